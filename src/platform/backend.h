@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/key_queue.h"
+
+namespace skarmo::platform {
+
+// The pixels every backend shows: width * height words, pixel (px, py) at py * width + px.
+struct FrameBuffer {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// What a window system provides. The text grid, the screen lock, the key-wait rules and the
+// timing of presents live above this, once, for every backend.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Opens the one window over `frame`, which stays valid until the backend is destroyed.
+    // False when no window can be opened.
+    virtual bool openWindow(const FrameBuffer& frame) = 0;
+    virtual void setCaption(std::string_view caption) = 0;
+
+    // Shows the frame buffer as it is now.
+    virtual void present() = 0;
+    // Called at every outermost screen unlock, before any present it may cause: the frame
+    // buffer then holds a whole frame.
+    virtual void frameCompleted() {}
+
+    // Moves every key that has arrived into `keys`; returns at once.
+    virtual void collectKeys(KeyQueue& keys) = 0;
+    // Sleeps until an input event may be waiting, or for at most `timeoutMs` milliseconds when
+    // that is not negative. Takes no event.
+    virtual void waitForEvent(int timeoutMs) = 0;
+    virtual void sleepMilliseconds(int milliseconds) = 0;
+    // Seconds from an arbitrary origin, never decreasing.
+    virtual double clockSeconds() = 0;
+};
+
+}  // namespace skarmo::platform

@@ -1,0 +1,106 @@
+#include "platform/headless_backend.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace skarmo::platform {
+namespace {
+
+// Polls that find nothing, with nothing left to type, before the game is taken to be stuck.
+constexpr std::uint64_t kIdleCollectionLimit = 100000;
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(bool windowAvailable) : windowAvailable_(windowAvailable) {}
+
+void HeadlessBackend::press(std::string key) { arrived_.push_back(std::move(key)); }
+
+void HeadlessBackend::type(std::string key) { typed_.push_back(std::move(key)); }
+
+void HeadlessBackend::type(const std::vector<std::string>& keys) {
+    typed_.insert(typed_.end(), keys.begin(), keys.end());
+}
+
+void HeadlessBackend::pressAtFrame(std::uint64_t frame, std::string key) {
+    timed_.push_back(TimedKey{frame, std::move(key)});
+}
+
+bool HeadlessBackend::scriptDone() const {
+    return arrived_.empty() && typed_.empty() && timed_.empty();
+}
+
+void HeadlessBackend::onFrame(std::function<void(std::uint64_t, const std::uint32_t*)> observer) {
+    observer_ = std::move(observer);
+}
+
+bool HeadlessBackend::openWindow(const FrameBuffer& frame) {
+    if (!windowAvailable_) {
+        return false;
+    }
+    frame_ = frame;
+    return true;
+}
+
+void HeadlessBackend::setCaption(std::string_view caption) { caption_ = caption; }
+
+void HeadlessBackend::present() {
+    ++presentCount_;
+    presentedFrame_.assign(frame_.pixels, frame_.pixels + frame_.width * frame_.height);
+}
+
+void HeadlessBackend::frameCompleted() {
+    ++frameCount_;
+    if (recordCompletedFrames_) {
+        completedFrame_.assign(frame_.pixels, frame_.pixels + frame_.width * frame_.height);
+    }
+    if (observer_) {
+        observer_(frameCount_, frame_.pixels);
+    }
+    const auto due = std::stable_partition(timed_.begin(), timed_.end(), [this](const TimedKey& k) {
+        return k.frame != frameCount_;
+    });
+    for (auto it = due; it != timed_.end(); ++it) {
+        arrived_.push_back(std::move(it->key));
+    }
+    timed_.erase(due, timed_.end());
+}
+
+void HeadlessBackend::collectKeys(KeyQueue& keys) {
+    const bool delivered = !arrived_.empty() || (keys.empty() && !typed_.empty());
+    for (std::string& key : arrived_) {
+        keys.push(std::move(key));
+    }
+    arrived_.clear();
+    if (keys.empty() && !typed_.empty()) {
+        keys.push(std::move(typed_.front()));
+        typed_.pop_front();
+    }
+    if (delivered || !timed_.empty()) {
+        idleCollections_ = 0;
+    } else if (typed_.empty() && ++idleCollections_ > kIdleCollectionLimit) {
+        throw ScriptExhausted("the game keeps polling for keys, but the test has typed them all");
+    }
+}
+
+void HeadlessBackend::waitForEvent(int timeoutMs) {
+    if (!arrived_.empty()) {
+        return;
+    }
+    if (!typed_.empty()) {
+        arrived_.push_back(std::move(typed_.front()));
+        typed_.pop_front();
+        return;
+    }
+    if (timeoutMs < 0) {
+        throw ScriptExhausted("the game waits for a key, but the test has typed them all");
+    }
+    sleepMilliseconds(timeoutMs);
+}
+
+void HeadlessBackend::sleepMilliseconds(int milliseconds) {
+    const int slept = std::max(0, milliseconds);
+    clock_ += slept / 1000.0;
+    sleptMilliseconds_ += static_cast<std::uint64_t>(slept);
+}
+
+}  // namespace skarmo::platform

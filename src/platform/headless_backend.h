@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace skarmo::platform {
+
+// Thrown when the game waits for a key that the test never scripted, so that a test fails
+// with a message instead of hanging.
+class ScriptExhausted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A backend for tests: the frame buffer stays in memory, keys come from a script, pauses
+// advance a clock that the test owns, and every completed frame is counted and copied.
+class HeadlessBackend : public Backend {
+public:
+    // Whether openWindow succeeds; a failing window leaves the game without a frame buffer.
+    explicit HeadlessBackend(bool windowAvailable = true);
+
+    // The key arrives now: the next key collection delivers it.
+    void press(std::string key);
+    // The player types `key` once the game is idle: when it polls or waits with no key queued
+    // and nothing else pending. Scripted keys arrive one at a time, in order.
+    void type(std::string key);
+    void type(const std::vector<std::string>& keys);
+    // The key arrives the moment the `frame`-th frame (counted from 1) is completed, that is
+    // while the game is still drawing.
+    void pressAtFrame(std::uint64_t frame, std::string key);
+    bool scriptDone() const;
+
+    // Outermost unlocks so far, and the frame buffer as it stood at the last of them (copied
+    // only while recording is on, as it is by default; a picture completes 4800 frames).
+    std::uint64_t frameCount() const { return frameCount_; }
+    void recordCompletedFrames(bool record) { recordCompletedFrames_ = record; }
+    const std::vector<std::uint32_t>& completedFrame() const { return completedFrame_; }
+    // Presents so far, and the frame buffer as the last of them showed it: what a window shows.
+    std::uint64_t presentCount() const { return presentCount_; }
+    const std::vector<std::uint32_t>& presentedFrame() const { return presentedFrame_; }
+    // Called at every completed frame with its number and the pixels.
+    void onFrame(std::function<void(std::uint64_t, const std::uint32_t*)> observer);
+
+    bool windowOpen() const { return frame_.pixels != nullptr; }
+    const std::string& caption() const { return caption_; }
+
+    void setClock(double seconds) { clock_ = seconds; }
+    // How many milliseconds of pauses and timed waits have passed.
+    std::uint64_t sleptMilliseconds() const { return sleptMilliseconds_; }
+
+    bool openWindow(const FrameBuffer& frame) override;
+    void setCaption(std::string_view caption) override;
+    void present() override;
+    void frameCompleted() override;
+    void collectKeys(KeyQueue& keys) override;
+    void waitForEvent(int timeoutMs) override;
+    void sleepMilliseconds(int milliseconds) override;
+    double clockSeconds() override { return clock_; }
+
+private:
+    struct TimedKey {
+        std::uint64_t frame;
+        std::string key;
+    };
+
+    bool windowAvailable_;
+    FrameBuffer frame_;
+    std::string caption_;
+    std::deque<std::string> arrived_;
+    std::deque<std::string> typed_;
+    std::vector<TimedKey> timed_;
+    std::uint64_t frameCount_ = 0;
+    std::uint64_t presentCount_ = 0;
+    std::vector<std::uint32_t> completedFrame_;
+    std::vector<std::uint32_t> presentedFrame_;
+    std::function<void(std::uint64_t, const std::uint32_t*)> observer_;
+    double clock_ = 0.0;
+    std::uint64_t sleptMilliseconds_ = 0;
+    std::uint64_t idleCollections_ = 0;
+    bool recordCompletedFrames_ = true;
+};
+
+}  // namespace skarmo::platform

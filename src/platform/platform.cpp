@@ -1,0 +1,215 @@
+#include "platform/platform.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/text_grid.h"
+
+namespace skarmo::platform {
+namespace {
+
+// A completed frame reaches the window no later and no more often than this.
+constexpr double kPresentInterval = 0.010;
+
+struct Services {
+    Backend* backend = nullptr;
+    std::vector<std::uint32_t> pixels;
+    TextGrid grid;
+    KeyQueue keys;
+    std::uint64_t seenArrivals = 0;
+    int lockDepth = 0;
+    bool framePending = false;
+    double lastPresent = -std::numeric_limits<double>::infinity();
+
+    bool windowOpen() const { return !pixels.empty(); }
+};
+
+Services& services() {
+    static Services instance;
+    return instance;
+}
+
+void resetServices(Backend* backend) {
+    Services& s = services();
+    s.backend = backend;
+    s.pixels.clear();
+    s.grid = TextGrid{};
+    s.keys.clear();
+    s.seenArrivals = 0;
+    s.lockDepth = 0;
+    s.framePending = false;
+    s.lastPresent = -std::numeric_limits<double>::infinity();
+}
+
+void presentIfDue() {
+    Services& s = services();
+    if (!s.framePending || s.lockDepth > 0 || !s.windowOpen()) {
+        return;
+    }
+    const double now = s.backend->clockSeconds();
+    if (now - s.lastPresent >= kPresentInterval) {
+        s.backend->present();
+        s.lastPresent = now;
+        s.framePending = false;
+    }
+}
+
+// How long a wait may sleep before a pending frame is due; -1 when nothing is pending.
+int millisecondsUntilPresent() {
+    Services& s = services();
+    if (!s.framePending || !s.windowOpen()) {
+        return -1;
+    }
+    const double remaining = s.lastPresent + kPresentInterval - s.backend->clockSeconds();
+    return std::max(1, static_cast<int>(std::ceil(remaining * 1000.0)));
+}
+
+void collectKeys() {
+    Services& s = services();
+    s.backend->collectKeys(s.keys);
+}
+
+}  // namespace
+
+BackendScope::BackendScope(Backend& backend) : previous_(services().backend) {
+    resetServices(&backend);
+}
+
+BackendScope::~BackendScope() { resetServices(previous_); }
+
+void startUp(int argc, char** argv) {
+    static_cast<void>(argc);
+    static_cast<void>(argv);
+}
+
+bool openWindow(int width, int height) {
+    Services& s = services();
+    if (s.backend == nullptr || width != kScreenWidth || height != kScreenHeight) {
+        return false;
+    }
+    if (s.windowOpen()) {
+        return true;
+    }
+    s.pixels.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kBlack);
+    if (!s.backend->openWindow(FrameBuffer{s.pixels.data(), kScreenWidth, kScreenHeight})) {
+        s.pixels.clear();
+        return false;
+    }
+    s.grid.attach(s.pixels.data());
+    s.grid.reset();
+    s.framePending = true;
+    presentIfDue();
+    return true;
+}
+
+void setCaption(std::string_view caption) {
+    Services& s = services();
+    if (s.windowOpen()) {
+        s.backend->setCaption(caption);
+    }
+}
+
+void setTextGrid(int columns, int rows) {
+    if (columns == kTextColumns && rows == kTextRows) {
+        clearScreen();
+    }
+}
+
+void setTextPosition(int row, int column) { services().grid.setPosition(row, column); }
+int textRow() { return services().grid.row(); }
+int textColumn() { return services().grid.column(); }
+
+void setForeground(Colour foreground) { services().grid.setForeground(foreground); }
+
+void setColours(Colour foreground, Colour background) {
+    services().grid.setForeground(foreground);
+    services().grid.setBackground(background);
+}
+
+Colour foreground() { return services().grid.foreground(); }
+Colour background() { return services().grid.background(); }
+
+void print(std::string_view text) {
+    const ScreenLock lock;
+    services().grid.print(text);
+}
+
+void printLine(std::string_view text) {
+    const ScreenLock lock;
+    services().grid.print(text);
+    services().grid.lineEnd();
+}
+
+void clearScreen() {
+    const ScreenLock lock;
+    services().grid.clear();
+}
+
+void lockScreen() { ++services().lockDepth; }
+
+void unlockScreen() {
+    Services& s = services();
+    if (s.lockDepth == 0) {
+        return;
+    }
+    if (--s.lockDepth > 0 || !s.windowOpen()) {
+        return;
+    }
+    s.backend->frameCompleted();
+    s.framePending = true;
+    presentIfDue();
+}
+
+bool screenLocked() { return services().lockDepth > 0; }
+
+std::uint32_t* frameBuffer() {
+    Services& s = services();
+    return s.windowOpen() ? s.pixels.data() : nullptr;
+}
+
+int frameWidth() { return services().windowOpen() ? kScreenWidth : 0; }
+
+std::string pollKey() {
+    Services& s = services();
+    if (s.backend == nullptr) {
+        return {};
+    }
+    collectKeys();
+    presentIfDue();
+    std::optional<std::string> key = s.keys.take();
+    s.seenArrivals = s.keys.arrivals();
+    return key.value_or(std::string{});
+}
+
+void waitForKey() {
+    Services& s = services();
+    if (s.backend == nullptr) {
+        return;
+    }
+    collectKeys();
+    while (s.keys.arrivals() == s.seenArrivals) {
+        presentIfDue();
+        s.backend->waitForEvent(millisecondsUntilPresent());
+        collectKeys();
+    }
+    s.seenArrivals = s.keys.arrivals();
+    presentIfDue();
+}
+
+void pause(int milliseconds) {
+    Services& s = services();
+    if (s.backend == nullptr) {
+        return;
+    }
+    presentIfDue();
+    s.backend->sleepMilliseconds(milliseconds);
+    presentIfDue();
+}
+
+double clockSeconds() {
+    Services& s = services();
+    return s.backend == nullptr ? 0.0 : s.backend->clockSeconds();
+}
+
+}  // namespace skarmo::platform

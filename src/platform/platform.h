@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/geometry.h"
+
+// The services the game calls. They act on the backend installed with BackendScope; every
+// call is made on the program's one thread.
+namespace skarmo::platform {
+
+// Installs `backend` for the lifetime of the scope and resets the screen, the lock and the key
+// queue, so that each run (or test) starts from a closed window and no waiting keys.
+class BackendScope {
+public:
+    explicit BackendScope(Backend& backend);
+    ~BackendScope();
+    BackendScope(const BackendScope&) = delete;
+    BackendScope& operator=(const BackendScope&) = delete;
+
+private:
+    Backend* previous_;
+};
+
+// Takes the command line; the game has no options, so it is only accepted.
+void startUp(int argc, char** argv);
+
+// --- Window and text grid -------------------------------------------------------------------
+
+// Opens the 640 x 480 window with 32-bit pixels, windowed, white on opaque black. Any other
+// size is refused. False when no window could be opened: the services below then draw
+// nothing and frameBuffer() gives null.
+bool openWindow(int width, int height);
+void setCaption(std::string_view caption);
+// Sets the text grid; only 80 columns by 60 rows exist. Clears the screen.
+void setTextGrid(int columns, int rows);
+
+// Moves the text position to (row 1..60, column 1..80), values outside clamped to the grid.
+// Cancels a pending scroll.
+void setTextPosition(int row, int column);
+// The text position; row 61 means a scroll is pending below the last row.
+int textRow();
+int textColumn();
+// The foreground alone; the background stays.
+void setForeground(Colour foreground);
+void setColours(Colour foreground, Colour background);
+Colour foreground();
+Colour background();
+// Prints code-page-437 bytes at the text position, each painting its whole 8 x 8 cell in the
+// foreground and background colours. The position wraps from column 80 to column 1 of the
+// next row. A character that would stand below row 60 first scrolls the grid up one row,
+// filling the new bottom row with the background; the position may therefore stand one row
+// below the grid after a wrap on row 60 and nothing scrolls until a later character needs it.
+// Takes the screen lock itself.
+void print(std::string_view text);
+// print(), then a line end: column 1 of the next row, with the same pending-scroll rule (a line
+// end from below the grid scrolls once first).
+void printLine(std::string_view text);
+// Fills the screen with the background colour and moves to row 1, column 1. Takes the lock.
+void clearScreen();
+
+// --- Screen lock and frame buffer -----------------------------------------------------------
+
+// Locks nest. Nothing drawn while any lock is held is shown; the outermost unlock completes a
+// frame, which reaches the window within about 10 ms and whole, at most once every ~10 ms.
+void lockScreen();
+// An unlock without a lock is ignored.
+void unlockScreen();
+bool screenLocked();
+// Holds the screen lock for its lifetime.
+class ScreenLock {
+public:
+    ScreenLock() { lockScreen(); }
+    ~ScreenLock() { unlockScreen(); }
+    ScreenLock(const ScreenLock&) = delete;
+    ScreenLock& operator=(const ScreenLock&) = delete;
+};
+// The frame buffer, 32-bit pixels row after row from the top, pixel (px, py) at
+// py * frameWidth() + px; null while no window is open. Writes to it show at the next present.
+std::uint32_t* frameBuffer();
+// Width of the frame buffer in pixels (640); 0 while no window is open.
+int frameWidth();
+
+// --- Keyboard, pauses and clock -------------------------------------------------------------
+
+// Returns at once: "" when no key waits, otherwise the oldest waiting key, taken from the
+// queue. A character key is one byte (code page 437, 27 Escape, 13 Enter, 8 Backspace); a
+// special key is byte 255 then "H" up, "P" down, "K" left, "M" right, "G" Home, "O" End,
+// "I" Page Up, "Q" Page Down; the close button is byte 255 then "k". The keypad gives digits
+// with NumLock on and the matching special keys with it off. At most 15 keys wait; a further
+// key drops the oldest.
+std::string pollKey();
+// Returns once a key has arrived since the last pollKey() or waitForKey() (at once if one came
+// before this call) and leaves every key queued. A key that was already waiting at the last
+// poll or wait does not end it. Shows changed frames while it waits.
+void waitForKey();
+// Sleeps; does not read the keyboard.
+void pause(int milliseconds);
+double clockSeconds();
+
+}  // namespace skarmo::platform

@@ -1,0 +1,175 @@
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless_backend.h"
+#include "support/screen_reader.h"
+
+namespace skarmo::platform {
+namespace {
+
+class PlatformTest : public ::testing::Test {
+protected:
+    PlatformTest() : scope(backend) { EXPECT_TRUE(openWindow(640, 480)); }
+
+    testing::Screen live() const { return testing::Screen(frameBuffer()); }
+
+    HeadlessBackend backend;
+    BackendScope scope;
+};
+
+TEST(PlatformWindowTest, OnlyTheOneWindowSizeOpens) {
+    HeadlessBackend backend;
+    const BackendScope scope(backend);
+    EXPECT_FALSE(openWindow(800, 600));
+    EXPECT_EQ(frameBuffer(), nullptr);
+    EXPECT_TRUE(openWindow(640, 480));
+    ASSERT_NE(frameBuffer(), nullptr);
+    EXPECT_EQ(frameWidth(), 640);
+}
+
+TEST(PlatformWindowTest, WithoutAWindowNothingIsDrawnAndNothingFails) {
+    HeadlessBackend backend(false);
+    const BackendScope scope(backend);
+    EXPECT_FALSE(openWindow(640, 480));
+    EXPECT_EQ(frameBuffer(), nullptr);
+    EXPECT_EQ(frameWidth(), 0);
+    setTextGrid(80, 60);
+    print("text");
+    EXPECT_EQ(textColumn(), 5);
+    EXPECT_EQ(backend.frameCount(), 0U);
+    EXPECT_EQ(backend.presentCount(), 0U);
+}
+
+TEST_F(PlatformTest, StartsWhiteOnOpaqueBlackAndTheGridClears) {
+    EXPECT_EQ(foreground(), kWhite);
+    EXPECT_EQ(background(), kBlack);
+    setColours(kBlack, 0xFF00FF00);
+    setTextGrid(80, 60);
+    EXPECT_EQ(live().cell(30, 40).background, 0xFF00FF00U);
+    setCaption("Caption");
+    EXPECT_EQ(backend.caption(), "Caption");
+}
+
+TEST_F(PlatformTest, LocksNestAndOnlyTheOutermostUnlockCompletesAFrame) {
+    const std::uint64_t before = backend.frameCount();
+    lockScreen();
+    print("a");
+    lockScreen();
+    printLine("b");
+    unlockScreen();
+    EXPECT_EQ(backend.frameCount(), before);
+    EXPECT_TRUE(screenLocked());
+    unlockScreen();
+    EXPECT_EQ(backend.frameCount(), before + 1);
+    EXPECT_EQ(testing::Screen(backend.completedFrame()).text(1, 1, 2), "ab");
+
+    unlockScreen();
+    EXPECT_FALSE(screenLocked());
+    print("c");
+    EXPECT_EQ(backend.frameCount(), before + 2);
+}
+
+TEST_F(PlatformTest, NothingDrawnUnderALockIsPresented) {
+    pause(20);
+    print("old");
+    ASSERT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 3), "old");
+    const std::uint64_t presents = backend.presentCount();
+    {
+        const ScreenLock lock;
+        clearScreen();
+        print("new");
+        pause(50);
+        EXPECT_EQ(pollKey(), "");
+        EXPECT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 3), "old");
+        EXPECT_EQ(backend.presentCount(), presents);
+    }
+    EXPECT_EQ(backend.presentCount(), presents + 1);
+    EXPECT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 3), "new");
+}
+
+TEST_F(PlatformTest, FramesArePresentedAtMostEveryTenMilliseconds) {
+    pause(20);
+    const std::uint64_t presents = backend.presentCount();
+    print("1");
+    print("2");
+    print("3");
+    EXPECT_EQ(backend.presentCount(), presents + 1);
+    EXPECT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 3), "1  ");
+    pause(4);
+    EXPECT_EQ(backend.presentCount(), presents + 1);
+    pause(8);
+    EXPECT_EQ(backend.presentCount(), presents + 2);
+    EXPECT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 3), "123");
+}
+
+TEST_F(PlatformTest, AWaitPresentsTheChangedFrameWhileItWaits) {
+    pause(20);
+    print("a");
+    print("b");
+    EXPECT_THROW(waitForKey(), ScriptExhausted);
+    EXPECT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 2), "ab");
+}
+
+TEST_F(PlatformTest, PollTakesTheOldestKeyAndTheQueueHoldsFifteen) {
+    EXPECT_EQ(pollKey(), "");
+    for (char key = 'a'; key < 'a' + 16; ++key) {
+        backend.press(std::string(1, key));
+    }
+    EXPECT_EQ(pollKey(), "b");
+    EXPECT_EQ(pollKey(), "c");
+}
+
+TEST_F(PlatformTest, AWaitEndsAtOnceOnAKeyThatCameBeforeItAndLeavesItQueued) {
+    backend.press("x");
+    waitForKey();
+    EXPECT_EQ(pollKey(), "x");
+    EXPECT_EQ(pollKey(), "");
+}
+
+TEST_F(PlatformTest, AKeyAlreadySeenByAWaitDoesNotEndTheNextWait) {
+    backend.press("x");
+    waitForKey();
+    EXPECT_THROW(waitForKey(), ScriptExhausted);
+
+    backend.type("y");
+    waitForKey();
+    EXPECT_EQ(pollKey(), "x");
+    EXPECT_EQ(pollKey(), "y");
+}
+
+TEST_F(PlatformTest, AKeyQueuedBeforeAPollDoesNotEndALaterWait) {
+    backend.press("a");
+    backend.press("b");
+    EXPECT_EQ(pollKey(), "a");
+    EXPECT_THROW(waitForKey(), ScriptExhausted);
+    EXPECT_EQ(pollKey(), "b");
+}
+
+TEST_F(PlatformTest, AKeyPressedWhileDrawingEndsTheWaitAtOnce) {
+    backend.pressAtFrame(backend.frameCount() + 2, "k");
+    print("1");
+    print("2");
+    print("3");
+    waitForKey();
+    EXPECT_EQ(pollKey(), "k");
+}
+
+TEST_F(PlatformTest, PausesAdvanceTheTestClockWithoutReadingKeys) {
+    backend.setClock(5.0);
+    backend.press("a");
+    pause(250);
+    EXPECT_DOUBLE_EQ(clockSeconds(), 5.25);
+    EXPECT_EQ(backend.sleptMilliseconds(), 250U);
+    EXPECT_EQ(pollKey(), "a");
+}
+
+TEST_F(PlatformTest, EndlessPollingWithNothingLeftToTypeFailsInsteadOfHanging) {
+    backend.type("only");
+    EXPECT_EQ(pollKey(), "only");
+    EXPECT_THROW(
+        for (;;) { pollKey(); }, ScriptExhausted);
+}
+
+}  // namespace
+}  // namespace skarmo::platform

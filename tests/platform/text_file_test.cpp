@@ -1,0 +1,124 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace skarmo::platform {
+namespace {
+
+std::vector<std::string> readAllLines(const std::string& path) {
+    TextFile file;
+    EXPECT_TRUE(file.openForReading(path));
+    std::vector<std::string> lines;
+    while (!file.atEnd()) {
+        lines.push_back(file.readLine());
+    }
+    EXPECT_TRUE(file.close());
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+
+    friend void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TextFileLinesTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TextFileLinesTest, ReadsLinesWithoutTheirEnds) {
+    const testing::TempFolder folder;
+    folder.write("lines.txt", GetParam().bytes);
+    EXPECT_EQ(readAllLines(folder.file("lines.txt")), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, TextFileLinesTest,
+    ::testing::Values(
+        LineCase{"Empty", "", {}},
+        LineCase{"LineFeed", "a\nb\n", {"a", "b"}},
+        LineCase{"CarriageReturnLineFeed", "a\r\nb\r\n", {"a", "b"}},
+        LineCase{"MixedEnds", "a\r\nb\nc", {"a", "b", "c"}},
+        LineCase{"LastLineWithoutEnd", "a\nlast", {"a", "last"}},
+        LineCase{"LoneCarriageReturnStaysInTheLine", "a\rb\r\n", {"a\rb"}},
+        LineCase{"CarriageReturnAtTheVeryEndIsDropped", "a\nb\r", {"a", "b"}},
+        LineCase{"OnlyTheLastOfTwoCarriageReturnsGoesWithTheEnd", "a\r\r\n", {"a\r"}},
+        LineCase{"EmptyLinesAreLines", "\n\r\nx\n", {"", "", "x"}},
+        LineCase{"BinaryBytesSurvive", std::string("\0\xFF\x01\n", 4),
+                 {std::string("\0\xFF\x01", 3)}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TextFileTest, ReadsALineOfOneMegabyte) {
+    const testing::TempFolder folder;
+    const std::string huge(1 << 20, 'x');
+    folder.write("huge.txt", huge + "\r\nend");
+    const std::vector<std::string> lines = readAllLines(folder.file("huge.txt"));
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0], huge);
+    EXPECT_EQ(lines[1], "end");
+}
+
+TEST(TextFileTest, WritesEachTextWithCarriageReturnLineFeed) {
+    const testing::TempFolder folder;
+    folder.write("out.txt", "old content that must go");
+    TextFile file;
+    ASSERT_TRUE(file.openForWriting(folder.file("out.txt")));
+    file.writeLine("first");
+    file.writeLine("");
+    file.writeLine(std::string("\0z", 2));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(folder.read("out.txt"), std::string("first\r\n\r\n\0z\r\n", 13));
+}
+
+TEST(TextFileTest, ReadingFailsWhenMissingUnreadableOrADirectory) {
+    const testing::TempFolder folder;
+    folder.write("locked.txt", "secret\n");
+    std::filesystem::permissions(folder.file("locked.txt"), std::filesystem::perms::none);
+    std::filesystem::create_directory(folder.path() / "folder.txt");
+
+    TextFile file;
+    EXPECT_FALSE(file.openForReading(folder.file("missing.txt")));
+    EXPECT_FALSE(file.openForReading(folder.file("folder.txt")));
+    {
+        const testing::UnprivilegedFileAccess unprivileged;
+        EXPECT_FALSE(file.openForReading(folder.file("locked.txt")));
+    }
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.readLine(), "");
+}
+
+TEST(TextFileTest, WritingFailsOnAReadOnlyFileOrFolderOrADirectory) {
+    const testing::TempFolder folder;
+    folder.write("readonly.txt", "keep\n");
+    std::filesystem::permissions(folder.file("readonly.txt"), std::filesystem::perms::owner_read);
+    std::filesystem::create_directory(folder.path() / "folder.txt");
+    std::filesystem::create_directory(folder.path() / "sealed");
+    std::filesystem::permissions(folder.path() / "sealed", std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_exec);
+
+    TextFile file;
+    EXPECT_FALSE(file.openForWriting(folder.file("folder.txt")));
+    {
+        const testing::UnprivilegedFileAccess unprivileged;
+        EXPECT_FALSE(file.openForWriting(folder.file("readonly.txt")));
+        EXPECT_FALSE(file.openForWriting((folder.path() / "sealed" / "new.txt").string()));
+    }
+    EXPECT_EQ(folder.read("readonly.txt"), "keep\n");
+}
+
+TEST(TextFileTest, AFullDeviceIsReportedWhenTheFileIsClosed) {
+    TextFile file;
+    ASSERT_TRUE(file.openForWriting("/dev/full"));
+    file.writeLine("lost");
+    EXPECT_FALSE(file.close());
+}
+
+}  // namespace
+}  // namespace skarmo::platform

@@ -1,0 +1,57 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+namespace skarmo::platform {
+namespace {
+
+TEST(TextTest, DecimalHasNoBlankAndASignOnlyForNegatives) {
+    EXPECT_EQ(toDecimal(0), "0");
+    EXPECT_EQ(toDecimal(143), "143");
+    EXPECT_EQ(toDecimal(-7), "-7");
+    EXPECT_EQ(toDecimal(INT_MIN), "-2147483648");
+}
+
+TEST(TextTest, UpperCasesOnlyTheLettersAToZ) {
+    EXPECT_EQ(upperCase("abz AZ 09 {`}"), "ABZ AZ 09 {`}");
+    EXPECT_EQ(upperCase("\x82\xE4y"), "\x82\xE4Y");
+}
+
+TEST(TextTest, ComparesBytesAsUnsignedValues) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const std::vector<Case> cases = {
+        {"abc", "abc", 0}, {"ab", "abc", -1}, {"abd", "abc", 1},
+        {"\xFF", "a", 1},  {"", "", 0},       {"", "a", -1},
+        {"B", "a", -1},
+    };
+    for (const Case& c : cases) {
+        const int result = compareBytes(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(TextTest, RightJustifyPadsOrCuts) {
+    EXPECT_EQ(rightJustify("1234", 10), "      1234");
+    EXPECT_EQ(rightJustify("101", 3), "101");
+    EXPECT_EQ(rightJustify("12345", 3), "123");
+    EXPECT_EQ(rightJustify("", 2), "  ");
+    EXPECT_EQ(rightJustify("x", 0), "");
+}
+
+TEST(TextTest, SortsByTheCallersOrder) {
+    std::vector<std::string> items = {"b", "c", "a"};
+    sortBy<std::string>(items, [](const std::string& a, const std::string& b) {
+        return -compareBytes(a, b);
+    });
+    EXPECT_EQ(items, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+}  // namespace
+}  // namespace skarmo::platform

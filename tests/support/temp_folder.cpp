@@ -1,0 +1,59 @@
+#include "support/temp_folder.h"
+
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace skarmo::testing {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("skarmo-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write test file " + name);
+    }
+}
+
+std::string TempFolder::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+UnprivilegedFileAccess::UnprivilegedFileAccess() {
+    if (geteuid() == 0) {
+        setfsuid(kNobody);
+        switched_ = static_cast<uid_t>(setfsuid(kNobody)) == kNobody;
+    }
+}
+
+UnprivilegedFileAccess::~UnprivilegedFileAccess() {
+    if (switched_) {
+        setfsuid(0);
+    }
+}
+
+}  // namespace skarmo::testing
