@@ -1,1 +1,15 @@
-int main() { return 0; }
+#include <cstdio>
+
+#include "game/game_loop.h"
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+
+int main(int argc, char** argv) {
+    skarmo::platform::SdlBackend backend;
+    const skarmo::platform::BackendScope scope(backend);
+    const int exitCode = skarmo::game::runSkarmo(argc, argv);
+    if (exitCode != 0) {
+        std::fputs("skarmo: the game window could not be opened\n", stderr);
+    }
+    return exitCode;
+}

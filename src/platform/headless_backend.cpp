@@ -13,9 +13,13 @@ constexpr std::uint64_t kIdleCollectionLimit = 100000;
 
 HeadlessBackend::HeadlessBackend(bool windowAvailable) : windowAvailable_(windowAvailable) {}
 
-void HeadlessBackend::press(std::string key) { arrived_.push_back(std::move(key)); }
+void HeadlessBackend::press(std::string key) {
+    arrived_.push_back(std::move(key));
+}
 
-void HeadlessBackend::type(std::string key) { typed_.push_back(std::move(key)); }
+void HeadlessBackend::type(std::string key) {
+    typed_.push_back(std::move(key));
+}
 
 void HeadlessBackend::type(const std::vector<std::string>& keys) {
     typed_.insert(typed_.end(), keys.begin(), keys.end());
@@ -41,7 +45,9 @@ bool HeadlessBackend::openWindow(const FrameBuffer& frame) {
     return true;
 }
 
-void HeadlessBackend::setCaption(std::string_view caption) { caption_ = caption; }
+void HeadlessBackend::setCaption(std::string_view caption) {
+    caption_ = caption;
+}
 
 void HeadlessBackend::present() {
     ++presentCount_;
@@ -56,9 +62,8 @@ void HeadlessBackend::frameCompleted() {
     if (observer_) {
         observer_(frameCount_, frame_.pixels);
     }
-    const auto due = std::stable_partition(timed_.begin(), timed_.end(), [this](const TimedKey& k) {
-        return k.frame != frameCount_;
-    });
+    const auto due = std::stable_partition(
+        timed_.begin(), timed_.end(), [this](const TimedKey& k) { return k.frame != frameCount_; });
     for (auto it = due; it != timed_.end(); ++it) {
         arrived_.push_back(std::move(it->key));
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ public:
     // and nothing else pending. Scripted keys arrive one at a time, in order.
     void type(std::string key);
     void type(const std::vector<std::string>& keys);
+    void type(std::initializer_list<std::string> keys) { type(std::vector<std::string>(keys)); }
     // The key arrives the moment the `frame`-th frame (counted from 1) is completed, that is
     // while the game is still drawing.
     void pressAtFrame(std::uint64_t frame, std::string key);

@@ -76,7 +76,9 @@ BackendScope::BackendScope(Backend& backend) : previous_(services().backend) {
     resetServices(&backend);
 }
 
-BackendScope::~BackendScope() { resetServices(previous_); }
+BackendScope::~BackendScope() {
+    resetServices(previous_);
+}
 
 void startUp(int argc, char** argv) {
     static_cast<void>(argc);
@@ -116,19 +118,31 @@ void setTextGrid(int columns, int rows) {
     }
 }
 
-void setTextPosition(int row, int column) { services().grid.setPosition(row, column); }
-int textRow() { return services().grid.row(); }
-int textColumn() { return services().grid.column(); }
+void setTextPosition(int row, int column) {
+    services().grid.setPosition(row, column);
+}
+int textRow() {
+    return services().grid.row();
+}
+int textColumn() {
+    return services().grid.column();
+}
 
-void setForeground(Colour foreground) { services().grid.setForeground(foreground); }
+void setForeground(Colour foreground) {
+    services().grid.setForeground(foreground);
+}
 
 void setColours(Colour foreground, Colour background) {
     services().grid.setForeground(foreground);
     services().grid.setBackground(background);
 }
 
-Colour foreground() { return services().grid.foreground(); }
-Colour background() { return services().grid.background(); }
+Colour foreground() {
+    return services().grid.foreground();
+}
+Colour background() {
+    return services().grid.background();
+}
 
 void print(std::string_view text) {
     const ScreenLock lock;
@@ -146,7 +160,9 @@ void clearScreen() {
     services().grid.clear();
 }
 
-void lockScreen() { ++services().lockDepth; }
+void lockScreen() {
+    ++services().lockDepth;
+}
 
 void unlockScreen() {
     Services& s = services();
@@ -161,14 +177,18 @@ void unlockScreen() {
     presentIfDue();
 }
 
-bool screenLocked() { return services().lockDepth > 0; }
+bool screenLocked() {
+    return services().lockDepth > 0;
+}
 
 std::uint32_t* frameBuffer() {
     Services& s = services();
     return s.windowOpen() ? s.pixels.data() : nullptr;
 }
 
-int frameWidth() { return services().windowOpen() ? kScreenWidth : 0; }
+int frameWidth() {
+    return services().windowOpen() ? kScreenWidth : 0;
+}
 
 std::string pollKey() {
     Services& s = services();

@@ -12,7 +12,9 @@ std::mt19937_64& generator() {
 
 }  // namespace
 
-void seedRandom(std::uint64_t seed) { generator().seed(seed); }
+void seedRandom(std::uint64_t seed) {
+    generator().seed(seed);
+}
 
 double randomReal() {
     // 53 random bits give every double of [0, 1) on a grid of 2^-53, never 1 itself.

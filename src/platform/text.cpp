@@ -4,7 +4,9 @@
 
 namespace skarmo::platform {
 
-std::string toDecimal(long long value) { return std::to_string(value); }
+std::string toDecimal(long long value) {
+    return std::to_string(value);
+}
 
 std::string upperCase(std::string_view text) {
     std::string result(text);

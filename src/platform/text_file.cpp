@@ -4,7 +4,9 @@
 
 namespace skarmo::platform {
 
-TextFile::~TextFile() { close(); }
+TextFile::~TextFile() {
+    close();
+}
 
 bool TextFile::openForReading(const std::string& name) {
     close();

@@ -62,7 +62,8 @@ void TextGrid::paintCell(unsigned char character) {
         return;
     }
     const Glyph& glyph = kFont[character];
-    std::uint32_t* line = pixels_ + (row_ - 1) * kCellSize * kScreenWidth + (column_ - 1) * kCellSize;
+    std::uint32_t* line =
+        pixels_ + (row_ - 1) * kCellSize * kScreenWidth + (column_ - 1) * kCellSize;
     for (const std::uint8_t bits : glyph) {
         for (int px = 0; px < kCellSize; ++px) {
             line[px] = (bits & (0x80U >> px)) != 0 ? foreground_ : background_;

@@ -40,18 +40,17 @@ TEST_P(TextFileLinesTest, ReadsLinesWithoutTheirEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, TextFileLinesTest,
-    ::testing::Values(
-        LineCase{"Empty", "", {}},
-        LineCase{"LineFeed", "a\nb\n", {"a", "b"}},
-        LineCase{"CarriageReturnLineFeed", "a\r\nb\r\n", {"a", "b"}},
-        LineCase{"MixedEnds", "a\r\nb\nc", {"a", "b", "c"}},
-        LineCase{"LastLineWithoutEnd", "a\nlast", {"a", "last"}},
-        LineCase{"LoneCarriageReturnStaysInTheLine", "a\rb\r\n", {"a\rb"}},
-        LineCase{"CarriageReturnAtTheVeryEndIsDropped", "a\nb\r", {"a", "b"}},
-        LineCase{"OnlyTheLastOfTwoCarriageReturnsGoesWithTheEnd", "a\r\r\n", {"a\r"}},
-        LineCase{"EmptyLinesAreLines", "\n\r\nx\n", {"", "", "x"}},
-        LineCase{"BinaryBytesSurvive", std::string("\0\xFF\x01\n", 4),
-                 {std::string("\0\xFF\x01", 3)}}),
+    ::testing::Values(LineCase{"Empty", "", {}}, LineCase{"LineFeed", "a\nb\n", {"a", "b"}},
+                      LineCase{"CarriageReturnLineFeed", "a\r\nb\r\n", {"a", "b"}},
+                      LineCase{"MixedEnds", "a\r\nb\nc", {"a", "b", "c"}},
+                      LineCase{"LastLineWithoutEnd", "a\nlast", {"a", "last"}},
+                      LineCase{"LoneCarriageReturnStaysInTheLine", "a\rb\r\n", {"a\rb"}},
+                      LineCase{"CarriageReturnAtTheVeryEndIsDropped", "a\nb\r", {"a", "b"}},
+                      LineCase{"OnlyTheLastOfTwoCarriageReturnsGoesWithTheEnd", "a\r\r\n", {"a\r"}},
+                      LineCase{"EmptyLinesAreLines", "\n\r\nx\n", {"", "", "x"}},
+                      LineCase{"BinaryBytesSurvive",
+                               std::string("\0\xFF\x01\n", 4),
+                               {std::string("\0\xFF\x01", 3)}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TextFileTest, ReadsALineOfOneMegabyte) {
@@ -101,7 +100,7 @@ TEST(TextFileTest, WritingFailsOnAReadOnlyFileOrFolderOrADirectory) {
     std::filesystem::create_directory(folder.path() / "folder.txt");
     std::filesystem::create_directory(folder.path() / "sealed");
     std::filesystem::permissions(folder.path() / "sealed", std::filesystem::perms::owner_read |
-                                                              std::filesystem::perms::owner_exec);
+                                                               std::filesystem::perms::owner_exec);
 
     TextFile file;
     EXPECT_FALSE(file.openForWriting(folder.file("folder.txt")));

@@ -76,16 +76,15 @@ TEST_P(TextGridPositionTest, AdvancesAsTheRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextGridPositionTest,
-    ::testing::Values(
-        PositionCase{"WrapsAfterColumn80", 1, 79, "abc", false, 2, 2},
-        PositionCase{"LineEndGoesToColumnOneOfNextRow", 4, 10, "abc", true, 5, 1},
-        PositionCase{"EightyCharactersAndLineEndMoveTwoRows", 7, 1, std::string(80, 'x'), true,
-                     9, 1},
-        PositionCase{"EndingAfterLastCellLeavesScrollPending", 60, 71, std::string(10, 'x'),
-                     false, TextGrid::kPendingRow, 1},
-        PositionCase{"LineEndOnLastRowLeavesScrollPending", 60, 1, "x", true,
-                     TextGrid::kPendingRow, 1},
-        PositionCase{"PositionsOutsideTheGridAreClamped", 99, -3, "", false, 60, 1}),
+    ::testing::Values(PositionCase{"WrapsAfterColumn80", 1, 79, "abc", false, 2, 2},
+                      PositionCase{"LineEndGoesToColumnOneOfNextRow", 4, 10, "abc", true, 5, 1},
+                      PositionCase{"EightyCharactersAndLineEndMoveTwoRows", 7, 1,
+                                   std::string(80, 'x'), true, 9, 1},
+                      PositionCase{"EndingAfterLastCellLeavesScrollPending", 60, 71,
+                                   std::string(10, 'x'), false, TextGrid::kPendingRow, 1},
+                      PositionCase{"LineEndOnLastRowLeavesScrollPending", 60, 1, "x", true,
+                                   TextGrid::kPendingRow, 1},
+                      PositionCase{"PositionsOutsideTheGridAreClamped", 99, -3, "", false, 60, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TextGridTest, PendingScrollHappensOnlyWhenTheNextCharacterNeedsTheRow) {

@@ -27,9 +27,8 @@ TEST(TextTest, ComparesBytesAsUnsignedValues) {
         int sign;
     };
     const std::vector<Case> cases = {
-        {"abc", "abc", 0}, {"ab", "abc", -1}, {"abd", "abc", 1},
-        {"\xFF", "a", 1},  {"", "", 0},       {"", "a", -1},
-        {"B", "a", -1},
+        {"abc", "abc", 0}, {"ab", "abc", -1}, {"abd", "abc", 1}, {"\xFF", "a", 1},
+        {"", "", 0},       {"", "a", -1},     {"B", "a", -1},
     };
     for (const Case& c : cases) {
         const int result = compareBytes(c.a, c.b);
@@ -47,9 +46,8 @@ TEST(TextTest, RightJustifyPadsOrCuts) {
 
 TEST(TextTest, SortsByTheCallersOrder) {
     std::vector<std::string> items = {"b", "c", "a"};
-    sortBy<std::string>(items, [](const std::string& a, const std::string& b) {
-        return -compareBytes(a, b);
-    });
+    sortBy<std::string>(
+        items, [](const std::string& a, const std::string& b) { return -compareBytes(a, b); });
     EXPECT_EQ(items, (std::vector<std::string>{"c", "b", "a"}));
 }
 

@@ -20,7 +20,9 @@ std::uint64_t glyphBits(const platform::Glyph& glyph) {
 }
 
 // Printable ASCII first, so that a glyph that another code repeats reads as the ASCII one.
-int preference(unsigned char code) { return code >= 32 && code < 127 ? code : 256 + code; }
+int preference(unsigned char code) {
+    return code >= 32 && code < 127 ? code : 256 + code;
+}
 
 const std::unordered_map<std::uint64_t, unsigned char>& glyphsByBits() {
     static const auto table = [] {
@@ -65,8 +67,8 @@ Cell readCell(const std::uint32_t* pixels, int row, int column) {
     const auto asBackground = glyphs.find(~firstMask);
     const bool firstFits = asForeground != glyphs.end();
     const bool secondFits = asBackground != glyphs.end();
-    if (firstFits && (!secondFits || preference(asForeground->second) <=
-                                         preference(asBackground->second))) {
+    if (firstFits &&
+        (!secondFits || preference(asForeground->second) <= preference(asBackground->second))) {
         return Cell{asForeground->second, first, second, true};
     }
     if (secondFits) {
@@ -89,7 +91,9 @@ const Cell& Screen::cell(int row, int column) const {
     return cells_.at((row - 1) * kTextColumns + (column - 1));
 }
 
-std::string Screen::row(int row) const { return text(row, 1, kTextColumns); }
+std::string Screen::row(int row) const {
+    return text(row, 1, kTextColumns);
+}
 
 std::string Screen::text(int row, int column, int length) const {
     std::string result;

@@ -1,0 +1,208 @@
+#include "game/board.h"
+
+#include <cmath>
+
+#include "platform/random.h"
+
+namespace skarmo::game {
+
+Board board;
+GridPoint playerPos;
+std::int32_t level = 0;
+std::int32_t score = 0;
+std::int32_t robotCount = 0;
+Roster roster;
+std::array<GridPoint, 8> directions;
+
+namespace {
+
+// A rectangle of cells, bounds included.
+struct Area {
+    std::int32_t firstColumn;
+    std::int32_t lastColumn;
+    std::int32_t firstRow;
+    std::int32_t lastRow;
+};
+
+// Everything a new level lays out keeps off the board's outer columns and rows.
+constexpr Area kPlacementArea{2, 78, 2, 56};
+constexpr Area kWholeBoard{1, Board::kColumns, 1, Board::kRows};
+
+// The player walks on rows 1..56 only; rows 57 and 58 are reached by teleporting.
+constexpr std::int32_t kPlayerLastRow = 56;
+// Robots never enter the last column, so a player there cannot be reached.
+constexpr std::int32_t kRobotLastColumn = Board::kColumns - 1;
+// Robots may enter every row, so a player teleported onto rows 57 and 58 is still chased.
+constexpr std::int32_t kRobotLastRow = Board::kRows;
+// Larger than any distance on the board: the first candidate step always replaces it.
+constexpr std::int32_t kNoCandidateYet = 1000;
+
+constexpr std::int32_t kLastLevel = 100;
+constexpr std::int32_t kVictoryBonus = 100;
+constexpr std::int32_t kDebrisAttempts = 10;
+
+CellKind cellAt(const GridPoint& cell) {
+    return board.at(cell.getX(), cell.getY());
+}
+
+void setCell(const GridPoint& cell, CellKind kind) {
+    board.set(cell.getX(), cell.getY(), kind);
+}
+
+GridPoint drawCell(const Area& area) {
+    // Two statements, so that x is drawn before y.
+    const std::int32_t x = randomInt(area.firstColumn, area.lastColumn);
+    const std::int32_t y = randomInt(area.firstRow, area.lastRow);
+    return GridPoint(x, y);
+}
+
+GridPoint drawEmptyCell(const Area& area) {
+    GridPoint cell = drawCell(area);
+    while (cellAt(cell) != CellKind::Empty) {
+        cell = drawCell(area);
+    }
+    return cell;
+}
+
+void putPlayer(const GridPoint& cell) {
+    setCell(playerPos, CellKind::Empty);
+    playerPos = cell;
+    setCell(playerPos, CellKind::Player);
+}
+
+bool robotMayEnter(const GridPoint& cell) {
+    return cell.getX() >= 1 && cell.getX() <= kRobotLastColumn && cell.getY() >= 1 &&
+           cell.getY() <= kRobotLastRow;
+}
+
+}  // namespace
+
+std::int32_t randomInt(std::int32_t low, std::int32_t high) {
+    const double span = static_cast<double>(high) - low + 1.0;
+    return static_cast<std::int32_t>(std::floor(platform::randomReal() * span + low));
+}
+
+void initDirections() {
+    directions = {GridPoint(0, -1), GridPoint(1, -1), GridPoint(1, 0),  GridPoint(1, 1),
+                  GridPoint(0, 1),  GridPoint(-1, 1), GridPoint(-1, 0), GridPoint(-1, -1)};
+}
+
+TurnOutcome newLevel() {
+    level += 1;
+    if (level > kLastLevel) {
+        score += kVictoryBonus;
+        return TurnOutcome::Victory;
+    }
+    robotCount += 1;
+    board.fill(CellKind::Empty);
+
+    playerPos = drawCell(kPlacementArea);
+    setCell(playerPos, CellKind::Player);
+
+    setCell(drawEmptyCell(kPlacementArea), CellKind::Exit);
+
+    // An attempt that hits an occupied cell is dropped, so a level has at most this many.
+    for (std::int32_t attempt = 0; attempt < kDebrisAttempts; ++attempt) {
+        const GridPoint cell = drawCell(kPlacementArea);
+        if (cellAt(cell) == CellKind::Empty) {
+            setCell(cell, CellKind::Debris);
+        }
+    }
+
+    roster.recreate(robotCount);
+    for (std::int32_t i = 1; i <= robotCount; ++i) {
+        const GridPoint cell = drawEmptyCell(kPlacementArea);
+        Actor& robot = roster.at(i);
+        robot.setX(cell.getX());
+        robot.setY(cell.getY());
+        robot.setKind(CellKind::Robot);
+        setCell(cell, CellKind::Robot);
+    }
+    return TurnOutcome::Continue;
+}
+
+TurnOutcome movePlayer(const GridPoint& target) {
+    const bool walkable = target.getX() >= 1 && target.getX() <= Board::kColumns &&
+                          target.getY() >= 1 && target.getY() <= kPlayerLastRow;
+    if (!walkable) {
+        return TurnOutcome::Continue;
+    }
+    switch (cellAt(target)) {
+        case CellKind::Debris:
+            return TurnOutcome::Continue;
+        case CellKind::Robot:
+            return TurnOutcome::Defeat;
+        case CellKind::Exit:
+            return TurnOutcome::LevelDone;
+        case CellKind::Empty:
+        case CellKind::Player:
+            break;
+    }
+    putPlayer(target);
+    return TurnOutcome::Continue;
+}
+
+void teleportPlayer() {
+    putPlayer(drawEmptyCell(kWholeBoard));
+}
+
+TurnOutcome robotTurn() {
+    const std::int32_t n = robotCount;
+    TurnOutcome outcome = TurnOutcome::Continue;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        Actor& robot = roster.at(i);
+        if (robot.getKind() != CellKind::Robot) {
+            continue;
+        }
+        outcome = stepRobot(robot, playerPos);
+        if (outcome == TurnOutcome::Defeat) {
+            break;
+        }
+    }
+    return outcome;
+}
+
+TurnOutcome stepRobot(Actor& robot, const GridPoint& player) {
+    if (robot.getKind() != CellKind::Robot) {
+        return TurnOutcome::Continue;
+    }
+    const GridPoint here(robot.getX(), robot.getY());
+
+    // What the cells hold plays no part in the choice; only a strictly nearer cell replaces
+    // the one found so far, so ties go to the earlier direction.
+    GridPoint best = here;
+    std::int32_t bestDistance = kNoCandidateYet;
+    for (const GridPoint& step : directions) {
+        const GridPoint candidate = here + step;
+        if (!robotMayEnter(candidate)) {
+            continue;
+        }
+        const std::int32_t d = candidate.distance(player);
+        if (d < bestDistance) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+
+    switch (cellAt(best)) {
+        case CellKind::Exit:
+            return TurnOutcome::Continue;
+        case CellKind::Robot:
+        case CellKind::Debris:
+            robot.setKind(CellKind::Debris);
+            setCell(here, CellKind::Debris);
+            score += 1;
+            return TurnOutcome::Continue;
+        case CellKind::Player:
+            return TurnOutcome::Defeat;
+        case CellKind::Empty:
+            setCell(here, CellKind::Empty);
+            robot.setX(best.getX());
+            robot.setY(best.getY());
+            setCell(best, CellKind::Robot);
+            return TurnOutcome::Continue;
+    }
+    return TurnOutcome::Continue;
+}
+
+}  // namespace skarmo::game

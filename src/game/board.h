@@ -1,0 +1,106 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "game/actor.h"
+#include "game/cell_kind.h"
+#include "game/grid_point.h"
+#include "game/turn_outcome.h"
+
+// The board, the game counters, the robots and the turn rules that act on them. All of it is
+// module-level state that lives for the whole run, used from the program's one thread.
+namespace skarmo::game {
+
+// The playing field, indexed (x, y) from 1: column x in 1..80, row y in 1..58.
+class Board {
+public:
+    static constexpr std::int32_t kColumns = 80;
+    static constexpr std::int32_t kRows = 58;
+
+    static bool contains(std::int32_t x, std::int32_t y) {
+        return x >= 1 && x <= kColumns && y >= 1 && y <= kRows;
+    }
+    // Empty for a cell off the board.
+    CellKind at(std::int32_t x, std::int32_t y) const {
+        return contains(x, y) ? cells_[index(x, y)] : CellKind::Empty;
+    }
+    // Ignored for a cell off the board.
+    void set(std::int32_t x, std::int32_t y, CellKind kind) {
+        if (contains(x, y)) {
+            cells_[index(x, y)] = kind;
+        }
+    }
+    void fill(CellKind kind) { cells_.fill(kind); }
+
+    bool operator==(const Board&) const = default;
+
+private:
+    static std::size_t index(std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(y - 1) * kColumns + static_cast<std::size_t>(x - 1);
+    }
+
+    std::array<CellKind, kColumns * kRows> cells_{};
+};
+
+// The robots of the current level in placement order, indexed 1..size().
+class Roster {
+public:
+    // Discards every entry and makes `count` freshly constructed ones.
+    void recreate(std::int32_t count) {
+        entries_.assign(static_cast<std::size_t>(std::max(count, 0)), Actor{});
+    }
+    std::int32_t size() const { return static_cast<std::int32_t>(entries_.size()); }
+    // `index` must be in 1..size().
+    Actor& at(std::int32_t index) { return entries_[static_cast<std::size_t>(index - 1)]; }
+    const Actor& at(std::int32_t index) const {
+        return entries_[static_cast<std::size_t>(index - 1)];
+    }
+
+private:
+    std::vector<Actor> entries_;
+};
+
+extern Board board;
+// The player's cell; (0, 0) until the first level is laid out.
+extern GridPoint playerPos;
+// 0 before a game's first level, 1..100 in play, 101 once the game is won.
+extern std::int32_t level;
+extern std::int32_t score;
+// The number of robots of the current level, and so of roster entries.
+extern std::int32_t robotCount;
+extern Roster roster;
+// The eight unit steps, clockwise from up (index 0); the order breaks the robots' ties and the
+// key table names the entries by index. All (0, 0) until initDirections.
+extern std::array<GridPoint, 8> directions;
+
+// A uniform integer in low..high; low must not be above high.
+std::int32_t randomInt(std::int32_t low, std::int32_t high);
+
+void initDirections();
+
+// Moves on to the next level: one robot more, a new board and a new roster. Past the last level
+// it only adds the victory bonus and returns Victory, leaving the board, the roster, playerPos
+// and robotCount as they were.
+TurnOutcome newLevel();
+
+// Steps the player onto `target`, which must be playerPos plus one direction. A target off the
+// walkable area or on debris is refused with Continue; the exit gives LevelDone and a robot
+// Defeat, the player staying where it was.
+TurnOutcome movePlayer(const GridPoint& target);
+
+// Puts the player on a random empty cell of the whole board.
+void teleportPlayer();
+
+// Each live robot in roster order takes its step; stops at the first Defeat.
+TurnOutcome robotTurn();
+
+// Moves `robot` to its neighbour cell nearest `player`, ties going to the first direction. It
+// is wrecked into debris (one point) when that cell holds a robot or debris, waits when it holds
+// the exit, and gives Defeat when it holds the player. A wrecked robot does nothing.
+TurnOutcome stepRobot(Actor& robot, const GridPoint& player);
+
+}  // namespace skarmo::game

@@ -1,0 +1,282 @@
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/cp437.h"
+
+namespace skarmo::platform {
+namespace {
+
+constexpr char kSpecialLead = '\xFF';
+// How long a wait without a window sleeps when it has no time-out: no key can come, and the
+// caller waits again.
+constexpr int kIdleWaitMs = 100;
+
+std::string special(char letter) {
+    return {kSpecialLead, letter};
+}
+
+// The keypad is told by its physical key: its key code does not follow NumLock.
+std::optional<char> keypadLetter(SDL_Scancode scancode) {
+    switch (scancode) {
+        case SDL_SCANCODE_KP_8:
+            return 'H';
+        case SDL_SCANCODE_KP_2:
+            return 'P';
+        case SDL_SCANCODE_KP_4:
+            return 'K';
+        case SDL_SCANCODE_KP_6:
+            return 'M';
+        case SDL_SCANCODE_KP_7:
+            return 'G';
+        case SDL_SCANCODE_KP_1:
+            return 'O';
+        case SDL_SCANCODE_KP_9:
+            return 'I';
+        case SDL_SCANCODE_KP_3:
+            return 'Q';
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<char> navigationLetter(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP:
+            return 'H';
+        case SDLK_DOWN:
+            return 'P';
+        case SDLK_LEFT:
+            return 'K';
+        case SDLK_RIGHT:
+            return 'M';
+        case SDLK_HOME:
+            return 'G';
+        case SDLK_END:
+            return 'O';
+        case SDLK_PAGEUP:
+            return 'I';
+        case SDLK_PAGEDOWN:
+            return 'Q';
+        default:
+            return std::nullopt;
+    }
+}
+
+// The keys whose character SDL sends no text input for.
+std::optional<char> controlCharacter(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+            return '\x1B';
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return '\r';
+        case SDLK_BACKSPACE:
+            return '\b';
+        case SDLK_TAB:
+            return '\t';
+        default:
+            return std::nullopt;
+    }
+}
+
+// Whether the event right behind the one just taken is text input: a keypad key with
+// NumLock on brings its digit that way.
+bool textInputFollows() {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_TEXTINPUT;
+}
+
+// Pushes one key per code point of a UTF-8 text that code page 437 has; malformed bytes are
+// skipped.
+void pushText(std::string_view text, KeyQueue& keys) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        if (length == 0 || at + length > text.size()) {
+            ++at;
+            continue;
+        }
+        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        std::size_t taken = 1;
+        for (; taken < length; ++taken) {
+            const auto next = static_cast<unsigned char>(text[at + taken]);
+            if ((next & 0xC0) != 0x80) {
+                break;
+            }
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        at += taken;
+        if (taken < length) {
+            continue;
+        }
+        if (const auto code = unicodeToCp437(codePoint)) {
+            keys.push(std::string(1, static_cast<char>(*code)));
+        }
+    }
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend() : clockOrigin_(SDL_GetPerformanceCounter()) {}
+
+SdlBackend::~SdlBackend() {
+    closeWindow();
+}
+
+bool SdlBackend::openWindow(const FrameBuffer& frame) {
+    if (window_ != nullptr) {
+        if (frame.width != frame_.width || frame.height != frame_.height) {
+            return false;
+        }
+        frame_ = frame;
+        return true;
+    }
+    // Overriding, so that the environment cannot take Ctrl+C from the terminal, let the close
+    // button send a second key as a quit event, or make presents wait for vsync.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        closeWindow();
+        return false;
+    }
+    // Hidden until the renderer exists: creating it may recreate the window.
+    window_ = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               frame.width, frame.height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ != nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (renderer_ != nullptr) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     frame.width, frame.height);
+    }
+    if (texture_ == nullptr || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0 ||
+        SDL_RenderSetLogicalSize(renderer_, frame.width, frame.height) != 0 ||
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0 ||
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
+        closeWindow();
+        return false;
+    }
+    frame_ = frame;
+    SDL_ShowWindow(window_);
+    SDL_StartTextInput();
+    present();
+    return true;
+}
+
+void SdlBackend::setCaption(std::string_view caption) {
+    caption_ = caption;
+    if (window_ != nullptr) {
+        SDL_SetWindowTitle(window_, caption_.c_str());
+    }
+}
+
+void SdlBackend::present() {
+    if (texture_ == nullptr) {
+        return;
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame_.pixels,
+                      frame_.width * static_cast<int>(sizeof(std::uint32_t)));
+    redraw();
+}
+
+void SdlBackend::redraw() {
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::collectKeys(KeyQueue& keys) {
+    if (window_ == nullptr) {
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        translate(event, keys);
+    }
+}
+
+void SdlBackend::translate(const SDL_Event& event, KeyQueue& keys) {
+    switch (event.type) {
+        case SDL_TEXTINPUT:
+            pushText(event.text.text, keys);
+            break;
+        case SDL_KEYDOWN: {
+            // Character keys come as text input; the key-down gives only the keys without text.
+            const SDL_Keysym& key = event.key.keysym;
+            if (const auto letter = keypadLetter(key.scancode)) {
+                if (!textInputFollows()) {
+                    keys.push(special(*letter));
+                }
+            } else if (const auto navigation = navigationLetter(key.sym)) {
+                keys.push(special(*navigation));
+            } else if (const auto control = controlCharacter(key.sym)) {
+                keys.push(std::string(1, *control));
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                keys.push(special('k'));
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                redraw();
+            }
+            break;
+        case SDL_QUIT:
+            keys.push(special('k'));
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::waitForEvent(int timeoutMs) {
+    if (window_ == nullptr) {
+        sleepMilliseconds(timeoutMs >= 0 ? timeoutMs : kIdleWaitMs);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+void SdlBackend::sleepMilliseconds(int milliseconds) {
+    if (milliseconds > 0) {
+        SDL_Delay(static_cast<Uint32>(milliseconds));
+    }
+}
+
+double SdlBackend::clockSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter() - clockOrigin_) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::closeWindow() {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    frame_ = {};
+    SDL_Quit();
+}
+
+}  // namespace skarmo::platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+
+// Declared here so that users of the backend need no SDL header.
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace skarmo::platform {
+
+// The window of the real game: an SDL2 window whose picture scales by whole multiples when
+// resized, fed from the frame buffer at every present.
+class SdlBackend : public Backend {
+  public:
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool openWindow(const FrameBuffer& frame) override;
+    void setCaption(std::string_view caption) override;
+    void present() override;
+    void collectKeys(KeyQueue& keys) override;
+    void waitForEvent(int timeoutMs) override;
+    void sleepMilliseconds(int milliseconds) override;
+    double clockSeconds() override;
+
+  private:
+    void closeWindow();
+    // Shows the last uploaded frame again, for a window that was uncovered or resized.
+    void redraw();
+    void translate(const SDL_Event& event, KeyQueue& keys);
+
+    FrameBuffer frame_;
+    std::string caption_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::uint64_t clockOrigin_;
+};
+
+}  // namespace skarmo::platform

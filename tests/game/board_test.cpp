@@ -1,0 +1,564 @@
+#include "game/board.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/random.h"
+
+namespace skarmo::game {
+namespace {
+
+using Coordinates = std::pair<std::int32_t, std::int32_t>;
+using Entry = std::tuple<CellKind, Coordinates>;
+
+Coordinates xy(const GridPoint& p) {
+    return {p.getX(), p.getY()};
+}
+Coordinates xy(const Actor& a) {
+    return {a.getX(), a.getY()};
+}
+
+CellKind cellAt(const GridPoint& p) {
+    return board.at(p.getX(), p.getY());
+}
+void put(CellKind kind, const GridPoint& p) {
+    board.set(p.getX(), p.getY(), kind);
+}
+
+std::vector<Entry> rosterEntries() {
+    std::vector<Entry> entries;
+    for (std::int32_t i = 1; i <= roster.size(); ++i) {
+        entries.emplace_back(roster.at(i).getKind(), xy(roster.at(i)));
+    }
+    return entries;
+}
+
+// Hand-built positions: an empty board, no robots, level 1 with no points.
+void clearState() {
+    initDirections();
+    board.fill(CellKind::Empty);
+    playerPos = GridPoint();
+    level = 1;
+    score = 0;
+    robotCount = 0;
+    roster.recreate(0);
+}
+
+void putPlayer(const GridPoint& p) {
+    playerPos = p;
+    put(CellKind::Player, p);
+}
+
+// Replaces the roster with live robots on `cells`, in roster order.
+void putRobots(const std::vector<GridPoint>& cells) {
+    robotCount = static_cast<std::int32_t>(cells.size());
+    roster.recreate(robotCount);
+    for (std::int32_t i = 1; i <= robotCount; ++i) {
+        const GridPoint& cell = cells[static_cast<std::size_t>(i - 1)];
+        Actor& robot = roster.at(i);
+        robot.setKind(CellKind::Robot);
+        robot.setX(cell.getX());
+        robot.setY(cell.getY());
+        put(CellKind::Robot, cell);
+    }
+}
+
+// The invariants of a freshly laid-out level with `robots` robots.
+void expectFreshLayout(std::int32_t robots) {
+    std::array<std::int32_t, 5> counts{};
+    std::int32_t outsidePlacementArea = 0;
+    for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
+        for (std::int32_t y = 1; y <= Board::kRows; ++y) {
+            const CellKind kind = board.at(x, y);
+            ++counts[static_cast<std::size_t>(kind)];
+            const bool inside = x >= 2 && x <= 78 && y >= 2 && y <= 56;
+            if (kind != CellKind::Empty && !inside) {
+                ++outsidePlacementArea;
+            }
+        }
+    }
+    EXPECT_EQ(outsidePlacementArea, 0);
+    EXPECT_EQ(counts[static_cast<std::size_t>(CellKind::Player)], 1);
+    EXPECT_EQ(cellAt(playerPos), CellKind::Player);
+    EXPECT_EQ(counts[static_cast<std::size_t>(CellKind::Exit)], 1);
+    EXPECT_LE(counts[static_cast<std::size_t>(CellKind::Debris)], 10);
+    EXPECT_EQ(counts[static_cast<std::size_t>(CellKind::Robot)], robots);
+
+    ASSERT_EQ(roster.size(), robots);
+    std::set<Coordinates> robotCells;
+    for (std::int32_t i = 1; i <= roster.size(); ++i) {
+        const Actor& robot = roster.at(i);
+        EXPECT_EQ(robot.getKind(), CellKind::Robot) << "entry " << i;
+        EXPECT_EQ(board.at(robot.getX(), robot.getY()), CellKind::Robot) << "entry " << i;
+        robotCells.insert(xy(robot));
+    }
+    EXPECT_EQ(robotCells.size(), static_cast<std::size_t>(robots));
+}
+
+class BoardRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearState(); }
+};
+
+struct RandomIntCase {
+    std::int32_t low;
+    std::int32_t high;
+};
+
+TEST(RandomIntTest, StaysWithinItsBoundsAndReachesEveryValue) {
+    const RandomIntCase cases[] = {{2, 78}, {2, 56}, {1, 80}, {1, 58}, {5, 5}, {-3, 3}};
+    platform::seedRandom(12345);
+    for (const RandomIntCase& c : cases) {
+        std::set<std::int32_t> seen;
+        for (int draw = 0; draw < 20000; ++draw) {
+            const std::int32_t value = randomInt(c.low, c.high);
+            ASSERT_GE(value, c.low) << c.low << ".." << c.high;
+            ASSERT_LE(value, c.high) << c.low << ".." << c.high;
+            seen.insert(value);
+        }
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.high - c.low + 1))
+            << c.low << ".." << c.high;
+    }
+}
+
+TEST(DirectionsTest, RunClockwiseFromUp) {
+    initDirections();
+    const Coordinates expected[] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                    {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        EXPECT_EQ(xy(directions[i]), expected[i]) << "entry " << i;
+    }
+}
+
+struct MoveOntoCase {
+    CellKind content;
+    TurnOutcome outcome;
+    bool moves;
+};
+
+TEST_F(BoardRulesTest, MovePlayerOntoEachKindOfCell) {
+    const MoveOntoCase cases[] = {
+        {CellKind::Empty, TurnOutcome::Continue, true},
+        {CellKind::Debris, TurnOutcome::Continue, false},
+        {CellKind::Exit, TurnOutcome::LevelDone, false},
+        {CellKind::Robot, TurnOutcome::Defeat, false},
+    };
+    for (const MoveOntoCase& c : cases) {
+        clearState();
+        const GridPoint from(10, 10);
+        const GridPoint target = from + directions[1];
+        putPlayer(from);
+        put(c.content, target);
+        Board expected = board;
+        if (c.moves) {
+            expected.set(from.getX(), from.getY(), CellKind::Empty);
+            expected.set(target.getX(), target.getY(), CellKind::Player);
+        }
+
+        EXPECT_EQ(movePlayer(target), c.outcome) << static_cast<int>(c.content);
+        EXPECT_EQ(xy(playerPos), xy(c.moves ? target : from)) << static_cast<int>(c.content);
+        EXPECT_TRUE(board == expected) << static_cast<int>(c.content);
+    }
+}
+
+struct WalkCase {
+    std::string name;
+    GridPoint from;
+    std::size_t direction;
+    bool moves;
+};
+
+TEST_F(BoardRulesTest, MovePlayerKeepsToColumns1To80AndRows1To56) {
+    const WalkCase cases[] = {
+        {"into column 0", {1, 10}, 6, false},
+        {"into column 1", {2, 10}, 6, true},
+        {"into column 81", {80, 10}, 2, false},
+        {"into column 80", {79, 10}, 2, true},
+        {"into row 0", {10, 1}, 0, false},
+        {"into row 0, diagonally", {10, 1}, 1, false},
+        {"into row 1", {10, 2}, 0, true},
+        {"into row 57", {10, 56}, 4, false},
+        {"into row 57, diagonally", {10, 56}, 3, false},
+        {"into row 56", {10, 55}, 4, true},
+    };
+    for (const WalkCase& c : cases) {
+        clearState();
+        putPlayer(c.from);
+        const GridPoint target = c.from + directions[c.direction];
+        const Board before = board;
+        EXPECT_EQ(movePlayer(target), TurnOutcome::Continue) << c.name;
+        EXPECT_EQ(xy(playerPos), xy(c.moves ? target : c.from)) << c.name;
+        if (!c.moves) {
+            EXPECT_TRUE(board == before) << c.name;
+        }
+    }
+}
+
+TEST_F(BoardRulesTest, PlayerOnRow57WalksOnlyUpwardAndOnRow58NotAtAll) {
+    for (const std::int32_t row : {57, 58}) {
+        for (std::size_t d = 0; d < directions.size(); ++d) {
+            clearState();
+            const GridPoint from(40, row);
+            putPlayer(from);
+            const GridPoint target = from + directions[d];
+            const bool upward = row == 57 && directions[d].getY() == -1;
+            EXPECT_EQ(movePlayer(target), TurnOutcome::Continue);
+            EXPECT_EQ(xy(playerPos), xy(upward ? target : from))
+                << "row " << row << ", direction " << d;
+        }
+    }
+}
+
+TEST_F(BoardRulesTest, TeleportLandsOnlyOnEmptyCellsAnywhereOnTheBoard) {
+    board.fill(CellKind::Debris);
+    const std::vector<GridPoint> openCells = {{1, 1}, {80, 58}, {1, 57}, {79, 58}, {40, 1}};
+    for (const GridPoint& cell : openCells) {
+        put(CellKind::Empty, cell);
+    }
+    put(CellKind::Exit, {2, 2});
+    put(CellKind::Robot, {3, 3});
+    const GridPoint start(40, 30);
+    putPlayer(start);
+
+    std::set<Coordinates> expectedLandings = {xy(start)};
+    for (const GridPoint& cell : openCells) {
+        expectedLandings.insert(xy(cell));
+    }
+    std::set<Coordinates> landings;
+    platform::seedRandom(99);
+    for (int teleport = 0; teleport < 300; ++teleport) {
+        const GridPoint from = playerPos;
+        const Board before = board;
+        teleportPlayer();
+        const GridPoint to = playerPos;
+        ASSERT_EQ(before.at(to.getX(), to.getY()), CellKind::Empty) << "teleport " << teleport;
+        Board expected = before;
+        expected.set(from.getX(), from.getY(), CellKind::Empty);
+        expected.set(to.getX(), to.getY(), CellKind::Player);
+        ASSERT_TRUE(board == expected) << "teleport " << teleport;
+        landings.insert(xy(to));
+    }
+    EXPECT_EQ(landings, expectedLandings);
+}
+
+TEST_F(BoardRulesTest, PlacementsDrawXBeforeY) {
+    for (const std::uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        platform::seedRandom(seed);
+        const std::int32_t levelX = randomInt(2, 78);
+        const std::int32_t levelY = randomInt(2, 56);
+        level = 0;
+        robotCount = 9;
+        platform::seedRandom(seed);
+        newLevel();
+        EXPECT_EQ(xy(playerPos), Coordinates(levelX, levelY)) << "seed " << seed;
+
+        clearState();
+        putPlayer({1, 1});
+        platform::seedRandom(seed);
+        const std::int32_t teleportX = randomInt(1, 80);
+        const std::int32_t teleportY = randomInt(1, 58);
+        ASSERT_NE(Coordinates(teleportX, teleportY), Coordinates(1, 1)) << "seed " << seed;
+        platform::seedRandom(seed);
+        teleportPlayer();
+        EXPECT_EQ(xy(playerPos), Coordinates(teleportX, teleportY)) << "seed " << seed;
+    }
+}
+
+TEST_F(BoardRulesTest, FirstLevelPutsEverythingOnACellOfItsOwnInsideTheBorder) {
+    std::int32_t mostDebris = 0;
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        clearState();
+        // Leftovers of a previous game, which the new level must clear away.
+        put(CellKind::Debris, {1, 1});
+        put(CellKind::Exit, {80, 58});
+        putRobots({{79, 57}, {30, 30}});
+        roster.at(2).setKind(CellKind::Debris);
+        put(CellKind::Debris, {30, 30});
+        level = 0;
+        score = 0;
+        robotCount = 9;
+
+        platform::seedRandom(seed);
+        ASSERT_EQ(newLevel(), TurnOutcome::Continue);
+        EXPECT_EQ(level, 1);
+        EXPECT_EQ(robotCount, 10);
+        EXPECT_EQ(score, 0);
+        expectFreshLayout(10);
+
+        std::int32_t debris = 0;
+        for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
+            for (std::int32_t y = 1; y <= Board::kRows; ++y) {
+                debris += board.at(x, y) == CellKind::Debris ? 1 : 0;
+            }
+        }
+        mostDebris = std::max(mostDebris, debris);
+    }
+    EXPECT_EQ(mostDebris, 10);
+}
+
+TEST_F(BoardRulesTest, EachLevelAddsARobotAndPassingLevel100OnlyAddsTheBonus) {
+    level = 0;
+    score = 37;
+    robotCount = 9;
+    platform::seedRandom(2024);
+    for (std::int32_t n = 1; n <= 100; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        ASSERT_EQ(newLevel(), TurnOutcome::Continue);
+        ASSERT_EQ(level, n);
+        ASSERT_EQ(robotCount, 9 + n);
+        expectFreshLayout(9 + n);
+    }
+    EXPECT_EQ(score, 37);
+
+    const Board lastBoard = board;
+    const std::vector<Entry> lastRoster = rosterEntries();
+    const GridPoint lastPlayer = playerPos;
+    EXPECT_EQ(newLevel(), TurnOutcome::Victory);
+    EXPECT_EQ(level, 101);
+    EXPECT_EQ(score, 137);
+    EXPECT_EQ(robotCount, 109);
+    EXPECT_TRUE(board == lastBoard);
+    EXPECT_EQ(rosterEntries(), lastRoster);
+    EXPECT_EQ(xy(playerPos), xy(lastPlayer));
+}
+
+TEST_F(BoardRulesTest, NewLevelIsReproducibleForAFixedSeed) {
+    const auto layOut = [] {
+        level = 0;
+        score = 0;
+        robotCount = 9;
+        platform::seedRandom(77);
+        newLevel();
+        return std::tuple(board, rosterEntries(), xy(playerPos));
+    };
+    const auto first = layOut();
+    teleportPlayer();
+    robotTurn();
+    EXPECT_TRUE(layOut() == first);
+}
+
+struct ChaseCase {
+    GridPoint player;
+    Coordinates step;
+};
+
+TEST_F(BoardRulesTest, RobotStepsToTheNearestNeighbourAndTiesGoToTheFirstDirection) {
+    const ChaseCase cases[] = {
+        {{5, 10}, {9, 11}},  {{10, 15}, {11, 11}}, {{10, 5}, {10, 9}},
+        {{15, 10}, {11, 9}}, {{5, 5}, {9, 9}},
+    };
+    for (const ChaseCase& c : cases) {
+        clearState();
+        putPlayer(c.player);
+        putRobots({{10, 10}});
+        const std::string name = "player at (" + std::to_string(c.player.getX()) + ", " +
+                                 std::to_string(c.player.getY()) + ")";
+        EXPECT_EQ(stepRobot(roster.at(1), playerPos), TurnOutcome::Continue) << name;
+        EXPECT_EQ(xy(roster.at(1)), c.step) << name;
+        EXPECT_EQ(board.at(10, 10), CellKind::Empty) << name;
+        EXPECT_EQ(board.at(c.step.first, c.step.second), CellKind::Robot) << name;
+    }
+}
+
+struct ChosenCellCase {
+    std::string name;
+    CellKind content;
+    TurnOutcome outcome;
+    CellKind robotKind;
+    Coordinates robotCell;
+    CellKind leftAtStart;
+    std::int32_t points;
+};
+
+// The robot at (10, 10) chooses (9, 11), whatever that cell holds: the player is at (5, 10), or
+// at (9, 11) itself.
+TEST_F(BoardRulesTest, WhatTheChosenCellHoldsDecidesTheStep) {
+    const GridPoint start(10, 10);
+    const GridPoint chosen(9, 11);
+    const ChosenCellCase cases[] = {
+        {"empty: moves",
+         CellKind::Empty,
+         TurnOutcome::Continue,
+         CellKind::Robot,
+         {9, 11},
+         CellKind::Empty,
+         0},
+        {"debris: wrecked",
+         CellKind::Debris,
+         TurnOutcome::Continue,
+         CellKind::Debris,
+         {10, 10},
+         CellKind::Debris,
+         1},
+        {"robot: wrecked",
+         CellKind::Robot,
+         TurnOutcome::Continue,
+         CellKind::Debris,
+         {10, 10},
+         CellKind::Debris,
+         1},
+        {"exit: waits, though (9, 10) is as near",
+         CellKind::Exit,
+         TurnOutcome::Continue,
+         CellKind::Robot,
+         {10, 10},
+         CellKind::Robot,
+         0},
+        {"player: defeat",
+         CellKind::Player,
+         TurnOutcome::Defeat,
+         CellKind::Robot,
+         {10, 10},
+         CellKind::Robot,
+         0},
+    };
+    for (const ChosenCellCase& c : cases) {
+        clearState();
+        score = 5;
+        if (c.content == CellKind::Player) {
+            putPlayer(chosen);
+        } else {
+            putPlayer({5, 10});
+            put(c.content, chosen);
+        }
+        putRobots({start});
+        Board expected = board;
+        expected.set(start.getX(), start.getY(), c.leftAtStart);
+        if (c.content == CellKind::Empty) {
+            expected.set(chosen.getX(), chosen.getY(), CellKind::Robot);
+        }
+
+        EXPECT_EQ(stepRobot(roster.at(1), playerPos), c.outcome) << c.name;
+        EXPECT_EQ(roster.at(1).getKind(), c.robotKind) << c.name;
+        EXPECT_EQ(xy(roster.at(1)), c.robotCell) << c.name;
+        EXPECT_EQ(score, 5 + c.points) << c.name;
+        EXPECT_TRUE(board == expected) << c.name;
+    }
+}
+
+TEST_F(BoardRulesTest, StepRobotLeavesAnEntryThatIsNotLiveAlone) {
+    for (const CellKind kind : {CellKind::Debris, CellKind::Empty}) {
+        clearState();
+        putPlayer({9, 10});
+        putRobots({{10, 10}});
+        roster.at(1).setKind(kind);
+        put(kind, {10, 10});
+        const Board before = board;
+        EXPECT_EQ(stepRobot(roster.at(1), playerPos), TurnOutcome::Continue);
+        EXPECT_EQ(roster.at(1).getKind(), kind);
+        EXPECT_EQ(xy(roster.at(1)), Coordinates(10, 10));
+        EXPECT_EQ(score, 0);
+        EXPECT_TRUE(board == before);
+    }
+}
+
+struct EdgeCase {
+    std::string name;
+    GridPoint robot;
+    GridPoint player;
+    TurnOutcome outcome;
+    Coordinates robotCell;
+};
+
+TEST_F(BoardRulesTest, RobotsKeepToColumns1To79AndToTheBoardsRows) {
+    const EdgeCase cases[] = {
+        {"beside a player in column 80: up", {79, 10}, {80, 10}, TurnOutcome::Continue, {79, 9}},
+        {"above a player in column 80: down", {79, 9}, {80, 10}, TurnOutcome::Continue, {79, 10}},
+        {"below a player in column 80: up", {79, 11}, {80, 10}, TurnOutcome::Continue, {79, 10}},
+        {"not into row 0", {10, 1}, {20, 1}, TurnOutcome::Continue, {11, 1}},
+        {"not into row 59", {20, 58}, {10, 58}, TurnOutcome::Continue, {19, 58}},
+        {"into row 57", {10, 56}, {10, 58}, TurnOutcome::Continue, {11, 57}},
+        {"onto a player on row 58", {10, 57}, {11, 58}, TurnOutcome::Defeat, {10, 57}},
+    };
+    for (const EdgeCase& c : cases) {
+        clearState();
+        putPlayer(c.player);
+        putRobots({c.robot});
+        EXPECT_EQ(robotTurn(), c.outcome) << c.name;
+        EXPECT_EQ(xy(roster.at(1)), c.robotCell) << c.name;
+        EXPECT_EQ(board.at(c.robotCell.first, c.robotCell.second), CellKind::Robot) << c.name;
+        EXPECT_EQ(cellAt(c.player), CellKind::Player) << c.name;
+    }
+}
+
+struct RosterOrderCase {
+    std::string name;
+    std::vector<GridPoint> robots;
+    std::vector<Entry> after;
+    std::int32_t score;
+};
+
+// With the player at (5, 10), a robot at (10, 10) steps onto (9, 11) and one at (9, 11) onto
+// (8, 12): whichever comes first in the roster decides whether the two collide.
+TEST_F(BoardRulesTest, RosterOrderDecidesWhichOfTwoRobotsIsWrecked) {
+    const RosterOrderCase cases[] = {
+        {"the chaser first",
+         {{10, 10}, {9, 11}},
+         {{CellKind::Debris, {10, 10}}, {CellKind::Robot, {8, 12}}},
+         1},
+        {"the robot ahead first",
+         {{9, 11}, {10, 10}},
+         {{CellKind::Robot, {8, 12}}, {CellKind::Robot, {9, 11}}},
+         0},
+    };
+    for (const RosterOrderCase& c : cases) {
+        clearState();
+        putPlayer({5, 10});
+        putRobots(c.robots);
+        Board expected;
+        expected.set(5, 10, CellKind::Player);
+        for (const auto& [kind, cell] : c.after) {
+            expected.set(cell.first, cell.second, kind);
+        }
+        EXPECT_EQ(robotTurn(), TurnOutcome::Continue) << c.name;
+        EXPECT_EQ(rosterEntries(), c.after) << c.name;
+        EXPECT_EQ(score, c.score) << c.name;
+        EXPECT_TRUE(board == expected) << c.name;
+    }
+}
+
+TEST_F(BoardRulesTest, AWreckedEntryStaysAsDebrisAndWrecksRobotsThatRunIntoIt) {
+    putPlayer({5, 10});
+    // Entry 1 runs into entry 2 and is wrecked; entry 3 then runs into entry 1's debris.
+    putRobots({{10, 10}, {9, 11}, {11, 9}});
+    EXPECT_EQ(robotTurn(), TurnOutcome::Continue);
+    const std::vector<Entry> afterFirstTurn = {
+        {CellKind::Debris, {10, 10}}, {CellKind::Robot, {8, 12}}, {CellKind::Debris, {11, 9}}};
+    EXPECT_EQ(rosterEntries(), afterFirstTurn);
+    EXPECT_EQ(score, 2);
+    EXPECT_EQ(board.at(10, 10), CellKind::Debris);
+    EXPECT_EQ(board.at(11, 9), CellKind::Debris);
+
+    EXPECT_EQ(robotTurn(), TurnOutcome::Continue);
+    const std::vector<Entry> afterSecondTurn = {
+        {CellKind::Debris, {10, 10}}, {CellKind::Robot, {7, 12}}, {CellKind::Debris, {11, 9}}};
+    EXPECT_EQ(rosterEntries(), afterSecondTurn);
+    EXPECT_EQ(score, 2);
+}
+
+TEST_F(BoardRulesTest, RobotsAfterTheOneThatReachesThePlayerKeepTheirPlaces) {
+    putPlayer({40, 30});
+    putRobots({{10, 10}, {41, 31}, {60, 50}, {20, 20}});
+    EXPECT_EQ(robotTurn(), TurnOutcome::Defeat);
+    const std::vector<Entry> after = {{CellKind::Robot, {11, 11}},
+                                      {CellKind::Robot, {41, 31}},
+                                      {CellKind::Robot, {60, 50}},
+                                      {CellKind::Robot, {20, 20}}};
+    EXPECT_EQ(rosterEntries(), after);
+    EXPECT_EQ(board.at(40, 30), CellKind::Player);
+    EXPECT_EQ(board.at(60, 50), CellKind::Robot);
+    EXPECT_EQ(board.at(20, 20), CellKind::Robot);
+    EXPECT_EQ(board.at(10, 10), CellKind::Empty);
+}
+
+}  // namespace
+}  // namespace skarmo::game

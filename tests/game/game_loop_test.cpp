@@ -1,0 +1,266 @@
+#include "game/game_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "game/board_view.h"
+#include "platform/random.h"
+#include "support/game_fixture.h"
+
+namespace skarmo::game {
+namespace {
+
+const std::string kEscape = "\x1B";
+const std::string kClose = "\xFFk";
+
+class GameLoopTest : public testing::GameFixture {
+protected:
+    GameLoopTest() { asciiMode = -1; }
+
+    std::vector<std::string> statusLines() const { return statusLines_; }
+
+    // Records the status line of every completed frame.
+    void watchFrames() {
+        backend.onFrame([this](std::uint64_t, const std::uint32_t* pixels) {
+            std::string line = testing::Screen(pixels).row(59);
+            line.erase(line.find_last_not_of(' ') + 1);
+            statusLines_.push_back(line);
+        });
+    }
+
+    std::vector<std::string> statusLines_;
+};
+
+TEST_F(GameLoopTest, KeysOutsideTheTableTakeNoTurnAndDrawNothing) {
+    putPlayer(20, 20);
+    putRobots({GridPoint(30, 20)});
+    const std::uint64_t frames = backend.frameCount();
+    backend.type({"5", "x", "\r", "\xFFG", "\xFFO", "\xFFI", "\xFFQ", "t\xFF", "", kEscape});
+    EXPECT_EQ(runTurnLoop(), TurnOutcome::Continue);
+    EXPECT_EQ(backend.frameCount(), frames);
+    EXPECT_EQ(roster.at(1).getX(), 30);
+    EXPECT_EQ(playerPos.getX(), 20);
+    EXPECT_TRUE(backend.scriptDone());
+}
+
+TEST_F(GameLoopTest, EveryTableKeyStepsInItsDirection) {
+    struct Case {
+        std::string key;
+        int dx;
+        int dy;
+    };
+    const std::vector<Case> cases = {
+        {"\xFFH", 0, -1}, {"8", 0, -1}, {"\xFFP", 0, 1}, {"2", 0, 1},  {"\xFFM", 1, 0}, {"6", 1, 0},
+        {"\xFFK", -1, 0}, {"4", -1, 0}, {"7", -1, -1},   {"9", 1, -1}, {"1", -1, 1},    {"3", 1, 1},
+    };
+    for (const Case& c : cases) {
+        board.fill(CellKind::Empty);
+        putPlayer(20, 20);
+        putRobots({});
+        backend.type({c.key, kEscape});
+        runTurnLoop();
+        EXPECT_EQ(playerPos.getX(), 20 + c.dx) << c.key;
+        EXPECT_EQ(playerPos.getY(), 20 + c.dy) << c.key;
+    }
+}
+
+TEST_F(GameLoopTest, ARefusedStepStillMovesTheRobots) {
+    putPlayer(40, 56);
+    put(CellKind::Debris, 39, 56);
+    putRobots({GridPoint(40, 50)});
+    const std::uint64_t frames = backend.frameCount();
+    backend.type({"2", "4", kEscape});
+    runTurnLoop();
+    EXPECT_EQ(playerPos.getY(), 56);
+    EXPECT_EQ(playerPos.getX(), 40);
+    EXPECT_EQ(roster.at(1).getY(), 52);
+    EXPECT_EQ(backend.frameCount(), frames + 2);
+    EXPECT_EQ(live().cell(roster.at(1).getY(), roster.at(1).getX()).character, 'R');
+}
+
+TEST_F(GameLoopTest, TeleportInEitherCaseMovesThePlayerAndThenTheRobots) {
+    platform::seedRandom(7);
+    putPlayer(20, 20);
+    putRobots({GridPoint(60, 40)});
+    backend.type({"t", "T", kEscape});
+    runTurnLoop();
+    EXPECT_EQ(board.at(playerPos.getX(), playerPos.getY()), CellKind::Player);
+    EXPECT_EQ(board.at(20, 20), CellKind::Empty);
+    EXPECT_NE(roster.at(1).getX() * 100 + roster.at(1).getY(), 60 * 100 + 40);
+}
+
+TEST_F(GameLoopTest, TheExitGivesTenPointsAndANewLevelWithoutRobotMoves) {
+    putPlayer(10, 10);
+    put(CellKind::Exit, 11, 10);
+    putRobots({GridPoint(30, 30), GridPoint(31, 30)});
+    robotCount = 10;
+    platform::seedRandom(99);
+    backend.type({"6", kEscape});
+    watchFrames();
+    runTurnLoop();
+    const Board played = board;
+    EXPECT_EQ(score, 10);
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(statusLines(), std::vector<std::string>{"SKARMO  Level: 2 Score: 10"});
+
+    platform::seedRandom(99);
+    level = 1;
+    robotCount = 10;
+    newLevel();
+    EXPECT_TRUE(board == played) << "the robots moved after the new level was laid out";
+}
+
+TEST_F(GameLoopTest, SteppingOntoARobotEndsInDefeatWithoutARedraw) {
+    putPlayer(10, 10);
+    putRobots({GridPoint(11, 10), GridPoint(30, 30)});
+    const std::uint64_t frames = backend.frameCount();
+    backend.type({"6", "x"});
+    EXPECT_EQ(runTurnLoop(), TurnOutcome::Defeat);
+    EXPECT_EQ(backend.frameCount(), frames);
+    EXPECT_EQ(roster.at(2).getX(), 30);
+    EXPECT_EQ(playerPos.getX(), 10);
+    EXPECT_FALSE(backend.scriptDone()) << "keys after the defeat stay for later";
+}
+
+TEST_F(GameLoopTest, ARobotReachingThePlayerEndsTheGameAndLeavesThePreviousFrame) {
+    putPlayer(10, 10);
+    put(CellKind::Debris, 9, 10);
+    putRobots({GridPoint(12, 10)});
+    watchFrames();
+    backend.type({"4", "4"});
+    EXPECT_EQ(runTurnLoop(), TurnOutcome::Defeat);
+    EXPECT_EQ(statusLines().size(), 1U);
+    EXPECT_EQ(live().text(10, 9, 2), "*@");
+    EXPECT_EQ(roster.at(1).getX(), 11);
+    EXPECT_EQ(roster.at(1).getY(), 11);
+    EXPECT_EQ(live().cell(11, 11).character, 'R');
+}
+
+TEST_F(GameLoopTest, KeysPressedAtOnceAreTakenOnePerPass) {
+    putPlayer(20, 20);
+    putRobots({});
+    for (const char* key : {"6", "6", "6", "\x1B"}) {
+        backend.press(key);
+    }
+    runTurnLoop();
+    EXPECT_EQ(playerPos.getX(), 23);
+    EXPECT_EQ(backend.sleptMilliseconds(), 4U);
+}
+
+TEST_F(GameLoopTest, TheExitOfLevel100WinsWithOneMoreBoardShowingLevel101) {
+    level = 100;
+    score = 500;
+    robotCount = 109;
+    putPlayer(10, 10);
+    put(CellKind::Exit, 10, 9);
+    putRobots({GridPoint(50, 50)});
+    const Board before = board;
+    watchFrames();
+    backend.type({"8", "x"});
+    EXPECT_EQ(runTurnLoop(), TurnOutcome::Victory);
+    EXPECT_EQ(score, 610);
+    EXPECT_EQ(level, 101);
+    EXPECT_EQ(statusLines(), std::vector<std::string>{"SKARMO  Level: 101 Score: 610"});
+    EXPECT_TRUE(board == before);
+}
+
+TEST_F(GameLoopTest, EscapeOrCloseLeadsToTheQuestionOnAClearedScreen) {
+    for (const std::string& endKey : {kEscape, kClose}) {
+        putPlayer(20, 20);
+        putRobots({});
+        drawBoard();
+        backend.type({endKey, kEscape, kClose, "x", "", "n"});
+        const TurnOutcome outcome = runTurnLoop();
+        EXPECT_EQ(outcome, TurnOutcome::Continue);
+        EXPECT_FALSE(endGame(outcome));
+        const testing::Screen shown = live();
+        EXPECT_EQ(shown.dump(), "\nDo you want to play again? [Y/N]" + std::string(58, '\n'));
+        EXPECT_EQ(shown.cell(2, 1).foreground, platform::kWhite);
+        EXPECT_EQ(shown.cell(2, 1).background, platform::kBlack);
+        EXPECT_TRUE(backend.scriptDone());
+    }
+}
+
+TEST_F(GameLoopTest, TheQuestionTakesEitherCase) {
+    struct Case {
+        std::string key;
+        bool again;
+    };
+    for (const Case& c : {Case{"y", true}, Case{"Y", true}, Case{"n", false}, Case{"N", false}}) {
+        backend.type(c.key);
+        EXPECT_EQ(endGame(TurnOutcome::Continue), c.again) << c.key;
+    }
+}
+
+TEST_F(GameLoopTest, TheQuestionPausesBetweenEmptyPolls) {
+    EXPECT_THROW(endGame(TurnOutcome::Continue), platform::ScriptExhausted);
+    EXPECT_GE(backend.sleptMilliseconds(), 100000U);
+}
+
+TEST_F(GameLoopTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
+    level = 7;
+    score = 50;
+    robotCount = 30;
+    watchFrames();
+    backend.type({kEscape, "n"});
+    EXPECT_FALSE(playOneGame());
+    ASSERT_FALSE(statusLines().empty());
+    EXPECT_EQ(statusLines().front(), "SKARMO  Level: 1 Score: 0");
+    EXPECT_EQ(robotCount, 10);
+    int robots = 0;
+    for (int x = 1; x <= 80; ++x) {
+        for (int y = 1; y <= 58; ++y) {
+            robots += board.at(x, y) == CellKind::Robot ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(robots, 10);
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    RunTest() : scope(backend) { backend.setClock(1234.5); }
+
+    platform::HeadlessBackend backend;
+    platform::BackendScope scope;
+};
+
+TEST_F(RunTest, OpensTheWindowAndPlaysUntilTheAnswerIsNo) {
+    std::vector<std::string> statusLines;
+    backend.onFrame([&statusLines](std::uint64_t, const std::uint32_t* pixels) {
+        std::string line = testing::Screen(pixels).row(59);
+        if (line.starts_with("SKARMO")) {
+            statusLines.push_back(line.substr(0, 25));
+        }
+    });
+    backend.type({kEscape, "y", "t", kClose, "N"});
+    EXPECT_EQ(runSkarmo(0, nullptr), 0);
+    EXPECT_EQ(backend.caption(), "Skarmo v0.1.3");
+    EXPECT_TRUE(backend.scriptDone());
+    EXPECT_EQ(statusLines.size(), 3U);
+    EXPECT_EQ(statusLines.front(), "SKARMO  Level: 1 Score: 0");
+    EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
+              "Do you want to play again? [Y/N]");
+}
+
+TEST_F(RunTest, AGameOfStepsTowardTheRobotsIsLost) {
+    std::vector<std::string> keys(400, "8");
+    keys.emplace_back("n");
+    backend.type(keys);
+    EXPECT_EQ(runSkarmo(0, nullptr), 0);
+    EXPECT_TRUE(backend.scriptDone());
+    EXPECT_GE(level, 1);
+    EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
+              "Do you want to play again? [Y/N]");
+}
+
+TEST(RunWithoutWindowTest, EndsWithAFailureCode) {
+    platform::HeadlessBackend backend(false);
+    const platform::BackendScope scope(backend);
+    EXPECT_EQ(runSkarmo(0, nullptr), 1);
+}
+
+}  // namespace
+}  // namespace skarmo::game
