@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "screens/pictures.h"
 
 namespace skarmo::game {
 namespace {
@@ -96,8 +97,11 @@ TurnOutcome runTurnLoop() {
 }
 
 bool endGame(TurnOutcome outcome) {
-    static_cast<void>(outcome);
-    platform::clearScreen();
+    if (outcome == TurnOutcome::Defeat) {
+        screens::showPicture(screens::defeatPicture);
+    } else if (outcome == TurnOutcome::Victory) {
+        screens::showPicture(screens::victoryPicture);
+    }
     platform::clearScreen();
     return askToPlayAgain();
 }

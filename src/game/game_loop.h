@@ -15,7 +15,8 @@ bool playOneGame();
 // the player gave up with Escape or the close button.
 TurnOutcome runTurnLoop();
 
-// The picture of the outcome, then the play-again question; true for another game.
+// The picture of a defeat or a victory, then the play-again question on a cleared screen;
+// true for another game.
 bool endGame(TurnOutcome outcome);
 
 }  // namespace skarmo::game

@@ -8,6 +8,7 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "platform/random.h"
+#include "screens/pictures.h"
 #include "support/game_fixture.h"
 
 namespace skarmo::game {
@@ -184,6 +185,48 @@ TEST_F(GameLoopTest, EscapeOrCloseLeadsToTheQuestionOnAClearedScreen) {
     }
 }
 
+TEST_F(GameLoopTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
+    struct Case {
+        TurnOutcome outcome;
+        const screens::Picture* picture;
+    };
+    for (const Case& c : {Case{TurnOutcome::Defeat, &screens::defeatPicture},
+                          Case{TurnOutcome::Victory, &screens::victoryPicture}}) {
+        const std::uint64_t lastCell = backend.frameCount() + 80 * 60;
+        bool shownWhole = false;
+        backend.onFrame([&](std::uint64_t frame, const std::uint32_t* pixels) {
+            if (frame != lastCell) {
+                return;
+            }
+            const testing::Screen shown(pixels);
+            shownWhole = true;
+            for (int row = 1; row <= 60; ++row) {
+                for (int column = 1; column <= 80; ++column) {
+                    shownWhole = shownWhole &&
+                                 shown.cell(row, column).background == c.picture->at(row, column);
+                }
+            }
+        });
+        backend.type("n");
+        EXPECT_FALSE(endGame(c.outcome));
+        EXPECT_TRUE(shownWhole);
+        EXPECT_EQ(live().row(2).substr(0, 32), "Do you want to play again? [Y/N]");
+    }
+}
+
+TEST_F(GameLoopTest, AKeyPressedWhileThePictureIsDrawnEndsItsWaitAndAnswers) {
+    backend.pressAtFrame(backend.frameCount() + 100, "y");
+    EXPECT_TRUE(endGame(TurnOutcome::Defeat));
+    EXPECT_TRUE(backend.scriptDone());
+}
+
+TEST_F(GameLoopTest, GivingUpShowsNoPicture) {
+    const std::uint64_t frames = backend.frameCount();
+    backend.type("n");
+    EXPECT_FALSE(endGame(TurnOutcome::Continue));
+    EXPECT_EQ(backend.frameCount(), frames + 3) << "one clear and two prints only";
+}
+
 TEST_F(GameLoopTest, TheQuestionTakesEitherCase) {
     struct Case {
         std::string key;
@@ -245,13 +288,23 @@ TEST_F(RunTest, OpensTheWindowAndPlaysUntilTheAnswerIsNo) {
               "Do you want to play again? [Y/N]");
 }
 
-TEST_F(RunTest, AGameOfStepsTowardTheRobotsIsLost) {
+TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
+    bool sawDefeat = false;
+    backend.recordCompletedFrames(false);
+    backend.onFrame([&sawDefeat](std::uint64_t, const std::uint32_t* pixels) {
+        const auto colourOf = [pixels](int row, int column) {
+            return testing::pixelAt(pixels, (column - 1) * 8, (row - 1) * 8);
+        };
+        sawDefeat = sawDefeat || (colourOf(60, 80) == screens::defeatPicture.at(60, 80) &&
+                                  colourOf(3, 25) == platform::kBlack &&
+                                  colourOf(26, 20) == screens::defeatPicture.at(26, 20));
+    });
     std::vector<std::string> keys(400, "8");
     keys.emplace_back("n");
     backend.type(keys);
     EXPECT_EQ(runSkarmo(0, nullptr), 0);
     EXPECT_TRUE(backend.scriptDone());
-    EXPECT_GE(level, 1);
+    EXPECT_TRUE(sawDefeat);
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
               "Do you want to play again? [Y/N]");
 }
