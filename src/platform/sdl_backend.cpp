@@ -141,8 +141,9 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
         frame_ = frame;
         return true;
     }
-    // Overriding, so that the environment cannot take Ctrl+C from the terminal, let the close
-    // button send a second key as a quit event, or make presents wait for vsync.
+    // Over any environment variable: SDL's signal handlers would turn Ctrl+C in the terminal
+    // into a quit event that the game does not obey, closing the last window would add a quit
+    // event (a second close key), and vsync would hold up the input loop.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
@@ -158,6 +159,7 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     if (window_ != nullptr) {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
+    // RGB888 ignores the top byte, which the sprites leave at 0x00; blending is off as well.
     if (renderer_ != nullptr) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      frame.width, frame.height);

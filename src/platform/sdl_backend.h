@@ -17,7 +17,7 @@ namespace skarmo::platform {
 // The window of the real game: an SDL2 window whose picture scales by whole multiples when
 // resized, fed from the frame buffer at every present.
 class SdlBackend : public Backend {
-  public:
+public:
     SdlBackend();
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
@@ -31,7 +31,7 @@ class SdlBackend : public Backend {
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override;
 
-  private:
+private:
     void closeWindow();
     // Shows the last uploaded frame again, for a window that was uncovered or resized.
     void redraw();

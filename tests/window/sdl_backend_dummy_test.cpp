@@ -1,0 +1,253 @@
+// The SDL backend on SDL's dummy video driver, which needs no display. The driver saves every
+// presented frame as a BMP file in the working folder (SDL_VIDEO_DUMMY_SAVE_FRAMES), so the
+// tests compare what reached the window with the frame buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_queue.h"
+#include "platform/sdl_backend.h"
+
+namespace skarmo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row after row from the top
+};
+
+std::uint32_t readLittleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    }
+    return value;
+}
+
+// Reads an uncompressed bottom-up BMP of 24 or 32 bits per pixel, as the dummy driver writes.
+std::optional<Bitmap> readBitmap(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                           std::istreambuf_iterator<char>()};
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
+        return std::nullopt;
+    }
+    const std::size_t offset = readLittleEndian(bytes, 10, 4);
+    const auto width = static_cast<int>(readLittleEndian(bytes, 18, 4));
+    const auto height = static_cast<int>(readLittleEndian(bytes, 22, 4));
+    const auto bytesPerPixel = static_cast<int>(readLittleEndian(bytes, 28, 2)) / 8;
+    if (width <= 0 || height <= 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
+        return std::nullopt;
+    }
+    const std::size_t stride = (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
+    if (bytes.size() < offset + stride * height) {
+        return std::nullopt;
+    }
+    Bitmap bitmap{width, height, {}};
+    bitmap.pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = offset + stride * static_cast<std::size_t>(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(x) * bytesPerPixel;
+            bitmap.pixels.push_back(readLittleEndian(bytes, at, 3));
+        }
+    }
+    return bitmap;
+}
+
+bool isSavedFrame(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.starts_with("SDL_window") && name.ends_with(".bmp");
+}
+
+// The file names end in the frame number, zero-padded, counted across the whole process.
+std::optional<fs::path> newestFrame() {
+    std::optional<fs::path> newest;
+    std::string newestNumber;
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+        if (!isSavedFrame(entry.path())) {
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        const std::string number = name.substr(name.rfind('-') + 1);
+        if (!newest || number > newestNumber) {
+            newest = entry.path();
+            newestNumber = number;
+        }
+    }
+    return newest;
+}
+
+// A frame whose every pixel differs from its neighbours, with top bytes of 0x00 as the sprites
+// store them as well as others, so that a wrong pitch, channel order or alpha blending shows.
+std::vector<std::uint32_t> patternFrame(std::uint32_t seed) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const auto ux = static_cast<std::uint32_t>(x);
+            const auto uy = static_cast<std::uint32_t>(y);
+            const std::uint32_t topByte = (ux + uy) % 3 == 0 ? 0x00 : 0xFF;
+            const std::uint32_t rgb = ((ux * 7 + seed) & 0xFF) << 16 |
+                                      ((uy * 5 + seed * 3) & 0xFF) << 8 | ((ux ^ uy) & 0xFF);
+            pixels[static_cast<std::size_t>(y) * kWidth + x] = topByte << 24 | rgb;
+        }
+    }
+    return pixels;
+}
+
+// How many pixels of the newest saved frame differ from `expected` in their colour.
+int mismatchesWithNewestFrame(const std::vector<std::uint32_t>& expected) {
+    const std::optional<fs::path> path = newestFrame();
+    if (!path) {
+        ADD_FAILURE() << "no frame saved in " << fs::current_path();
+        return -1;
+    }
+    const std::optional<Bitmap> bitmap = readBitmap(*path);
+    if (!bitmap || bitmap->width != kWidth || bitmap->height != kHeight) {
+        ADD_FAILURE() << *path << " is no " << kWidth << " x " << kHeight << " bitmap";
+        return -1;
+    }
+    int mismatches = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (bitmap->pixels[i] != (expected[i] & 0x00FFFFFF)) {
+            ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
+FrameBuffer frameOf(std::vector<std::uint32_t>& pixels) {
+    return FrameBuffer{pixels.data(), kWidth, kHeight};
+}
+
+class DummySdlBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        ASSERT_TRUE(driver != nullptr && std::string(driver) == "dummy")
+            << "run with SDL_VIDEODRIVER=dummy and SDL_VIDEO_DUMMY_SAVE_FRAMES=1";
+        for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+            if (isSavedFrame(entry.path())) {
+                fs::remove(entry.path());
+            }
+        }
+    }
+};
+
+TEST_F(DummySdlBackend, PresentShowsTheFrameBufferAsItIsNow) {
+    std::vector<std::uint32_t> pixels = patternFrame(1);
+    SdlBackend backend;
+    backend.setCaption("Skarmo dummy test");
+    ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
+
+    backend.present();
+    EXPECT_EQ(mismatchesWithNewestFrame(pixels), 0);
+
+    // In place: the backend keeps the buffer's address.
+    std::ranges::copy(patternFrame(2), pixels.begin());
+    backend.present();
+    EXPECT_EQ(mismatchesWithNewestFrame(pixels), 0);
+}
+
+TEST_F(DummySdlBackend, OpeningAgainKeepsTheWindowForAFrameOfTheSameSize) {
+    std::vector<std::uint32_t> first = patternFrame(3);
+    std::vector<std::uint32_t> second = patternFrame(4);
+    std::vector<std::uint32_t> smaller(static_cast<std::size_t>(320) * 240);
+    SdlBackend backend;
+    ASSERT_TRUE(backend.openWindow(frameOf(first)));
+
+    ASSERT_TRUE(backend.openWindow(frameOf(second)));
+    backend.present();
+    EXPECT_EQ(mismatchesWithNewestFrame(second), 0);
+
+    EXPECT_FALSE(backend.openWindow(FrameBuffer{smaller.data(), 320, 240}));
+    backend.present();
+    EXPECT_EQ(mismatchesWithNewestFrame(second), 0);
+}
+
+TEST_F(DummySdlBackend, ABackendOpensAfterAnotherHasShutDown) {
+    std::vector<std::uint32_t> pixels = patternFrame(5);
+    {
+        SdlBackend first;
+        ASSERT_TRUE(first.openWindow(frameOf(pixels)));
+        first.present();
+    }
+    pixels = patternFrame(6);
+    SdlBackend second;
+    ASSERT_TRUE(second.openWindow(frameOf(pixels)));
+    second.present();
+    EXPECT_EQ(mismatchesWithNewestFrame(pixels), 0);
+}
+
+TEST_F(DummySdlBackend, WithoutAVideoDriverNoWindowOpensAndTheRestStaysHarmless) {
+    std::vector<std::uint32_t> pixels = patternFrame(7);
+    ASSERT_EQ(setenv("SDL_VIDEODRIVER", "no-such-driver", 1), 0);
+    SdlBackend backend;
+    const bool opened = backend.openWindow(frameOf(pixels));
+    ASSERT_EQ(setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
+
+    EXPECT_FALSE(opened);
+    backend.present();
+    KeyQueue keys;
+    backend.collectKeys(keys);
+    backend.waitForEvent(0);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_FALSE(newestFrame().has_value());
+}
+
+// The dummy driver has no input, so once the window's own events are collected every wait runs
+// to its time-out.
+TEST_F(DummySdlBackend, WaitsAndSleepsLastTheirTimeOnTheBackendClock) {
+    std::vector<std::uint32_t> pixels = patternFrame(8);
+    struct Case {
+        const char* what;
+        bool windowOpen;
+        bool wait;
+        int milliseconds;
+    };
+    const Case cases[] = {
+        {"sleep before the window opens", false, false, 30},
+        {"wait before the window opens", false, true, 30},
+        {"sleep with the window open", true, false, 30},
+        {"wait with the window open", true, true, 30},
+    };
+    SdlBackend backend;
+    KeyQueue keys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.windowOpen) {
+            ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
+        }
+        backend.collectKeys(keys);
+        const auto wallStart = std::chrono::steady_clock::now();
+        const double start = backend.clockSeconds();
+        if (c.wait) {
+            backend.waitForEvent(c.milliseconds);
+        } else {
+            backend.sleepMilliseconds(c.milliseconds);
+        }
+        const double elapsed = backend.clockSeconds() - start;
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        EXPECT_GE(elapsed, c.milliseconds / 1000.0 - 0.001);
+        EXPECT_NEAR(elapsed, wall.count(), 0.005);
+    }
+    EXPECT_TRUE(keys.empty());
+}
+
+}  // namespace
+}  // namespace skarmo::platform
