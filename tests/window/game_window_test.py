@@ -1,0 +1,210 @@
+"""The game binary in a real window under a private Xvfb, played with real key presses.
+
+    game_window_test.py SKARMO FONT_SOURCE
+
+Starts the game, checks the window, plays a few keys, gives up with Escape, asks the window
+to close at the play-again question (which ignores it) and answers "y",
+closes the window during the next game (which ends that game but not the program), then
+steps toward the nearest robot until the game is lost, checks the defeat picture and the
+play-again question, and answers "n": the game must end with exit code 0.
+"""
+
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from screen_text import ScreenText  # noqa: E402
+from xharness import HarnessError, XServer, wait_until  # noqa: E402
+
+CAPTION = "Skarmo v0.1.3"
+QUESTION = "Do you want to play again? [Y/N]"
+FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
+MAX_TURNS = 400
+
+# One pixel of each sprite that no other sprite has in that place: (pixel row, column, colour).
+ROBOT_MARK = (0, 2, 0xFF0000)
+PLAYER_MARK = (0, 3, 0xFFC0CB)
+EXIT_MARK = (0, 1, 0x007FFF)
+DEBRIS_MARK = (7, 0, 0x918151)
+
+# The digit keys for each step (dx, dy).
+STEP_KEYS = {(0, -1): "8", (1, -1): "9", (1, 0): "6", (1, 1): "3",
+             (0, 1): "2", (-1, 1): "1", (-1, 0): "4", (-1, -1): "7"}
+
+WHITE = 0xFFFFFF
+BLACK = 0x000000
+
+
+def sign(value):
+    return (value > 0) - (value < 0)
+
+
+class Game:
+    def __init__(self, server, window, reader):
+        self.server = server
+        self.window = window
+        self.reader = reader
+
+    def pixels(self):
+        return self.server.pixels(self.window)
+
+    def row_text(self, row):
+        return self.reader.text(self.pixels(), row).rstrip()
+
+    def wait_for_row(self, row, text):
+        wait_until(lambda: self.row_text(row) == text, self.server.timeout,
+                   f"row {row} to read {text!r}")
+
+    def snapshot(self):
+        pixel = self.pixels()
+        return tuple(pixel(x, y) for y in range(0, 480, 4) for x in range(0, 640, 4))
+
+    def press_and_wait_for_change(self, key):
+        before = self.snapshot()
+        self.server.key(key)
+        wait_until(lambda: self.snapshot() != before, self.server.timeout,
+                   f"the window to change after {key}")
+
+    def cells_with(self, pixel, mark):
+        dy, dx, colour = mark
+        return [(x, y) for y in range(1, 59) for x in range(1, 81)
+                if pixel((x - 1) * 8 + dx, (y - 1) * 8 + dy) == colour]
+
+    def defeat_picture_shown(self, pixel):
+        white_top = all(pixel(x, 4) == WHITE for x in range(4, 640, 8))
+        game_letters = all(pixel((column - 1) * 8 + 4, 2 * 8 + 4) == BLACK
+                           for column in range(25, 32))
+        return white_top and game_letters and pixel(636, 476) == WHITE
+
+    def safe_key(self, choices):
+        """The first of the (key, (dx, dy)) choices whose step lands on an empty cell that no
+        robot can reach in the same turn."""
+        pixel = self.pixels()
+        players = self.cells_with(pixel, PLAYER_MARK)
+        if len(players) != 1:
+            raise HarnessError(f"{len(players)} player figures on the board")
+        px, py = players[0]
+        robots = self.cells_with(pixel, ROBOT_MARK)
+        for key, (dx, dy) in choices:
+            x, y = px + dx, py + dy
+            if not (1 <= x <= 80 and 1 <= y <= 56):
+                continue
+            cell = self.reader.cell(pixel, y, x)
+            if cell[0] != " " or cell[2] != BLACK:
+                continue
+            if all(max(abs(rx - x), abs(ry - y)) >= 2 for rx, ry in robots):
+                return key
+        raise HarnessError("no safe step for the player")
+
+    def next_step(self, pixel):
+        """The digit key of a step toward the nearest robot, or toward the exit when none is
+        left; None when the player is not on the board."""
+        players = self.cells_with(pixel, PLAYER_MARK)
+        if len(players) != 1:
+            return None
+        px, py = players[0]
+        robots = self.cells_with(pixel, ROBOT_MARK)
+        targets = robots or self.cells_with(pixel, EXIT_MARK)
+        if not targets:
+            return "t"
+        tx, ty = min(targets, key=lambda t: max(abs(t[0] - px), abs(t[1] - py)))
+        dx, dy = sign(tx - px), sign(ty - py)
+        # With no robot left to move, a step refused by debris would change nothing.
+        blocked = (px + dx, py + dy) in self.cells_with(pixel, DEBRIS_MARK)
+        return "t" if not robots and blocked else STEP_KEYS[(dx, dy)]
+
+    @staticmethod
+    def picture_begun(pixel):
+        """The picture's first column has reached the top left cells, which no board sprite
+        paints white."""
+        return pixel(4, 4) == WHITE and pixel(4, 12) == WHITE
+
+    def play_until_lost(self):
+        for turn in range(MAX_TURNS):
+            pixel = self.pixels()
+            if self.picture_begun(pixel):
+                return turn
+            key = self.next_step(pixel)
+            if key is None:
+                wait_until(lambda: self.defeat_picture_shown(self.pixels()), self.server.timeout,
+                           "the defeat picture")
+                return turn
+            before = self.snapshot()
+            self.server.key(key)
+            wait_until(lambda: self.snapshot() != before, self.server.timeout,
+                       f"the window to change after {key} in turn {turn}")
+        raise HarnessError(f"the game was not lost in {MAX_TURNS} turns")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary, font_source = sys.argv[1], sys.argv[2]
+    reader = ScreenText(font_source)
+    with tempfile.TemporaryDirectory() as folder, XServer() as server:
+        with server.launch([binary], cwd=folder) as program:
+            window = server.find_window(CAPTION)
+            size = server.window_size(window)
+            if size != (640, 480):
+                raise HarnessError(f"the window is {size[0]} x {size[1]}, not 640 x 480")
+            server.focus(window)
+            game = Game(server, window, reader)
+
+            game.wait_for_row(59, FIRST_STATUS)
+            print("ok: the first board is shown with its status line", flush=True)
+            # Arrow keys, the keypad with NumLock off and the digit row, each pressed where
+            # it cannot lose the game.
+            keypad_up = str(server.keycode("KP_Up"))
+            keypad_left = str(server.keycode("KP_Left"))
+            choices = [("Up", (0, -1)), ("Left", (-1, 0)), (keypad_up, (0, -1)),
+                       (keypad_left, (-1, 0)), ("4", (-1, 0)), ("6", (1, 0)),
+                       ("Down", (0, 1)), ("2", (0, 1)), ("Right", (1, 0))]
+            for turn in range(4):
+                game.press_and_wait_for_change(game.safe_key(choices[turn:] + choices[:turn]))
+            print("ok: four steps each took a turn", flush=True)
+
+            server.key("Escape")
+            game.wait_for_row(2, QUESTION)
+            if any(game.row_text(row) for row in (1, 3, 59)):
+                raise HarnessError("the question does not stand on a cleared screen")
+            print("ok: Escape leads to the question on a cleared screen", flush=True)
+
+            server.request_close(window)
+            server.key("y")
+            game.wait_for_row(59, FIRST_STATUS)
+            print("ok: the close button is ignored at the question; y starts a new game",
+                  flush=True)
+
+            game.press_and_wait_for_change(game.safe_key(choices))
+            server.request_close(window)
+            game.wait_for_row(2, QUESTION)
+            print("ok: the close button during a game leads to the question", flush=True)
+
+            server.key("Y")
+            game.wait_for_row(59, FIRST_STATUS)
+            turns = game.play_until_lost()
+            wait_until(lambda: game.defeat_picture_shown(game.pixels()), server.timeout,
+                       "the whole defeat picture")
+            print(f"ok: lost after {turns} turns; the defeat picture is shown", flush=True)
+
+            server.key("x")
+            game.wait_for_row(2, QUESTION)
+            print("ok: a key leaves the picture and the question follows", flush=True)
+
+            server.key("n")
+            code = program.wait(server.timeout)
+            if code != 0:
+                raise HarnessError(f"the game ended with exit code {code}")
+            print("ok: n ends the game with exit code 0", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except HarnessError as error:
+        print(f"FAILED: {error}", file=sys.stderr)
+        sys.exit(1)
