@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
     const skarmo::platform::BackendScope scope(backend);
     const int exitCode = skarmo::game::runSkarmo(argc, argv);
     if (exitCode != 0) {
-        std::fputs("skarmo: the game window could not be opened\n", stderr);
+        std::fprintf(stderr, "skarmo: the game window could not be opened: %s\n",
+                     backend.failure().c_str());
     }
     return exitCode;
 }

@@ -149,6 +149,7 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        failure_ = SDL_GetError();
         closeWindow();
         return false;
     }
@@ -168,9 +169,11 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
         SDL_RenderSetLogicalSize(renderer_, frame.width, frame.height) != 0 ||
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0 ||
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
+        failure_ = SDL_GetError();
         closeWindow();
         return false;
     }
+    failure_.clear();
     frame_ = frame;
     SDL_ShowWindow(window_);
     SDL_StartTextInput();

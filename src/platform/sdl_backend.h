@@ -24,6 +24,8 @@ public:
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     bool openWindow(const FrameBuffer& frame) override;
+    // Why the last openWindow failed, in SDL's words; empty after a success.
+    const std::string& failure() const { return failure_; }
     void setCaption(std::string_view caption) override;
     void present() override;
     void collectKeys(KeyQueue& keys) override;
@@ -39,6 +41,7 @@ private:
 
     FrameBuffer frame_;
     std::string caption_;
+    std::string failure_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
