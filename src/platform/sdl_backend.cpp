@@ -127,7 +127,7 @@ void pushText(std::string_view text, KeyQueue& keys) {
 
 }  // namespace
 
-SdlBackend::SdlBackend() : clockOrigin_(SDL_GetPerformanceCounter()) {}
+SdlBackend::SdlBackend() = default;
 
 SdlBackend::~SdlBackend() {
     closeWindow();
@@ -262,8 +262,9 @@ void SdlBackend::sleepMilliseconds(int milliseconds) {
     }
 }
 
+// The system's monotonic clock, which differs from run to run: the game seeds from it.
 double SdlBackend::clockSeconds() {
-    return static_cast<double>(SDL_GetPerformanceCounter() - clockOrigin_) /
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 

@@ -45,7 +45,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    std::uint64_t clockOrigin_;
 };
 
 }  // namespace skarmo::platform
