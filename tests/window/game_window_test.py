@@ -33,6 +33,8 @@ DEBRIS_MARK = (7, 0, 0x918151)
 STEP_KEYS = {(0, -1): "8", (1, -1): "9", (1, 0): "6", (1, 1): "3",
              (0, 1): "2", (-1, 1): "1", (-1, 0): "4", (-1, -1): "7"}
 
+DIAGONALS = [("7", (-1, -1)), ("9", (1, -1)), ("1", (-1, 1)), ("3", (1, 1))]
+
 WHITE = 0xFFFFFF
 BLACK = 0x000000
 
@@ -96,7 +98,21 @@ class Game:
                 continue
             if all(max(abs(rx - x), abs(ry - y)) >= 2 for rx, ry in robots):
                 return key
-        raise HarnessError("no safe step for the player")
+        return None
+
+    def take_safe_step(self, choices):
+        """Presses the first safe choice, or any safe diagonal; on a board that allows no safe
+        step at all, gives up and starts a fresh game first."""
+        for _ in range(3):
+            key = self.safe_key(choices + DIAGONALS)
+            if key is not None:
+                self.press_and_wait_for_change(key)
+                return
+            self.server.key("Escape")
+            self.wait_for_row(2, QUESTION)
+            self.server.key("y")
+            self.wait_for_row(59, FIRST_STATUS)
+        raise HarnessError("three boards in a row without a safe step")
 
     def next_step(self, pixel):
         """The digit key of a step toward the nearest robot, or toward the exit when none is
@@ -163,7 +179,7 @@ def main():
                        (keypad_left, (-1, 0)), ("4", (-1, 0)), ("6", (1, 0)),
                        ("Down", (0, 1)), ("2", (0, 1)), ("Right", (1, 0))]
             for turn in range(4):
-                game.press_and_wait_for_change(game.safe_key(choices[turn:] + choices[:turn]))
+                game.take_safe_step(choices[turn:] + choices[:turn])
             print("ok: four steps each took a turn", flush=True)
 
             server.key("Escape")
@@ -178,7 +194,7 @@ def main():
             print("ok: the close button is ignored at the question; y starts a new game",
                   flush=True)
 
-            game.press_and_wait_for_change(game.safe_key(choices))
+            game.take_safe_step(choices)
             server.request_close(window)
             game.wait_for_row(2, QUESTION)
             print("ok: the close button during a game leads to the question", flush=True)

@@ -244,7 +244,9 @@ TEST_F(DummySdlBackend, WaitsAndSleepsLastTheirTimeOnTheBackendClock) {
         const double elapsed = backend.clockSeconds() - start;
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
         EXPECT_GE(elapsed, c.milliseconds / 1000.0 - 0.001);
-        EXPECT_NEAR(elapsed, wall.count(), 0.005);
+        // Read inside the wall-clock interval, so never longer than it, however busy the
+        // machine is.
+        EXPECT_LE(elapsed, wall.count() + 0.001);
     }
     EXPECT_TRUE(keys.empty());
 }

@@ -178,6 +178,9 @@ class XServer:
     def env(self):
         env = dict(os.environ)
         env["DISPLAY"] = self.display
+        # This server, whatever video driver or Wayland display the caller's session has.
+        env["SDL_VIDEODRIVER"] = "x11"
+        env.pop("WAYLAND_DISPLAY", None)
         return env
 
     def launch(self, args, cwd=None):
