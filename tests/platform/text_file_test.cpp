@@ -86,6 +86,9 @@ TEST(TextFileTest, ReadingFailsWhenMissingUnreadableOrADirectory) {
     EXPECT_FALSE(file.openForReading(folder.file("folder.txt")));
     {
         const testing::UnprivilegedFileAccess unprivileged;
+        if (!unprivileged.effective()) {
+            GTEST_SKIP() << "file access cannot be made unprivileged here";
+        }
         EXPECT_FALSE(file.openForReading(folder.file("locked.txt")));
     }
     EXPECT_FALSE(file.isOpen());
@@ -106,6 +109,9 @@ TEST(TextFileTest, WritingFailsOnAReadOnlyFileOrFolderOrADirectory) {
     EXPECT_FALSE(file.openForWriting(folder.file("folder.txt")));
     {
         const testing::UnprivilegedFileAccess unprivileged;
+        if (!unprivileged.effective()) {
+            GTEST_SKIP() << "file access cannot be made unprivileged here";
+        }
         EXPECT_FALSE(file.openForWriting(folder.file("readonly.txt")));
         EXPECT_FALSE(file.openForWriting((folder.path() / "sealed" / "new.txt").string()));
     }

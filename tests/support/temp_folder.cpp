@@ -47,6 +47,7 @@ UnprivilegedFileAccess::UnprivilegedFileAccess() {
     if (geteuid() == 0) {
         setfsuid(kNobody);
         switched_ = static_cast<uid_t>(setfsuid(kNobody)) == kNobody;
+        effective_ = switched_;
     }
 }
 

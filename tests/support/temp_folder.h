@@ -31,8 +31,12 @@ public:
     UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
     UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
 
+    // False when running as root and the switch was refused (as in some containers).
+    bool effective() const { return effective_; }
+
 private:
     bool switched_ = false;
+    bool effective_ = true;
 };
 
 }  // namespace skarmo::testing
