@@ -1,68 +1,17 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "game/actor.h"
-#include "game/cell_kind.h"
+#include "game/board_grid.h"
 #include "game/grid_point.h"
+#include "game/roster.h"
 #include "game/turn_outcome.h"
 
 // The board, the game counters, the robots and the turn rules that act on them. All of it is
 // module-level state that lives for the whole run, used from the program's one thread.
 namespace skarmo::game {
-
-// The playing field, indexed (x, y) from 1: column x in 1..80, row y in 1..58.
-class Board {
-public:
-    static constexpr std::int32_t kColumns = 80;
-    static constexpr std::int32_t kRows = 58;
-
-    static bool contains(std::int32_t x, std::int32_t y) {
-        return x >= 1 && x <= kColumns && y >= 1 && y <= kRows;
-    }
-    // Empty for a cell off the board.
-    CellKind at(std::int32_t x, std::int32_t y) const {
-        return contains(x, y) ? cells_[index(x, y)] : CellKind::Empty;
-    }
-    // Ignored for a cell off the board.
-    void set(std::int32_t x, std::int32_t y, CellKind kind) {
-        if (contains(x, y)) {
-            cells_[index(x, y)] = kind;
-        }
-    }
-    void fill(CellKind kind) { cells_.fill(kind); }
-
-    bool operator==(const Board&) const = default;
-
-private:
-    static std::size_t index(std::int32_t x, std::int32_t y) {
-        return static_cast<std::size_t>(y - 1) * kColumns + static_cast<std::size_t>(x - 1);
-    }
-
-    std::array<CellKind, kColumns * kRows> cells_{};
-};
-
-// The robots of the current level in placement order, indexed 1..size().
-class Roster {
-public:
-    // Discards every entry and makes `count` freshly constructed ones.
-    void recreate(std::int32_t count) {
-        entries_.assign(static_cast<std::size_t>(std::max(count, 0)), Actor{});
-    }
-    std::int32_t size() const { return static_cast<std::int32_t>(entries_.size()); }
-    // `index` must be in 1..size().
-    Actor& at(std::int32_t index) { return entries_[static_cast<std::size_t>(index - 1)]; }
-    const Actor& at(std::int32_t index) const {
-        return entries_[static_cast<std::size_t>(index - 1)];
-    }
-
-private:
-    std::vector<Actor> entries_;
-};
 
 extern Board board;
 // The player's cell; (0, 0) until the first level is laid out.

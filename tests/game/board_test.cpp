@@ -305,6 +305,96 @@ TEST_F(BoardRulesTest, FirstLevelPutsEverythingOnACellOfItsOwnInsideTheBorder) {
     EXPECT_EQ(mostDebris, 10);
 }
 
+// The first cells a new level draws, replayed from the generator: the player, then the exit
+// until it finds a free cell, then the ten debris attempts.
+struct ReplayedLayout {
+    Coordinates player;
+    std::vector<Coordinates> exitDraws;
+    std::vector<Coordinates> debrisDraws;
+};
+
+Coordinates drawPlacement() {
+    const std::int32_t x = randomInt(2, 78);
+    const std::int32_t y = randomInt(2, 56);
+    return {x, y};
+}
+
+ReplayedLayout replayLayout(std::uint64_t seed) {
+    platform::seedRandom(seed);
+    ReplayedLayout layout;
+    layout.player = drawPlacement();
+    do {
+        layout.exitDraws.push_back(drawPlacement());
+    } while (layout.exitDraws.back() == layout.player);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        layout.debrisDraws.push_back(drawPlacement());
+    }
+    return layout;
+}
+
+// The first seed from 1 whose replayed layout satisfies `wanted`.
+template <typename Predicate>
+std::uint64_t findSeed(Predicate wanted) {
+    for (std::uint64_t seed = 1;; ++seed) {
+        if (wanted(replayLayout(seed))) {
+            return seed;
+        }
+    }
+}
+
+void layOutFirstLevel(std::uint64_t seed) {
+    clearState();
+    level = 0;
+    robotCount = 9;
+    platform::seedRandom(seed);
+    newLevel();
+}
+
+TEST_F(BoardRulesTest, AnExitDrawnOntoThePlayerIsDrawnAgain) {
+    const std::uint64_t seed =
+        findSeed([](const ReplayedLayout& layout) { return layout.exitDraws.size() > 1; });
+    const ReplayedLayout layout = replayLayout(seed);
+    layOutFirstLevel(seed);
+    EXPECT_EQ(xy(playerPos), layout.player);
+    const auto [exitX, exitY] = layout.exitDraws.back();
+    EXPECT_EQ(board.at(exitX, exitY), CellKind::Exit) << "seed " << seed;
+}
+
+TEST_F(BoardRulesTest, ADebrisAttemptOnAnOccupiedCellIsDropped) {
+    const auto occupied = [](const ReplayedLayout& layout, std::size_t attempt) {
+        const Coordinates cell = layout.debrisDraws[attempt];
+        const auto before = layout.debrisDraws.begin() + static_cast<std::ptrdiff_t>(attempt);
+        return cell == layout.player || cell == layout.exitDraws.back() ||
+               std::find(layout.debrisDraws.begin(), before, cell) != before;
+    };
+    const std::uint64_t seed = findSeed([&occupied](const ReplayedLayout& layout) {
+        for (std::size_t attempt = 0; attempt < layout.debrisDraws.size(); ++attempt) {
+            if (occupied(layout, attempt)) {
+                return true;
+            }
+        }
+        return false;
+    });
+    const ReplayedLayout layout = replayLayout(seed);
+    std::set<Coordinates> expected;
+    for (std::size_t attempt = 0; attempt < layout.debrisDraws.size(); ++attempt) {
+        if (!occupied(layout, attempt)) {
+            expected.insert(layout.debrisDraws[attempt]);
+        }
+    }
+    layOutFirstLevel(seed);
+    std::set<Coordinates> debris;
+    for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
+        for (std::int32_t y = 1; y <= Board::kRows; ++y) {
+            if (board.at(x, y) == CellKind::Debris) {
+                debris.insert({x, y});
+            }
+        }
+    }
+    EXPECT_EQ(debris, expected) << "seed " << seed;
+    EXPECT_LT(debris.size(), 10U);
+}
+
 TEST_F(BoardRulesTest, EachLevelAddsARobotAndPassingLevel100OnlyAddsTheBonus) {
     level = 0;
     score = 37;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "game/cell_kind.h"
+
+namespace skarmo::game {
+
+// The playing field, indexed (x, y) from 1: column x in 1..80, row y in 1..58.
+class Board {
+public:
+    static constexpr std::int32_t kColumns = 80;
+    static constexpr std::int32_t kRows = 58;
+
+    static bool contains(std::int32_t x, std::int32_t y) {
+        return x >= 1 && x <= kColumns && y >= 1 && y <= kRows;
+    }
+    // Empty for a cell off the board.
+    CellKind at(std::int32_t x, std::int32_t y) const {
+        return contains(x, y) ? cells_[index(x, y)] : CellKind::Empty;
+    }
+    // Ignored for a cell off the board.
+    void set(std::int32_t x, std::int32_t y, CellKind kind) {
+        if (contains(x, y)) {
+            cells_[index(x, y)] = kind;
+        }
+    }
+    void fill(CellKind kind) { cells_.fill(kind); }
+
+    bool operator==(const Board&) const = default;
+
+private:
+    static std::size_t index(std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(y - 1) * kColumns + static_cast<std::size_t>(x - 1);
+    }
+
+    std::array<CellKind, kColumns * kRows> cells_{};
+};
+
+}  // namespace skarmo::game
