@@ -44,20 +44,21 @@ void drawBoard() {
 }
 
 void drawSprite(const Sprite& sprite, std::int32_t row, std::int32_t column) {
-    const std::int32_t top = (row - 1) * (sprite.highRow + 1);
-    const std::int32_t left = (column - 1) * (sprite.highColumn + 1);
+    // 64-bit, so that no row or column can overflow on the way to the clipping below.
+    const std::int64_t top = (std::int64_t{row} - 1) * (sprite.highRow + 1);
+    const std::int64_t left = (std::int64_t{column} - 1) * (sprite.highColumn + 1);
     std::uint32_t* const pixels = platform::frameBuffer();
     if (pixels == nullptr) {
         return;
     }
-    const std::int32_t width = platform::frameWidth();
+    const std::int64_t width = platform::frameWidth();
     for (std::int32_t i = sprite.lowRow; i <= sprite.highRow; ++i) {
-        const std::int32_t py = top + i;
+        const std::int64_t py = top + i;
         if (py < 0 || py >= platform::kScreenHeight) {
             continue;
         }
         for (std::int32_t j = sprite.lowColumn; j <= sprite.highColumn; ++j) {
-            const std::int32_t px = left + j;
+            const std::int64_t px = left + j;
             const SpritePixel& pixel = sprite.at(i, j);
             if (pixel.opaque == 1 && px >= 0 && px < width) {
                 pixels[py * width + px] = pixel.colour;

@@ -25,7 +25,9 @@ bool dispatch(TurnOutcome& outcome) {
             outcome = newLevel();
             drawBoard();
             return outcome == TurnOutcome::Victory;
+        // The player stepped onto a robot; a step itself never wins.
         case TurnOutcome::Defeat:
+        case TurnOutcome::Victory:
             return true;
         case TurnOutcome::Continue:
             if (robotTurn() == TurnOutcome::Defeat) {
@@ -34,8 +36,6 @@ bool dispatch(TurnOutcome& outcome) {
             }
             drawBoard();
             return false;
-        case TurnOutcome::Victory:
-            break;
     }
     return true;
 }

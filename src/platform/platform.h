@@ -64,7 +64,8 @@ void clearScreen();
 // --- Screen lock and frame buffer -----------------------------------------------------------
 
 // Locks nest. Nothing drawn while any lock is held is shown; the outermost unlock completes a
-// frame, which reaches the window within about 10 ms and whole, at most once every ~10 ms.
+// frame. A completed frame is shown whole, at most once every 10 ms: at the unlock itself when
+// the last present is older than that, otherwise by the next poll, wait or pause once it is.
 void lockScreen();
 // An unlock without a lock is ignored.
 void unlockScreen();

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,13 +15,5 @@ int compareBytes(std::string_view a, std::string_view b);
 // Right-justifies into exactly `width` bytes: blanks in front of a shorter text, a longer one
 // cut to its first `width` bytes.
 std::string rightJustify(std::string_view text, int width);
-
-// Sorts by `order`, which gives a negative value when its first argument belongs before the
-// second. Not stable.
-template <typename T>
-void sortBy(std::span<T> items, const std::function<int(const T&, const T&)>& order) {
-    std::sort(items.begin(), items.end(),
-              [&order](const T& a, const T& b) { return order(a, b) < 0; });
-}
 
 }  // namespace skarmo::platform

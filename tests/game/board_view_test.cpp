@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -232,8 +233,9 @@ TEST_F(DrawSpriteTest, WritesOnlyTheOpaquePixelsOfItsCell) {
 }
 
 TEST_F(DrawSpriteTest, CellsOffTheScreenWriteNothing) {
-    for (const auto& [row, column] : {std::pair{61, 1}, std::pair{1, 81}, std::pair{0, 0},
-                                      std::pair{-4, 200}, std::pair{1000, -1000}}) {
+    for (const auto& [row, column] :
+         {std::pair{61, 1}, std::pair{1, 81}, std::pair{0, 0}, std::pair{-4, 200},
+          std::pair{1000, -1000}, std::pair{INT32_MAX, INT32_MIN}}) {
         drawSprite(spritePlayer, row, column);
     }
     const std::uint32_t* pixels = platform::frameBuffer();

@@ -82,22 +82,27 @@ TEST_F(GameLoopTest, ARefusedStepStillMovesTheRobots) {
     EXPECT_EQ(live().cell(roster.at(1).getY(), roster.at(1).getX()).character, 'R');
 }
 
-TEST_F(GameLoopTest, TeleportInEitherCaseMovesThePlayerAndThenTheRobots) {
-    platform::seedRandom(7);
-    putPlayer(20, 20);
-    putRobots({GridPoint(60, 40)});
-    backend.type({"t", "T", kEscape});
-    runTurnLoop();
-    EXPECT_EQ(board.at(playerPos.getX(), playerPos.getY()), CellKind::Player);
-    EXPECT_EQ(board.at(20, 20), CellKind::Empty);
-    EXPECT_NE(roster.at(1).getX() * 100 + roster.at(1).getY(), 60 * 100 + 40);
+TEST_F(GameLoopTest, TeleportInEitherCaseIsOneTurnOfPlayerAndRobots) {
+    for (const std::string key : {"t", "T"}) {
+        platform::seedRandom(7);
+        board.fill(CellKind::Empty);
+        putPlayer(20, 20);
+        putRobots({GridPoint(60, 40)});
+        const std::uint64_t frames = backend.frameCount();
+        backend.type({key, kEscape});
+        runTurnLoop();
+        EXPECT_NE(playerPos.getX() * 100 + playerPos.getY(), 20 * 100 + 20) << key;
+        EXPECT_EQ(board.at(playerPos.getX(), playerPos.getY()), CellKind::Player) << key;
+        EXPECT_EQ(board.at(20, 20), CellKind::Empty) << key;
+        EXPECT_NE(roster.at(1).getX() * 100 + roster.at(1).getY(), 60 * 100 + 40) << key;
+        EXPECT_EQ(backend.frameCount(), frames + 1) << key;
+    }
 }
 
 TEST_F(GameLoopTest, TheExitGivesTenPointsAndANewLevelWithoutRobotMoves) {
     putPlayer(10, 10);
     put(CellKind::Exit, 11, 10);
     putRobots({GridPoint(30, 30), GridPoint(31, 30)});
-    robotCount = 10;
     platform::seedRandom(99);
     backend.type({"6", kEscape});
     watchFrames();
@@ -109,7 +114,7 @@ TEST_F(GameLoopTest, TheExitGivesTenPointsAndANewLevelWithoutRobotMoves) {
 
     platform::seedRandom(99);
     level = 1;
-    robotCount = 10;
+    robotCount = 2;
     newLevel();
     EXPECT_TRUE(board == played) << "the robots moved after the new level was laid out";
 }
@@ -209,6 +214,7 @@ TEST_F(GameLoopTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
         });
         backend.type("n");
         EXPECT_FALSE(endGame(c.outcome));
+        backend.onFrame(nullptr);
         EXPECT_TRUE(shownWhole);
         EXPECT_EQ(live().row(2).substr(0, 32), "Do you want to play again? [Y/N]");
     }

@@ -51,6 +51,16 @@ TEST_F(PlatformTest, StartsWhiteOnOpaqueBlackAndTheGridClears) {
     EXPECT_EQ(backend.caption(), "Caption");
 }
 
+TEST_F(PlatformTest, APendingScrollShowsAsRow61UntilANewPosition) {
+    setTextPosition(60, 75);
+    printLine("tail");
+    EXPECT_EQ(textRow(), 61);
+    EXPECT_EQ(textColumn(), 1);
+    setTextPosition(0, 99);
+    EXPECT_EQ(textRow(), 1);
+    EXPECT_EQ(textColumn(), 80);
+}
+
 TEST_F(PlatformTest, LocksNestAndOnlyTheOutermostUnlockCompletesAFrame) {
     const std::uint64_t before = backend.frameCount();
     lockScreen();

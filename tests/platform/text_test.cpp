@@ -44,12 +44,5 @@ TEST(TextTest, RightJustifyPadsOrCuts) {
     EXPECT_EQ(rightJustify("x", 0), "");
 }
 
-TEST(TextTest, SortsByTheCallersOrder) {
-    std::vector<std::string> items = {"b", "c", "a"};
-    sortBy<std::string>(
-        items, [](const std::string& a, const std::string& b) { return -compareBytes(a, b); });
-    EXPECT_EQ(items, (std::vector<std::string>{"c", "b", "a"}));
-}
-
 }  // namespace
 }  // namespace skarmo::platform
