@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,32 @@ TEST_F(RunTest, OpensTheWindowAndPlaysUntilTheAnswerIsNo) {
     EXPECT_EQ(statusLines.front(), "SKARMO  Level: 1 Score: 0");
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
               "Do you want to play again? [Y/N]");
+}
+
+TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
+    std::vector<std::vector<std::uint32_t>> firstBoards;
+    backend.onFrame([&firstBoards](std::uint64_t, const std::uint32_t* pixels) {
+        if (testing::Screen(pixels).text(59, 1, 8) == "SKARMO  ") {
+            firstBoards.emplace_back(pixels, pixels + 640 * 480);
+        }
+    });
+    backend.type({kEscape, "y", kEscape, "n"});
+    ASSERT_EQ(runSkarmo(0, nullptr), 0);
+    ASSERT_EQ(firstBoards.size(), 2U);
+
+    platform::HeadlessBackend replay;
+    const platform::BackendScope replayScope(replay);
+    ASSERT_TRUE(platform::openWindow(640, 480));
+    platform::seedRandom(std::bit_cast<std::uint64_t>(1234.5));
+    initDirections();
+    for (const std::vector<std::uint32_t>& shown : firstBoards) {
+        level = 0;
+        score = 0;
+        robotCount = 9;
+        newLevel();
+        drawBoard();
+        EXPECT_TRUE(replay.completedFrame() == shown);
+    }
 }
 
 TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
