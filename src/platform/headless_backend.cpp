@@ -4,13 +4,6 @@
 #include <utility>
 
 namespace skarmo::platform {
-namespace {
-
-// Polls that find nothing, with nothing left to type, before the game is taken to be stuck.
-constexpr std::uint64_t kIdleCollectionLimit = 100000;
-
-}  // namespace
-
 HeadlessBackend::HeadlessBackend(bool windowAvailable) : windowAvailable_(windowAvailable) {}
 
 void HeadlessBackend::press(std::string key) {
@@ -82,7 +75,7 @@ void HeadlessBackend::collectKeys(KeyQueue& keys) {
     }
     if (delivered || !timed_.empty()) {
         idleCollections_ = 0;
-    } else if (typed_.empty() && ++idleCollections_ > kIdleCollectionLimit) {
+    } else if (typed_.empty() && ++idleCollections_ > kIdlePollLimit) {
         throw ScriptExhausted("the game keeps polling for keys, but the test has typed them all");
     }
 }

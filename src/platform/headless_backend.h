@@ -23,6 +23,10 @@ public:
 // advance a clock that the test owns, and every completed frame is counted and copied.
 class HeadlessBackend : public Backend {
 public:
+    // Polls in a row that find nothing, with nothing left to type, before the game is taken
+    // to be stuck and ScriptExhausted is thrown.
+    static constexpr std::uint64_t kIdlePollLimit = 100000;
+
     // Whether openWindow succeeds; a failing window leaves the game without a frame buffer.
     explicit HeadlessBackend(bool windowAvailable = true);
 

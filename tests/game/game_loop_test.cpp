@@ -248,7 +248,7 @@ TEST_F(GameLoopTest, TheQuestionTakesEitherCase) {
 
 TEST_F(GameLoopTest, TheQuestionPausesBetweenEmptyPolls) {
     EXPECT_THROW(endGame(TurnOutcome::Continue), platform::ScriptExhausted);
-    EXPECT_GE(backend.sleptMilliseconds(), 100000U);
+    EXPECT_GE(backend.sleptMilliseconds(), platform::HeadlessBackend::kIdlePollLimit);
 }
 
 TEST_F(GameLoopTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
