@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screens/pictures.h"
+#include "support/named_pictures.h"
 
 namespace skarmo::screens {
 namespace {
@@ -123,16 +124,8 @@ bool gridIsBlackAt(const Grid& grid, int row, int column) {
     return grid.rows[static_cast<std::size_t>(line)][static_cast<std::size_t>(offset)] == 'X';
 }
 
-struct Named {
-    const char* name;
-    const Picture& picture;
-};
-
-const Named kAll[] = {
-    {"splash", splashPicture},
-    {"defeat", defeatPicture},
-    {"victory", victoryPicture},
-};
+using testing::kAll;
+using testing::Named;
 
 template <typename Check>
 void forEachCell(Check check) {

@@ -6,6 +6,7 @@
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
 #include "screens/pictures.h"
+#include "support/named_pictures.h"
 #include "support/screen_reader.h"
 
 namespace skarmo::screens {
@@ -44,16 +45,8 @@ protected:
     platform::BackendScope scope{backend};
 };
 
-struct Named {
-    const char* name;
-    const Picture& picture;
-};
-
-const Named kAll[] = {
-    {"splash", splashPicture},
-    {"defeat", defeatPicture},
-    {"victory", victoryPicture},
-};
+using testing::kAll;
+using testing::Named;
 
 // Every cell, the bottom row and the rightmost column included, in its own colour, and no
 // scroll after the last cell: row 1 of the picture is on row 1 of the window.
