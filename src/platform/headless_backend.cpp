@@ -64,7 +64,7 @@ void HeadlessBackend::frameCompleted() {
 }
 
 void HeadlessBackend::collectKeys(KeyQueue& keys) {
-    const bool delivered = !arrived_.empty() || (keys.empty() && !typed_.empty());
+    const std::uint64_t arrivalsBefore = keys.arrivals();
     for (std::string& key : arrived_) {
         keys.push(std::move(key));
     }
@@ -73,7 +73,7 @@ void HeadlessBackend::collectKeys(KeyQueue& keys) {
         keys.push(std::move(typed_.front()));
         typed_.pop_front();
     }
-    if (delivered || !timed_.empty()) {
+    if (keys.arrivals() != arrivalsBefore || !timed_.empty()) {
         idleCollections_ = 0;
     } else if (typed_.empty() && ++idleCollections_ > kIdlePollLimit) {
         throw ScriptExhausted("the game keeps polling for keys, but the test has typed them all");

@@ -12,9 +12,15 @@
 #include <vector>
 
 #include "platform/random.h"
+#include "support/board_setup.h"
 
 namespace skarmo::game {
 namespace {
+
+using testing::clearBoardState;
+using testing::put;
+using testing::putPlayer;
+using testing::putRobots;
 
 using Coordinates = std::pair<std::int32_t, std::int32_t>;
 using Entry = std::tuple<CellKind, Coordinates>;
@@ -29,9 +35,6 @@ Coordinates xy(const Actor& a) {
 CellKind cellAt(const GridPoint& p) {
     return board.at(p.getX(), p.getY());
 }
-void put(CellKind kind, const GridPoint& p) {
-    board.set(p.getX(), p.getY(), kind);
-}
 
 std::vector<Entry> rosterEntries() {
     std::vector<Entry> entries;
@@ -39,36 +42,6 @@ std::vector<Entry> rosterEntries() {
         entries.emplace_back(roster.at(i).getKind(), xy(roster.at(i)));
     }
     return entries;
-}
-
-// Hand-built positions: an empty board, no robots, level 1 with no points.
-void clearState() {
-    initDirections();
-    board.fill(CellKind::Empty);
-    playerPos = GridPoint();
-    level = 1;
-    score = 0;
-    robotCount = 0;
-    roster.recreate(0);
-}
-
-void putPlayer(const GridPoint& p) {
-    playerPos = p;
-    put(CellKind::Player, p);
-}
-
-// Replaces the roster with live robots on `cells`, in roster order.
-void putRobots(const std::vector<GridPoint>& cells) {
-    robotCount = static_cast<std::int32_t>(cells.size());
-    roster.recreate(robotCount);
-    for (std::int32_t i = 1; i <= robotCount; ++i) {
-        const GridPoint& cell = cells[static_cast<std::size_t>(i - 1)];
-        Actor& robot = roster.at(i);
-        robot.setKind(CellKind::Robot);
-        robot.setX(cell.getX());
-        robot.setY(cell.getY());
-        put(CellKind::Robot, cell);
-    }
 }
 
 // The invariants of a freshly laid-out level with `robots` robots.
@@ -105,7 +78,7 @@ void expectFreshLayout(std::int32_t robots) {
 
 class BoardRulesTest : public ::testing::Test {
 protected:
-    void SetUp() override { clearState(); }
+    void SetUp() override { clearBoardState(); }
 };
 
 struct RandomIntCase {
@@ -152,7 +125,7 @@ TEST_F(BoardRulesTest, MovePlayerOntoEachKindOfCell) {
         {CellKind::Robot, TurnOutcome::Defeat, false},
     };
     for (const MoveOntoCase& c : cases) {
-        clearState();
+        clearBoardState();
         const GridPoint from(10, 10);
         const GridPoint target = from + directions[1];
         putPlayer(from);
@@ -190,7 +163,7 @@ TEST_F(BoardRulesTest, MovePlayerKeepsToColumns1To80AndRows1To56) {
         {"into row 56", {10, 55}, 4, true},
     };
     for (const WalkCase& c : cases) {
-        clearState();
+        clearBoardState();
         putPlayer(c.from);
         const GridPoint target = c.from + directions[c.direction];
         const Board before = board;
@@ -205,7 +178,7 @@ TEST_F(BoardRulesTest, MovePlayerKeepsToColumns1To80AndRows1To56) {
 TEST_F(BoardRulesTest, PlayerOnRow57WalksOnlyUpwardAndOnRow58NotAtAll) {
     for (const std::int32_t row : {57, 58}) {
         for (std::size_t d = 0; d < directions.size(); ++d) {
-            clearState();
+            clearBoardState();
             const GridPoint from(40, row);
             putPlayer(from);
             const GridPoint target = from + directions[d];
@@ -260,7 +233,7 @@ TEST_F(BoardRulesTest, PlacementsDrawXBeforeY) {
         newLevel();
         EXPECT_EQ(xy(playerPos), Coordinates(levelX, levelY)) << "seed " << seed;
 
-        clearState();
+        clearBoardState();
         putPlayer({1, 1});
         platform::seedRandom(seed);
         const std::int32_t teleportX = randomInt(1, 80);
@@ -276,7 +249,7 @@ TEST_F(BoardRulesTest, FirstLevelPutsEverythingOnACellOfItsOwnInsideTheBorder) {
     std::int32_t mostDebris = 0;
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        clearState();
+        clearBoardState();
         // Leftovers of a previous game, which the new level must clear away.
         put(CellKind::Debris, {1, 1});
         put(CellKind::Exit, {80, 58});
@@ -343,7 +316,7 @@ std::uint64_t findSeed(Predicate wanted) {
 }
 
 void layOutFirstLevel(std::uint64_t seed) {
-    clearState();
+    clearBoardState();
     level = 0;
     robotCount = 9;
     platform::seedRandom(seed);
@@ -447,7 +420,7 @@ TEST_F(BoardRulesTest, RobotStepsToTheNearestNeighbourAndTiesGoToTheFirstDirecti
         {{15, 10}, {11, 9}}, {{5, 5}, {9, 9}},
     };
     for (const ChaseCase& c : cases) {
-        clearState();
+        clearBoardState();
         putPlayer(c.player);
         putRobots({{10, 10}});
         const std::string name = "player at (" + std::to_string(c.player.getX()) + ", " +
@@ -512,7 +485,7 @@ TEST_F(BoardRulesTest, WhatTheChosenCellHoldsDecidesTheStep) {
          0},
     };
     for (const ChosenCellCase& c : cases) {
-        clearState();
+        clearBoardState();
         score = 5;
         if (c.content == CellKind::Player) {
             putPlayer(chosen);
@@ -537,7 +510,7 @@ TEST_F(BoardRulesTest, WhatTheChosenCellHoldsDecidesTheStep) {
 
 TEST_F(BoardRulesTest, StepRobotLeavesAnEntryThatIsNotLiveAlone) {
     for (const CellKind kind : {CellKind::Debris, CellKind::Empty}) {
-        clearState();
+        clearBoardState();
         putPlayer({9, 10});
         putRobots({{10, 10}});
         roster.at(1).setKind(kind);
@@ -570,7 +543,7 @@ TEST_F(BoardRulesTest, RobotsKeepToColumns1To79AndToTheBoardsRows) {
         {"onto a player on row 58", {10, 57}, {11, 58}, TurnOutcome::Defeat, {10, 57}},
     };
     for (const EdgeCase& c : cases) {
-        clearState();
+        clearBoardState();
         putPlayer(c.player);
         putRobots({c.robot});
         EXPECT_EQ(robotTurn(), c.outcome) << c.name;
@@ -601,7 +574,7 @@ TEST_F(BoardRulesTest, RosterOrderDecidesWhichOfTwoRobotsIsWrecked) {
          0},
     };
     for (const RosterOrderCase& c : cases) {
-        clearState();
+        clearBoardState();
         putPlayer({5, 10});
         putRobots(c.robots);
         Board expected;

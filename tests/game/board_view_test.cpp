@@ -14,6 +14,10 @@
 namespace skarmo::game {
 namespace {
 
+using testing::put;
+using testing::putPlayer;
+using testing::putRobots;
+
 using testing::pixelAt;
 
 constexpr std::uint32_t kBlackPixel = platform::kBlack;
@@ -22,9 +26,9 @@ class BoardViewTest : public testing::GameFixture {
 protected:
     // One of each kind, two of them in the corners the view must reach.
     void layOutSample() {
-        putPlayer(5, 7);
-        put(CellKind::Exit, 80, 58);
-        put(CellKind::Debris, 1, 1);
+        putPlayer({5, 7});
+        put(CellKind::Exit, {80, 58});
+        put(CellKind::Debris, {1, 1});
         putRobots({GridPoint(40, 30)});
     }
 };
@@ -110,8 +114,8 @@ TEST_F(BoardViewTest, BothModesDrawTheSameCells) {
 
 TEST_F(BoardViewTest, OnlyTheBoardDecidesWhatIsShown) {
     putRobots({GridPoint(10, 10)});
-    put(CellKind::Debris, 10, 10);
-    put(static_cast<CellKind>(7), 11, 10);
+    put(CellKind::Debris, {10, 10});
+    put(static_cast<CellKind>(7), {11, 10});
     asciiMode = -1;
     drawBoard();
     EXPECT_EQ(live().text(10, 10, 2), "* ");

@@ -16,6 +16,10 @@
 namespace skarmo::game {
 namespace {
 
+using testing::put;
+using testing::putPlayer;
+using testing::putRobots;
+
 const std::string kEscape = "\x1B";
 const std::string kClose = "\xFFk";
 
@@ -38,7 +42,7 @@ protected:
 };
 
 TEST_F(GameLoopTest, KeysOutsideTheTableTakeNoTurnAndDrawNothing) {
-    putPlayer(20, 20);
+    putPlayer({20, 20});
     putRobots({GridPoint(30, 20)});
     const std::uint64_t frames = backend.frameCount();
     backend.type({"5", "x", "\r", "\xFFG", "\xFFO", "\xFFI", "\xFFQ", "t\xFF", "", kEscape});
@@ -61,7 +65,7 @@ TEST_F(GameLoopTest, EveryTableKeyStepsInItsDirection) {
     };
     for (const Case& c : cases) {
         board.fill(CellKind::Empty);
-        putPlayer(20, 20);
+        putPlayer({20, 20});
         putRobots({});
         backend.type({c.key, kEscape});
         runTurnLoop();
@@ -71,8 +75,8 @@ TEST_F(GameLoopTest, EveryTableKeyStepsInItsDirection) {
 }
 
 TEST_F(GameLoopTest, ARefusedStepStillMovesTheRobots) {
-    putPlayer(40, 56);
-    put(CellKind::Debris, 39, 56);
+    putPlayer({40, 56});
+    put(CellKind::Debris, {39, 56});
     putRobots({GridPoint(40, 50)});
     const std::uint64_t frames = backend.frameCount();
     backend.type({"2", "4", kEscape});
@@ -88,7 +92,7 @@ TEST_F(GameLoopTest, TeleportInEitherCaseIsOneTurnOfPlayerAndRobots) {
     for (const std::string key : {"t", "T"}) {
         platform::seedRandom(7);
         board.fill(CellKind::Empty);
-        putPlayer(20, 20);
+        putPlayer({20, 20});
         putRobots({GridPoint(60, 40)});
         const std::uint64_t frames = backend.frameCount();
         backend.type({key, kEscape});
@@ -102,8 +106,8 @@ TEST_F(GameLoopTest, TeleportInEitherCaseIsOneTurnOfPlayerAndRobots) {
 }
 
 TEST_F(GameLoopTest, TheExitGivesTenPointsAndANewLevelWithoutRobotMoves) {
-    putPlayer(10, 10);
-    put(CellKind::Exit, 11, 10);
+    putPlayer({10, 10});
+    put(CellKind::Exit, {11, 10});
     putRobots({GridPoint(30, 30), GridPoint(31, 30)});
     platform::seedRandom(99);
     backend.type({"6", kEscape});
@@ -122,7 +126,7 @@ TEST_F(GameLoopTest, TheExitGivesTenPointsAndANewLevelWithoutRobotMoves) {
 }
 
 TEST_F(GameLoopTest, SteppingOntoARobotEndsInDefeatWithoutARedraw) {
-    putPlayer(10, 10);
+    putPlayer({10, 10});
     putRobots({GridPoint(11, 10), GridPoint(30, 30)});
     const std::uint64_t frames = backend.frameCount();
     backend.type({"6", "x"});
@@ -134,8 +138,8 @@ TEST_F(GameLoopTest, SteppingOntoARobotEndsInDefeatWithoutARedraw) {
 }
 
 TEST_F(GameLoopTest, ARobotReachingThePlayerEndsTheGameAndLeavesThePreviousFrame) {
-    putPlayer(10, 10);
-    put(CellKind::Debris, 9, 10);
+    putPlayer({10, 10});
+    put(CellKind::Debris, {9, 10});
     putRobots({GridPoint(12, 10)});
     watchFrames();
     backend.type({"4", "4"});
@@ -148,7 +152,7 @@ TEST_F(GameLoopTest, ARobotReachingThePlayerEndsTheGameAndLeavesThePreviousFrame
 }
 
 TEST_F(GameLoopTest, KeysPressedAtOnceAreTakenOnePerPass) {
-    putPlayer(20, 20);
+    putPlayer({20, 20});
     putRobots({});
     for (const char* key : {"6", "6", "6", "\x1B"}) {
         backend.press(key);
@@ -162,8 +166,8 @@ TEST_F(GameLoopTest, TheExitOfLevel100WinsWithOneMoreBoardShowingLevel101) {
     level = 100;
     score = 500;
     robotCount = 109;
-    putPlayer(10, 10);
-    put(CellKind::Exit, 10, 9);
+    putPlayer({10, 10});
+    put(CellKind::Exit, {10, 9});
     putRobots({GridPoint(50, 50)});
     const Board before = board;
     watchFrames();
@@ -177,7 +181,7 @@ TEST_F(GameLoopTest, TheExitOfLevel100WinsWithOneMoreBoardShowingLevel101) {
 
 TEST_F(GameLoopTest, EscapeOrCloseLeadsToTheQuestionOnAClearedScreen) {
     for (const std::string& endKey : {kEscape, kClose}) {
-        putPlayer(20, 20);
+        putPlayer({20, 20});
         putRobots({});
         drawBoard();
         backend.type({endKey, kEscape, kClose, "x", "", "n"});

@@ -147,10 +147,7 @@ class Game:
                 wait_until(lambda: self.defeat_picture_shown(self.pixels()), self.server.timeout,
                            "the defeat picture")
                 return turn
-            before = self.snapshot()
-            self.server.key(key)
-            wait_until(lambda: self.snapshot() != before, self.server.timeout,
-                       f"the window to change after {key} in turn {turn}")
+            self.press_and_wait_for_change(key)
         raise HarnessError(f"the game was not lost in {MAX_TURNS} turns")
 
 

@@ -15,10 +15,6 @@ inline double smoothstep(double edge0, double edge1, double x) {
     return t * t * (3.0 - 2.0 * t);
 }
 
-inline double lerp(double from, double to, double t) {
-    return from + (to - from) * t;
-}
-
 inline double gaussian(double x, double width) {
     return std::exp(-(x / width) * (x / width));
 }

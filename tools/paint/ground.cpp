@@ -61,7 +61,7 @@ double sampleAt(const std::array<double, 80>& values, double column) {
     }
     const double whole = std::floor(column);
     const auto index = static_cast<std::size_t>(whole) - 1;
-    return lerp(values[index], values[index + 1], column - whole);
+    return std::lerp(values[index], values[index + 1], column - whole);
 }
 
 double shadowDarkness(int row, int column, const Look& look) {
