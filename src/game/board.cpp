@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/step_distance.h"
 #include "platform/random.h"
 
 namespace skarmo::game {
@@ -177,11 +178,11 @@ TurnOutcome stepRobot(Actor& robot, const GridPoint& player) {
         if (!robotMayEnter(candidate)) {
             continue;
         }
-        const std::int32_t d = candidate.distance(player);
-        if (d < bestDistance) {
-            best = candidate;
-            bestDistance = d;
-        }
+        const std::int32_t d = stepDistance(candidate, player);
+        // Chosen without a branch: which candidate is nearer is hard to foresee.
+        const bool nearer = d < bestDistance;
+        best = nearer ? candidate : best;
+        bestDistance = nearer ? d : bestDistance;
     }
 
     switch (cellAt(best)) {

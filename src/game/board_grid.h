@@ -8,7 +8,8 @@
 
 namespace skarmo::game {
 
-// The playing field, indexed (x, y) from 1: column x in 1..80, row y in 1..58.
+// The playing field, indexed (x, y) from 1: column x in 1..80, row y in 1..58. The cells are
+// stored column after column, the order in which the board view walks them.
 class Board {
 public:
     static constexpr std::int32_t kColumns = 80;
@@ -33,7 +34,7 @@ public:
 
 private:
     static std::size_t index(std::int32_t x, std::int32_t y) {
-        return static_cast<std::size_t>(y - 1) * kColumns + static_cast<std::size_t>(x - 1);
+        return static_cast<std::size_t>(x - 1) * kRows + static_cast<std::size_t>(y - 1);
     }
 
     std::array<CellKind, kColumns * kRows> cells_{};

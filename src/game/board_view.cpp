@@ -1,5 +1,6 @@
 #include "game/board_view.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/board.h"
@@ -23,7 +24,12 @@ void drawBoard() {
     platform::clearScreen();
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            const std::optional<CellLook> look = lookOf(board.at(x, y));
+            const CellKind kind = board.at(x, y);
+            // Most cells are empty: one test passes them by.
+            if (kind == CellKind::Empty) {
+                continue;
+            }
+            const std::optional<CellLook> look = lookOf(kind);
             if (!look) {
                 continue;
             }
@@ -52,16 +58,43 @@ void drawSprite(const Sprite& sprite, std::int32_t row, std::int32_t column) {
         return;
     }
     const std::int64_t width = platform::frameWidth();
-    for (std::int32_t i = sprite.lowRow; i <= sprite.highRow; ++i) {
-        const std::int64_t py = top + i;
-        if (py < 0 || py >= platform::kScreenHeight) {
-            continue;
+    // The elements that fall inside the frame buffer, worked out once instead of per pixel.
+    const std::int64_t firstRow = std::max<std::int64_t>(sprite.lowRow, -top);
+    const std::int64_t lastRow =
+        std::min<std::int64_t>(sprite.highRow, platform::kScreenHeight - 1 - top);
+    const std::int64_t firstColumn = std::max<std::int64_t>(sprite.lowColumn, -left);
+    const std::int64_t lastColumn = std::min<std::int64_t>(sprite.highColumn, width - 1 - left);
+    // The usual case, a whole 8 x 8 sprite on the screen, with fixed bounds: unrolled, each
+    // element's test is a branch of its own, which the same sprite drawn again predicts well.
+    const bool standardSize = sprite.lowRow == 0 && sprite.highRow == Sprite::kSize - 1 &&
+                              sprite.lowColumn == 0 && sprite.highColumn == Sprite::kSize - 1;
+    const bool wholeOnScreen = firstRow == sprite.lowRow && lastRow == sprite.highRow &&
+                               firstColumn == sprite.lowColumn && lastColumn == sprite.highColumn;
+    if (standardSize && wholeOnScreen) {
+        std::uint32_t* const origin = pixels + top * width + left;
+        // The clear before has pushed most of the frame out of the nearer caches: ask for all
+        // eight pixel rows at once rather than wait for them one after another.
+        for (std::int32_t i = 0; i < Sprite::kSize; ++i) {
+            __builtin_prefetch(origin + i * width, 1);
         }
-        for (std::int32_t j = sprite.lowColumn; j <= sprite.highColumn; ++j) {
-            const std::int64_t px = left + j;
-            const SpritePixel& pixel = sprite.at(i, j);
-            if (pixel.opaque == 1 && px >= 0 && px < width) {
-                pixels[py * width + px] = pixel.colour;
+#pragma GCC unroll 8
+        for (std::int32_t i = 0; i < Sprite::kSize; ++i) {
+#pragma GCC unroll 8
+            for (std::int32_t j = 0; j < Sprite::kSize; ++j) {
+                const SpritePixel& pixel = sprite.at(i, j);
+                if (pixel.opaque == 1) {
+                    origin[i * width + j] = pixel.colour;
+                }
+            }
+        }
+        return;
+    }
+    for (std::int64_t i = firstRow; i <= lastRow; ++i) {
+        for (std::int64_t j = firstColumn; j <= lastColumn; ++j) {
+            const SpritePixel& pixel =
+                sprite.at(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j));
+            if (pixel.opaque == 1) {
+                pixels[(top + i) * width + left + j] = pixel.colour;
             }
         }
     }

@@ -16,7 +16,22 @@ struct CellLook {
     const Sprite* sprite;
 };
 
-// Nothing for Empty and for codes outside the table.
-std::optional<CellLook> lookOf(CellKind kind);
+// Nothing for Empty and for codes outside the table. Inline: the board view asks for every
+// cell of every frame.
+inline std::optional<CellLook> lookOf(CellKind kind) {
+    switch (kind) {
+        case CellKind::Debris:
+            return CellLook{'*', 0xFFF0DC82, &spriteDebris};
+        case CellKind::Exit:
+            return CellLook{'<', 0xFF00BFFF, &spriteExit};
+        case CellKind::Robot:
+            return CellLook{'R', 0xFFB31B1B, &spriteRobot};
+        case CellKind::Player:
+            return CellLook{'@', 0xFFFF7E00, &spritePlayer};
+        case CellKind::Empty:
+            break;
+    }
+    return std::nullopt;
+}
 
 }  // namespace skarmo::game

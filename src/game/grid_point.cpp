@@ -45,14 +45,6 @@ std::int32_t GridPoint::distance(const GridPoint& other) const {
     return static_cast<std::int32_t>(std::floor(std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0))));
 }
 
-GridPoint operator+(const GridPoint& a, const GridPoint& b) {
-    return GridPoint(a.getX() + b.getX(), a.getY() + b.getY());
-}
-
-GridPoint operator-(const GridPoint& a, const GridPoint& b) {
-    return GridPoint(a.getX() - b.getX(), a.getY() - b.getY());
-}
-
 GridPoint operator*(const GridPoint& p, double f) {
     return GridPoint(scaled(p.getX(), f), scaled(p.getY(), f));
 }

@@ -38,8 +38,13 @@ private:
     std::int32_t y_ = 0;
 };
 
-GridPoint operator+(const GridPoint& a, const GridPoint& b);
-GridPoint operator-(const GridPoint& a, const GridPoint& b);
+// Inline: every robot adds each of the eight directions to its cell every turn.
+inline GridPoint operator+(const GridPoint& a, const GridPoint& b) {
+    return GridPoint(a.getX() + b.getX(), a.getY() + b.getY());
+}
+inline GridPoint operator-(const GridPoint& a, const GridPoint& b) {
+    return GridPoint(a.getX() - b.getX(), a.getY() - b.getY());
+}
 // Rounds as the in-place scaling does.
 GridPoint operator*(const GridPoint& p, double f);
 

@@ -1,11 +1,29 @@
 #include "platform/text_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/font.h"
 
 namespace skarmo::platform {
+namespace {
+
+using RowMask = std::array<std::uint32_t, kCellSize>;
+
+// For every byte of glyph bits, one word per pixel: all ones where the glyph has its pixel.
+// A cell row is then painted without a branch per pixel.
+constexpr std::array<RowMask, 256> kRowMasks = [] {
+    std::array<RowMask, 256> masks{};
+    for (unsigned bits = 0; bits < masks.size(); ++bits) {
+        for (int px = 0; px < kCellSize; ++px) {
+            masks[bits][px] = (bits & (0x80U >> px)) != 0 ? 0xFFFFFFFFU : 0U;
+        }
+    }
+    return masks;
+}();
+
+}  // namespace
 
 void TextGrid::reset() {
     row_ = 1;
@@ -61,13 +79,21 @@ void TextGrid::paintCell(unsigned char character) {
     if (pixels_ == nullptr) {
         return;
     }
+    // Copies, so that the stores into the frame cannot be taken to change the colours.
+    const Colour background = background_;
+    const Colour difference = foreground_ ^ background_;
     const Glyph& glyph = kFont[character];
     std::uint32_t* line =
         pixels_ + (row_ - 1) * kCellSize * kScreenWidth + (column_ - 1) * kCellSize;
     for (const std::uint8_t bits : glyph) {
+        // Built apart and copied whole, which lets the compiler paint the row in a few wide
+        // operations.
+        const RowMask& mask = kRowMasks[bits];
+        RowMask painted{};
         for (int px = 0; px < kCellSize; ++px) {
-            line[px] = (bits & (0x80U >> px)) != 0 ? foreground_ : background_;
+            painted[px] = background ^ (difference & mask[px]);
         }
+        std::memcpy(line, painted.data(), sizeof painted);
         line += kScreenWidth;
     }
 }

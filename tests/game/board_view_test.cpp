@@ -247,6 +247,29 @@ TEST_F(DrawSpriteTest, CellsOffTheScreenWriteNothing) {
                             [](std::uint32_t pixel) { return pixel == kBeneath; }));
 }
 
+// A sprite whose bounds are not 0..7 takes its cell size and its elements from the bounds.
+TEST_F(DrawSpriteTest, ASpriteOfOtherBoundsDrawsOnlyTheElementsWithinThem) {
+    Sprite small = spriteExit;
+    small.lowRow = 1;
+    small.highRow = 5;
+    small.lowColumn = 2;
+    small.highColumn = 6;
+    drawSprite(small, 3, 4);
+    const int top = 2 * 6;
+    const int left = 3 * 7;
+    const std::uint32_t* pixels = platform::frameBuffer();
+    for (int py = 0; py < 40; ++py) {
+        for (int px = 0; px < 60; ++px) {
+            const int i = py - top;
+            const int j = px - left;
+            const bool within = i >= 1 && i <= 5 && j >= 2 && j <= 6;
+            const std::uint32_t expected =
+                within && small.at(i, j).opaque == 1 ? small.at(i, j).colour : kBeneath;
+            ASSERT_EQ(pixelAt(pixels, px, py), expected) << px << "," << py;
+        }
+    }
+}
+
 TEST(DrawSpriteWithoutWindowTest, DoesNothing) {
     platform::HeadlessBackend backend(false);
     const platform::BackendScope scope(backend);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.h"
 #include "support/screen_reader.h"
 
 namespace skarmo::platform {
@@ -46,6 +47,30 @@ TEST_F(TextGridTest, FullBlockFillsItsCellWithTheForeground) {
         }
     }
     EXPECT_EQ(testing::pixelAt(pixels.data(), 8, 0), kBlack);
+}
+
+// Every glyph, so that each byte of glyph bits is painted right, on two colours that differ
+// in every byte.
+TEST_F(TextGridTest, EveryGlyphPaintsItsPixelsInForegroundAndTheRestInBackground) {
+    constexpr Colour kForeground = 0x5A3C96E1;
+    constexpr Colour kBackground = 0xA5C3691E;
+    grid.setForeground(kForeground);
+    grid.setBackground(kBackground);
+    for (int code = 0; code < 256; ++code) {
+        const int row = code / kTextColumns + 1;
+        const int column = code % kTextColumns + 1;
+        grid.setPosition(row, column);
+        grid.print(std::string(1, static_cast<char>(code)));
+        for (int py = 0; py < kCellSize; ++py) {
+            for (int px = 0; px < kCellSize; ++px) {
+                const bool set = (kFont[code][py] & (0x80U >> px)) != 0;
+                ASSERT_EQ(testing::pixelAt(pixels.data(), (column - 1) * kCellSize + px,
+                                           (row - 1) * kCellSize + py),
+                          set ? kForeground : kBackground)
+                    << "glyph " << code << ", pixel " << px << "," << py;
+            }
+        }
+    }
 }
 
 struct PositionCase {

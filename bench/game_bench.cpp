@@ -1,0 +1,150 @@
+// A frame of the board, a whole turn and its parts, on a level-100 board: 109 robots, the
+// debris, the exit and the player.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "baseline.h"
+#include "game/board.h"
+#include "game/board_view.h"
+#include "headless_screen.h"
+#include "platform/random.h"
+
+namespace skarmo::bench {
+namespace {
+
+using namespace skarmo::game;
+
+constexpr double kDrawBoardTarget = 1.25;
+constexpr double kTurnTarget = 1.35;
+constexpr double kRobotTurnTarget = 0.1;
+
+constexpr std::int32_t kAscii = -1;
+constexpr std::int32_t kGraphical = 0;
+
+// Everything a turn changes, so that each iteration starts from the same board.
+struct GameState {
+    Board board;
+    Roster roster;
+    GridPoint playerPos;
+    std::int32_t level = 0;
+    std::int32_t score = 0;
+    std::int32_t robotCount = 0;
+
+    static GameState current() {
+        return {game::board, game::roster, game::playerPos,
+                game::level, game::score,  game::robotCount};
+    }
+    void restore() const {
+        game::board = board;
+        game::roster = roster;
+        game::playerPos = playerPos;
+        game::level = level;
+        game::score = score;
+        game::robotCount = robotCount;
+    }
+};
+
+// A level-100 board, and a step on it, after which every robot moves and none reaches the
+// player: the dearest turn that still goes on.
+struct Level100 {
+    GameState state;
+    GridPoint target;
+};
+
+std::optional<GridPoint> stepThatGoesOn(const GameState& start) {
+    for (const GridPoint& step : directions) {
+        start.restore();
+        const GridPoint target = playerPos + step;
+        const bool moved = movePlayer(target) == TurnOutcome::Continue &&
+                           playerPos.getX() == target.getX() && playerPos.getY() == target.getY();
+        if (moved && robotTurn() == TurnOutcome::Continue) {
+            start.restore();
+            return target;
+        }
+    }
+    start.restore();
+    return std::nullopt;
+}
+
+const Level100& level100() {
+    static const Level100 fixed = [] {
+        initDirections();
+        for (std::uint64_t seed = 1;; ++seed) {
+            platform::seedRandom(seed);
+            game::level = 99;
+            game::score = 0;
+            game::robotCount = 108;
+            newLevel();
+            const GameState start = GameState::current();
+            if (const std::optional<GridPoint> target = stepThatGoesOn(start)) {
+                return Level100{start, *target};
+            }
+        }
+    }();
+    return fixed;
+}
+
+void drawBoardAt(benchmark::State& state, std::int32_t mode) {
+    const HeadlessScreen screen;
+    level100().state.restore();
+    asciiMode = mode;
+    measure(state, kDrawBoardTarget, drawBoard);
+    asciiMode = kGraphical;
+}
+
+void drawBoardAscii(benchmark::State& state) {
+    drawBoardAt(state, kAscii);
+}
+void drawBoardGraphical(benchmark::State& state) {
+    drawBoardAt(state, kGraphical);
+}
+BENCHMARK(drawBoardAscii)->Name("drawBoard/ascii")->UseManualTime();
+BENCHMARK(drawBoardGraphical)->Name("drawBoard/graphical")->UseManualTime();
+
+void robotTurn109(benchmark::State& state) {
+    const Level100& fixed = level100();
+    measure(
+        state, kRobotTurnTarget, [&] { fixed.state.restore(); },
+        [] { benchmark::DoNotOptimize(robotTurn()); });
+}
+BENCHMARK(robotTurn109)->Name("robotTurn/109")->UseManualTime();
+
+void newLevel100(benchmark::State& state) {
+    platform::seedRandom(1);
+    measure(
+        state, 0.0,
+        [] {
+            game::level = 99;
+            game::robotCount = 108;
+        },
+        [] { benchmark::DoNotOptimize(newLevel()); });
+}
+BENCHMARK(newLevel100)->Name("newLevel/100")->UseManualTime();
+
+void turnAt(benchmark::State& state, std::int32_t mode) {
+    const HeadlessScreen screen;
+    const Level100& fixed = level100();
+    asciiMode = mode;
+    measure(
+        state, kTurnTarget, [&] { fixed.state.restore(); },
+        [&] {
+            benchmark::DoNotOptimize(movePlayer(fixed.target));
+            benchmark::DoNotOptimize(robotTurn());
+            drawBoard();
+        });
+    asciiMode = kGraphical;
+}
+
+void turnAscii(benchmark::State& state) {
+    turnAt(state, kAscii);
+}
+void turnGraphical(benchmark::State& state) {
+    turnAt(state, kGraphical);
+}
+BENCHMARK(turnAscii)->Name("turn/ascii")->UseManualTime();
+BENCHMARK(turnGraphical)->Name("turn/graphical")->UseManualTime();
+
+}  // namespace
+}  // namespace skarmo::bench

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/headless_backend.h"
+#include "platform/platform.h"
+
+namespace skarmo::bench {
+
+// An open window on the in-memory backend, white on black, that keeps no copies of frames.
+// The backend's clock stands still, so after the first present nothing more is presented.
+class HeadlessScreen {
+public:
+    HeadlessScreen() : scope_(backend_) {
+        backend_.recordCompletedFrames(false);
+        platform::openWindow(platform::kScreenWidth, platform::kScreenHeight);
+        platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
+    }
+
+private:
+    platform::HeadlessBackend backend_;
+    platform::BackendScope scope_;
+};
+
+}  // namespace skarmo::bench

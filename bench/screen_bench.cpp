@@ -1,0 +1,36 @@
+// The full-screen pictures, and the real window's present of a frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "baseline.h"
+#include "headless_screen.h"
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+#include "screens/pictures.h"
+
+namespace skarmo::bench {
+namespace {
+
+void drawSplash(benchmark::State& state) {
+    const HeadlessScreen screen;
+    measure(state, 0.0, [] { screens::drawPicture(screens::splashPicture); });
+}
+BENCHMARK(drawSplash)->Name("drawPicture/splash")->UseManualTime();
+
+// The texture upload and the present of one frame, on the driver that needs no display.
+void presentSdl(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform::SdlBackend backend;
+    const platform::BackendScope scope(backend);
+    if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
+        state.SkipWithError("no window on the dummy video driver");
+        return;
+    }
+    platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
+    measure(state, 0.0, [&] { backend.present(); });
+}
+BENCHMARK(presentSdl)->Name("present/sdl")->UseManualTime();
+
+}  // namespace
+}  // namespace skarmo::bench
