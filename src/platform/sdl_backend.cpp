@@ -204,7 +204,7 @@ void SdlBackend::redraw() {
 }
 
 void SdlBackend::collectKeys(KeyQueue& keys) {
-    if (window_ == nullptr) {
+    if (window_ == nullptr || !pumpGate_.pumpDue(window_)) {
         return;
     }
     SDL_Event event;

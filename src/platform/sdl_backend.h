@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/event_pump_gate.h"
 
 // Declared here so that users of the backend need no SDL header.
 struct SDL_Window;
@@ -28,8 +29,10 @@ public:
     const std::string& failure() const { return failure_; }
     void setCaption(std::string_view caption) override;
     void present() override;
+    // Pumps SDL's events only when the pump gate says that some may have come.
     void collectKeys(KeyQueue& keys) override;
     void waitForEvent(int timeoutMs) override;
+    void frameCompleted() override { pumpGate_.frameCompleted(); }
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override;
 
@@ -39,6 +42,7 @@ private:
     void redraw();
     void translate(const SDL_Event& event, KeyQueue& keys);
 
+    EventPumpGate pumpGate_;
     FrameBuffer frame_;
     std::string caption_;
     std::string failure_;
