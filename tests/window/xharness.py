@@ -68,6 +68,10 @@ class Program:
             self._lines.put(line.rstrip("\n"))
         self._lines.put(None)
 
+    @property
+    def pid(self):
+        return self._process.pid
+
     def next_line(self, timeout=DEFAULT_TIMEOUT):
         """The next line of output; None once the output has ended."""
         try:

@@ -1,0 +1,310 @@
+"""Measures the game binary in a real window under a private Xvfb, against the least SDL program.
+
+    measure_game.py SKARMO REFERENCE FONT_SOURCE [--opening-screens] [--seconds S] [--keys N]
+                    [--runs R]
+
+REFERENCE is skarmo_sdl_reference. Prints four sets of figures; nothing is gated.
+
+- Start-up: from the launch to the first frame with content on the screen (the first board, or
+  with --opening-screens the finished splash with the maker's name), against the reference
+  program's launch to its one frame; the median of R runs each. Peak memory (VmHWM) of both
+  at that point.
+- Idle CPU: the game waiting at the board and at the play-again question (and with
+  --opening-screens first at the help page's mode prompt), each for S seconds, against the
+  reference's plain loop of SDL_PollEvent and SDL_Delay(1), run beside it in a window of its
+  own over the same seconds; beside them too, a loop of bare 1 ms sleeps, the floor for any
+  loop that pauses 1 ms a pass.
+- Latency: N teleport keys sent through XTEST at human pace; for each, the time from the key to
+  the first changed picture in the window; the median and the worst. A key that loses the game
+  is not counted, and a new game is started.
+- The game's peak memory after all of it.
+
+CPU time is read from the kernel's per-thread run time of each process, in nanoseconds.
+"""
+
+import argparse
+import glob
+import os
+import random
+import statistics
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from Xlib import X, XK, display as xdisplay  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+from screen_text import ScreenText  # noqa: E402
+from xharness import HarnessError, XServer, wait_until  # noqa: E402
+
+CAPTION = "Skarmo v0.1.3"
+REFERENCE_FRAME = "Skarmo reference frame"
+REFERENCE_LOOP = "Skarmo reference loop"
+REFERENCE_SLEEP = "Skarmo reference sleep"
+REFERENCE_COLOUR = 0x336699
+QUESTION = "Do you want to play again? [Y/N]"
+FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
+MAKER = "Brelloquin"
+MODE_PROMPT = " Play ascii [A] or graphical [G]?"
+WHITE = 0xFFFFFF
+POLL_SECONDS = 0.002
+
+
+def cpu_seconds(pid):
+    """The run time of every thread of the process so far."""
+    total = 0
+    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(path) as stat:
+                total += int(stat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
+
+
+def peak_memory_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise HarnessError(f"no VmHWM for process {pid}")
+
+
+class Screen:
+    """Fast reads of one server's windows through a connection of its own."""
+
+    def __init__(self, server, reader):
+        self.connection = xdisplay.Display(server.display)
+        self.root = self.connection.screen().root
+        self.reader = reader
+
+    def close(self):
+        self.connection.close()
+
+    def windows_named(self, caption):
+        """The ids of the windows whose name is `caption`."""
+        found = {}
+        pending = [self.root]
+        while pending:
+            window = pending.pop()
+            try:
+                if window.get_wm_name() == caption:
+                    found[window.id] = window
+                pending.extend(window.query_tree().children)
+            except Exception:  # a window that went away while we looked
+                continue
+        return found
+
+    def window_named(self, caption, old=()):
+        """A window whose name is `caption`, other than the `old` ones (of programs that have
+        ended, which the server may not have destroyed yet), or None."""
+        fresh = [window for key, window in self.windows_named(caption).items() if key not in old]
+        return fresh[0] if fresh else None
+
+    def image(self, window, top=0, height=480):
+        """The window's pixels of rows top..top+height-1, as bytes, or None while unmapped."""
+        try:
+            return window.get_image(0, top, 640, height, X.ZPixmap, 0xFFFFFFFF).data
+        except Exception:
+            return None
+
+    @staticmethod
+    def pixel_reader(data, top=0, width=640):
+        stride = len(data) // (len(data) // (width * 4))
+
+        def pixel(x, y):
+            at = (y - top) * stride + x * 4
+            return data[at + 2] << 16 | data[at + 1] << 8 | data[at]
+
+        return pixel
+
+    def row_text(self, window, row):
+        top = (row - 1) * 8
+        data = self.image(window, top, 8)
+        if data is None:
+            return None
+        return self.reader.text(self.pixel_reader(data, top), row).rstrip()
+
+    def centre_colour(self, window):
+        data = self.image(window, 240, 1)
+        if data is None:
+            return None
+        return self.pixel_reader(data, 240)(320, 240)
+
+    def wait(self, condition, timeout, what):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise HarnessError(f"timed out after {timeout} s waiting for {what}")
+            time.sleep(POLL_SECONDS)
+
+    def send_key(self, keysym_name):
+        code = self.connection.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+        xtest.fake_input(self.connection, X.KeyPress, code)
+        xtest.fake_input(self.connection, X.KeyRelease, code)
+        self.connection.sync()
+
+
+def start_up(server, screen, args, launch, content, folder):
+    """Seconds from launch to content, and VmHWM in KiB once it is shown."""
+    caption = CAPTION if launch[0] == args.skarmo else REFERENCE_FRAME
+    old = set(screen.windows_named(caption))
+    started = time.monotonic()
+    with server.launch(launch, cwd=folder) as program:
+        # Looked up afresh each time: making a renderer may replace the first window.
+        def shown():
+            window = screen.window_named(caption, old)
+            return window is not None and content(window)
+
+        screen.wait(shown, server.timeout, f"the first frame of {caption!r}")
+        elapsed = time.monotonic() - started
+        return elapsed, peak_memory_kib(program.pid)
+
+
+def measure_start_up(server, screen, args, folder):
+    def board_or_splash(window):
+        if args.opening_screens:
+            return (screen.row_text(window, 58) or "").strip() == MAKER
+        return screen.row_text(window, 59) == FIRST_STATUS
+
+    def reference_frame(window):
+        return screen.centre_colour(window) == REFERENCE_COLOUR
+
+    reference = [args.reference, REFERENCE_FRAME, "frame"]
+    # One run of each first, so that both find the libraries in the page cache.
+    start_up(server, screen, args, reference, reference_frame, folder)
+    start_up(server, screen, args, [args.skarmo], board_or_splash, folder)
+    game_runs, reference_runs = [], []
+    for _ in range(args.runs):
+        reference_runs.append(start_up(server, screen, args, reference, reference_frame, folder))
+        game_runs.append(start_up(server, screen, args, [args.skarmo], board_or_splash, folder))
+    game_time = statistics.median(run[0] for run in game_runs)
+    reference_time = statistics.median(run[0] for run in reference_runs)
+    game_memory = statistics.median(run[1] for run in game_runs)
+    reference_memory = statistics.median(run[1] for run in reference_runs)
+    print(f"start-up to first frame: game {game_time * 1000:.0f} ms, reference "
+          f"{reference_time * 1000:.0f} ms, ratio {game_time / reference_time:.2f} "
+          f"(median of {args.runs})", flush=True)
+    print(f"peak memory at first frame (VmHWM): game {game_memory / 1024:.1f} MiB, reference "
+          f"{reference_memory / 1024:.1f} MiB, ratio {game_memory / reference_memory:.2f}",
+          flush=True)
+
+
+def measure_idle(what, game, reference, sleeper, seconds):
+    processes = (game, reference, sleeper)
+    before = [cpu_seconds(process.pid) for process in processes]
+    time.sleep(seconds)
+    game_cpu, reference_cpu, sleep_cpu = (cpu_seconds(process.pid) - start
+                                          for process, start in zip(processes, before))
+    print(f"idle at {what}: game {100 * game_cpu / seconds:.2f} % of a core, reference loop "
+          f"{100 * reference_cpu / seconds:.2f} %, ratio {game_cpu / reference_cpu:.2f}; "
+          f"bare sleeps {100 * sleep_cpu / seconds:.2f} %, ratio "
+          f"{sleep_cpu / reference_cpu:.2f} (over {seconds:.0f} s)", flush=True)
+
+
+def picture_begun(screen, window):
+    data = screen.image(window, 0, 16)
+    if data is None:
+        return False
+    pixel = screen.pixel_reader(data, 0)
+    return pixel(4, 4) == WHITE and pixel(4, 12) == WHITE
+
+
+def measure_latency(screen, window, count, timeout):
+    delays = []
+    lost = 0
+    while len(delays) < count:
+        time.sleep(random.uniform(0.15, 0.35))
+        before = screen.image(window)
+        sent = time.monotonic()
+        screen.send_key("t")
+        changed = screen.wait(lambda: (screen.image(window) or before) != before and
+                              time.monotonic(), timeout, "the frame after a key")
+        if picture_begun(screen, window):
+            lost += 1
+            screen.wait(lambda: not picture_still_drawing(screen, window), timeout,
+                        "the whole defeat picture")
+            screen.send_key("x")
+            screen.wait(lambda: screen.row_text(window, 2) == QUESTION, timeout, "the question")
+            screen.send_key("y")
+            screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, timeout,
+                        "a new game")
+            continue
+        delays.append(changed - sent)
+    delays.sort()
+    print(f"latency, key to changed frame, {count} teleports: median "
+          f"{statistics.median(delays) * 1000:.1f} ms, worst {delays[-1] * 1000:.1f} ms "
+          f"({lost} lost games not counted; each read of the window takes a few ms)",
+          flush=True)
+
+
+def picture_still_drawing(screen, window):
+    """The picture is drawn column by column; its last column reaches the bottom right cell."""
+    data = screen.image(window, 472, 8)
+    return data is None or screen.pixel_reader(data, 472)(636, 476) != WHITE
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("skarmo")
+    parser.add_argument("reference")
+    parser.add_argument("font_source")
+    parser.add_argument("--opening-screens", action="store_true",
+                        help="the game opens with the splash, the help page and its mode prompt")
+    parser.add_argument("--seconds", type=float, default=20.0)
+    parser.add_argument("--keys", type=int, default=100)
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    reader = ScreenText(args.font_source)
+
+    with tempfile.TemporaryDirectory() as folder, XServer() as server:
+        screen = Screen(server, reader)
+        try:
+            measure_start_up(server, screen, args, folder)
+            old_games = set(screen.windows_named(CAPTION))
+            with server.launch([args.reference, REFERENCE_LOOP, "loop"]) as reference, \
+                    server.launch([args.reference, REFERENCE_SLEEP, "sleep"]) as sleeper, \
+                    server.launch([args.skarmo], cwd=folder) as game:
+                if reference.next_line() != "ready" or sleeper.next_line() != "ready":
+                    raise HarnessError("the reference programs did not start")
+                window = screen.wait(lambda: screen.window_named(CAPTION, old_games),
+                                     server.timeout, "the game window")
+                server.focus(window.id)
+                if args.opening_screens:
+                    screen.wait(lambda: (screen.row_text(window, 58) or "").strip() == MAKER,
+                                server.timeout, "the finished splash")
+                    screen.send_key("space")
+                    screen.wait(lambda: screen.row_text(window, 40) == MODE_PROMPT.rstrip(),
+                                server.timeout, "the mode prompt")
+                    measure_idle("the mode prompt", game, reference, sleeper, args.seconds)
+                    screen.send_key("g")
+                screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
+                            "the first board")
+                measure_idle("the board", game, reference, sleeper, args.seconds)
+                screen.send_key("Escape")
+                screen.wait(lambda: screen.row_text(window, 2) == QUESTION, server.timeout,
+                            "the question")
+                measure_idle("the play-again question", game, reference, sleeper, args.seconds)
+                screen.send_key("y")
+                screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
+                            "a new game")
+                measure_latency(screen, window, args.keys, server.timeout)
+                print(f"game's peak memory after all of it (VmHWM): "
+                      f"{peak_memory_kib(game.pid) / 1024:.1f} MiB", flush=True)
+        finally:
+            screen.close()
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except HarnessError as error:
+        print(f"FAILED: {error}", file=sys.stderr)
+        sys.exit(1)
