@@ -30,6 +30,10 @@ void HeadlessBackend::onFrame(std::function<void(std::uint64_t, const std::uint3
     observer_ = std::move(observer);
 }
 
+void HeadlessBackend::onPresent(std::function<void(std::uint64_t)> observer) {
+    presentObserver_ = std::move(observer);
+}
+
 bool HeadlessBackend::openWindow(const FrameBuffer& frame) {
     if (!windowAvailable_) {
         return false;
@@ -45,6 +49,9 @@ void HeadlessBackend::setCaption(std::string_view caption) {
 void HeadlessBackend::present() {
     ++presentCount_;
     presentedFrame_.assign(frame_.pixels, frame_.pixels + frame_.width * frame_.height);
+    if (presentObserver_) {
+        presentObserver_(presentCount_);
+    }
 }
 
 void HeadlessBackend::frameCompleted() {

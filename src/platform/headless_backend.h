@@ -52,6 +52,8 @@ public:
     const std::vector<std::uint32_t>& presentedFrame() const { return presentedFrame_; }
     // Called at every completed frame with its number and the pixels.
     void onFrame(std::function<void(std::uint64_t, const std::uint32_t*)> observer);
+    // Called at every present with its number, once presentedFrame() holds what it showed.
+    void onPresent(std::function<void(std::uint64_t)> observer);
 
     bool windowOpen() const { return frame_.pixels != nullptr; }
     const std::string& caption() const { return caption_; }
@@ -86,6 +88,7 @@ private:
     std::vector<std::uint32_t> completedFrame_;
     std::vector<std::uint32_t> presentedFrame_;
     std::function<void(std::uint64_t, const std::uint32_t*)> observer_;
+    std::function<void(std::uint64_t)> presentObserver_;
     double clock_ = 0.0;
     std::uint64_t sleptMilliseconds_ = 0;
     std::uint64_t idleCollections_ = 0;
