@@ -22,6 +22,19 @@ void HeadlessBackend::pressAtFrame(std::uint64_t frame, std::string key) {
     timed_.push_back(TimedKey{frame, std::move(key)});
 }
 
+void HeadlessBackend::typeFrom(std::function<std::string()> typist) {
+    typist_ = std::move(typist);
+}
+
+void HeadlessBackend::askTypist() {
+    if (typed_.empty() && typist_) {
+        std::string key = typist_();
+        if (!key.empty()) {
+            typed_.push_back(std::move(key));
+        }
+    }
+}
+
 bool HeadlessBackend::scriptDone() const {
     return arrived_.empty() && typed_.empty() && timed_.empty();
 }
@@ -76,6 +89,9 @@ void HeadlessBackend::collectKeys(KeyQueue& keys) {
         keys.push(std::move(key));
     }
     arrived_.clear();
+    if (keys.empty()) {
+        askTypist();
+    }
     if (keys.empty() && !typed_.empty()) {
         keys.push(std::move(typed_.front()));
         typed_.pop_front();
@@ -91,6 +107,7 @@ void HeadlessBackend::waitForEvent(int timeoutMs) {
     if (!arrived_.empty()) {
         return;
     }
+    askTypist();
     if (!typed_.empty()) {
         arrived_.push_back(std::move(typed_.front()));
         typed_.pop_front();

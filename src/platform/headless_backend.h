@@ -40,6 +40,9 @@ public:
     // The key arrives the moment the `frame`-th frame (counted from 1) is completed, that is
     // while the game is still drawing.
     void pressAtFrame(std::uint64_t frame, std::string key);
+    // Once the typed keys are used up, the player types whatever `typist` returns each time the
+    // game is idle, as type() would; an empty text types nothing. For runs too long to script.
+    void typeFrom(std::function<std::string()> typist);
     bool scriptDone() const;
 
     // Outermost unlocks so far, and the frame buffer as it stood at the last of them (copied
@@ -72,6 +75,9 @@ public:
     double clockSeconds() override { return clock_; }
 
 private:
+    // Asks the typist for a key when nothing else is left to type.
+    void askTypist();
+
     struct TimedKey {
         std::uint64_t frame;
         std::string key;
@@ -89,6 +95,7 @@ private:
     std::vector<std::uint32_t> presentedFrame_;
     std::function<void(std::uint64_t, const std::uint32_t*)> observer_;
     std::function<void(std::uint64_t)> presentObserver_;
+    std::function<std::string()> typist_;
     double clock_ = 0.0;
     std::uint64_t sleptMilliseconds_ = 0;
     std::uint64_t idleCollections_ = 0;

@@ -1,0 +1,157 @@
+// A million turns on the in-memory backend, in games that are won, lost, given up and begun
+// anew, with keys of the key table and keys outside it: resident memory must not grow.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "game/board.h"
+#include "game/board_view.h"
+#include "game/game_loop.h"
+#include "platform/font.h"
+#include "platform/headless_backend.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "support/temp_folder.h"
+
+namespace skarmo::game {
+namespace {
+
+constexpr std::uint64_t kTurns = 1'000'000;
+constexpr std::uint64_t kFirstReading = 10'000;
+constexpr long kAllowedGrowth = 1024 * 1024;
+
+const std::array<std::string, 12> kStepKeys = {"8", "2", "4",     "6",     "7",     "9",
+                                               "1", "3", "\xFFH", "\xFFP", "\xFFK", "\xFFM"};
+const std::array<std::string, 9> kOtherKeys = {"x",     "5",     "\r",    " ",    "y",
+                                               "\xFFG", "\xFFO", "\xFFI", "\xFFQ"};
+const std::string kEscape = "\x1B";
+const std::string kClose = "\xFFk";
+
+long residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Works in a folder of its own, as the game writes its files into the working folder.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& path)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(previous_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+// Whether the frame is a board: its status line begins with a white "S" on black.
+bool showsBoard(const std::uint32_t* pixels) {
+    const platform::Glyph& glyph = platform::kFont['S'];
+    const std::uint32_t* cell = pixels + 58 * platform::kCellSize * platform::kScreenWidth;
+    for (int py = 0; py < platform::kCellSize; ++py) {
+        for (int px = 0; px < platform::kCellSize; ++px) {
+            const bool set = (glyph[py] & (0x80U >> px)) != 0;
+            if (cell[py * platform::kScreenWidth + px] !=
+                (set ? platform::kWhite : platform::kBlack)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+struct Tally {
+    std::uint64_t turns = 0;
+    std::uint64_t teleports = 0;
+    std::uint64_t games = 1;
+    std::uint64_t givenUp = 0;
+    long residentAtFirstReading = 0;
+    long residentAtLastTurn = 0;
+};
+
+TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
+    const testing::TempFolder folder;
+    const WorkingFolder inFolder(folder.path());
+    platform::HeadlessBackend backend;
+    backend.recordCompletedFrames(false);
+    const platform::BackendScope scope(backend);
+    ASSERT_TRUE(platform::openWindow(platform::kScreenWidth, platform::kScreenHeight));
+    platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
+    platform::seedRandom(20261221);
+    initDirections();
+    asciiMode = 0;
+
+    bool atBoard = false;
+    backend.onFrame(
+        [&](std::uint64_t, const std::uint32_t* pixels) { atBoard = showsBoard(pixels); });
+    std::mt19937 keys(7);
+    const auto pick = [&](std::uint32_t below) {
+        return std::uniform_int_distribution<std::uint32_t>(0, below - 1)(keys);
+    };
+    Tally tally;
+    backend.typeFrom([&]() -> std::string {
+        if (!atBoard) {
+            // A picture's wait or the question: now and then a key that neither heeds.
+            if (tally.turns >= kTurns) {
+                return "n";
+            }
+            if (pick(4) == 0) {
+                return pick(2) == 0 ? kEscape : kClose;
+            }
+            ++tally.games;
+            asciiMode = asciiMode == -1 ? 0 : -1;
+            return pick(2) == 0 ? "y" : "Y";
+        }
+        if (tally.turns == kFirstReading && tally.residentAtFirstReading == 0) {
+            tally.residentAtFirstReading = residentBytes();
+        }
+        if (tally.turns >= kTurns) {
+            if (tally.residentAtLastTurn == 0) {
+                tally.residentAtLastTurn = residentBytes();
+            }
+            return kEscape;
+        }
+        const std::uint32_t roll = pick(1000);
+        if (roll < 2) {
+            ++tally.givenUp;
+            return pick(2) == 0 ? kEscape : kClose;
+        }
+        if (roll < 100) {
+            return kOtherKeys[pick(kOtherKeys.size())];
+        }
+        ++tally.turns;
+        if (roll < 160) {
+            ++tally.teleports;
+            return pick(2) == 0 ? "t" : "T";
+        }
+        return kStepKeys[pick(kStepKeys.size())];
+    });
+
+    while (playOneGame()) {
+    }
+
+    std::cout << tally.turns << " turns (" << tally.teleports << " teleports) in " << tally.games
+              << " games, " << tally.givenUp << " given up; resident "
+              << tally.residentAtFirstReading << " bytes at turn " << kFirstReading << ", "
+              << tally.residentAtLastTurn << " at the last\n";
+    EXPECT_EQ(tally.turns, kTurns);
+    EXPECT_GT(tally.games, 1000U);
+    ASSERT_GT(tally.residentAtFirstReading, 0);
+    EXPECT_LE(std::labs(tally.residentAtLastTurn - tally.residentAtFirstReading), kAllowedGrowth);
+}
+
+}  // namespace
+}  // namespace skarmo::game

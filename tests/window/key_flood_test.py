@@ -1,0 +1,77 @@
+"""Ten thousand keys outside the key table, as fast as the X server takes them, into the game.
+
+    key_flood_test.py SKARMO FONT_SOURCE
+
+Floods the game with "x" during a game and again at the play-again question. The game must
+keep running, still take a step key after the first flood, and end on "n" with exit code 0.
+"""
+
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from Xlib import X, XK, display as xdisplay  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+from game_window_test import CAPTION, FIRST_STATUS, QUESTION, Game  # noqa: E402
+from screen_text import ScreenText  # noqa: E402
+from xharness import HarnessError, XServer  # noqa: E402
+
+FLOOD = 10000
+# Requests sent between flushes: the X server takes them as fast as it can read them.
+BATCH = 200
+
+
+def flood(server, keysym_name, count):
+    connection = xdisplay.Display(server.display)
+    try:
+        code = connection.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+        for sent in range(count):
+            xtest.fake_input(connection, X.KeyPress, code)
+            xtest.fake_input(connection, X.KeyRelease, code)
+            if sent % BATCH == BATCH - 1:
+                connection.flush()
+        connection.sync()
+    finally:
+        connection.close()
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary, font_source = sys.argv[1], sys.argv[2]
+    reader = ScreenText(font_source)
+    with tempfile.TemporaryDirectory() as folder, XServer() as server:
+        with server.launch([binary], cwd=folder) as program:
+            window = server.find_window(CAPTION)
+            server.focus(window)
+            game = Game(server, window, reader)
+            game.wait_for_row(59, FIRST_STATUS)
+
+            flood(server, "x", FLOOD)
+            print(f"ok: {FLOOD} x keys sent during a game", flush=True)
+            game.take_safe_step([("4", (-1, 0)), ("6", (1, 0)), ("8", (0, -1)), ("2", (0, 1))])
+            print("ok: a step key still takes a turn", flush=True)
+
+            server.key("Escape")
+            game.wait_for_row(2, QUESTION)
+            flood(server, "x", FLOOD)
+            print(f"ok: {FLOOD} x keys sent at the question", flush=True)
+            game.wait_for_row(2, QUESTION)
+            server.key("n")
+            code = program.wait(server.timeout)
+            if code != 0:
+                raise HarnessError(f"the game ended with exit code {code}")
+            print("ok: n ends the game with exit code 0", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except HarnessError as error:
+        print(f"FAILED: {error}", file=sys.stderr)
+        sys.exit(1)
