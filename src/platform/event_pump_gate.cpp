@@ -5,7 +5,20 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <chrono>
+#include <thread>
+
 namespace skarmo::platform {
+namespace {
+
+// Whether anything is on the socket within `timeoutMs`; an error or a hang-up counts, as it is
+// for the pump to deal with.
+bool socketReady(int socket, int timeoutMs) {
+    pollfd connection{socket, POLLIN, 0};
+    return poll(&connection, 1, timeoutMs) != 0;
+}
+
+}  // namespace
 
 bool EventPumpGate::pumpDue(SDL_Window* window) {
     if (window != watched_) {
@@ -14,6 +27,8 @@ bool EventPumpGate::pumpDue(SDL_Window* window) {
     const std::uint64_t now = SDL_GetTicks64();
     const bool due =
         display_ == nullptr || frameCompleted_ || now - lastPumpMs_ >= kMaxRestMs || inputMayWait();
+    quietPause_ = false;
+    inputDuringPause_ = false;
     if (due) {
         frameCompleted_ = false;
         lastPumpMs_ = now;
@@ -21,11 +36,31 @@ bool EventPumpGate::pumpDue(SDL_Window* window) {
     return due;
 }
 
+bool EventPumpGate::sleepWatching(SDL_Window* window, int milliseconds) {
+    if (window != watched_) {
+        watch(window);
+    }
+    if (display_ == nullptr) {
+        return false;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    if (!socketReady(socket_, milliseconds)) {
+        quietPause_ = true;
+        return true;
+    }
+    // Something came (or was there already): the pause still lasts its time.
+    inputDuringPause_ = true;
+    std::this_thread::sleep_until(end);
+    return true;
+}
+
 void EventPumpGate::watch(SDL_Window* window) {
     watched_ = window;
     display_ = nullptr;
     socket_ = -1;
     frameCompleted_ = true;
+    quietPause_ = false;
+    inputDuringPause_ = false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
@@ -35,17 +70,13 @@ void EventPumpGate::watch(SDL_Window* window) {
     }
 }
 
-bool EventPumpGate::inputMayWait() const {
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+bool EventPumpGate::inputMayWait() {
+    if (inputDuringPause_ || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
+        XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) {
         return true;
     }
-    auto* const display = static_cast<Display*>(display_);
-    if (XEventsQueued(display, QueuedAlready) > 0) {
-        return true;
-    }
-    // Anything on the socket, an error or a hang-up included, is for the pump to deal with.
-    pollfd connection{socket_, POLLIN, 0};
-    return poll(&connection, 1, 0) != 0;
+    // A quiet pause just before has looked at the socket already.
+    return !quietPause_ && socketReady(socket_, 0);
 }
 
 }  // namespace skarmo::platform

@@ -257,7 +257,7 @@ void SdlBackend::waitForEvent(int timeoutMs) {
 }
 
 void SdlBackend::sleepMilliseconds(int milliseconds) {
-    if (milliseconds > 0) {
+    if (milliseconds > 0 && !pumpGate_.sleepWatching(window_, milliseconds)) {
         SDL_Delay(static_cast<Uint32>(milliseconds));
     }
 }

@@ -133,6 +133,15 @@ class Screen:
             return None
         return self.pixel_reader(data, 240)(320, 240)
 
+    def wait_for_window(self, caption, old, content, timeout):
+        """The window `caption`, not one of `old`, once content(window) holds. Looked up afresh
+        each time: making a renderer may replace a program's first window."""
+        def shown():
+            window = self.window_named(caption, old)
+            return window if window is not None and content(window) else None
+
+        return self.wait(shown, timeout, f"the first frame of {caption!r}")
+
     def wait(self, condition, timeout, what):
         deadline = time.monotonic() + timeout
         while True:
@@ -150,27 +159,27 @@ class Screen:
         self.connection.sync()
 
 
+def first_content(screen, args, window):
+    """Whether the window shows the game's first frame with content."""
+    if args.opening_screens:
+        return (screen.row_text(window, 58) or "").strip() == MAKER
+    return screen.row_text(window, 59) == FIRST_STATUS
+
+
 def start_up(server, screen, args, launch, content, folder):
     """Seconds from launch to content, and VmHWM in KiB once it is shown."""
     caption = CAPTION if launch[0] == args.skarmo else REFERENCE_FRAME
     old = set(screen.windows_named(caption))
     started = time.monotonic()
     with server.launch(launch, cwd=folder) as program:
-        # Looked up afresh each time: making a renderer may replace the first window.
-        def shown():
-            window = screen.window_named(caption, old)
-            return window is not None and content(window)
-
-        screen.wait(shown, server.timeout, f"the first frame of {caption!r}")
+        screen.wait_for_window(caption, old, content, server.timeout)
         elapsed = time.monotonic() - started
         return elapsed, peak_memory_kib(program.pid)
 
 
 def measure_start_up(server, screen, args, folder):
     def board_or_splash(window):
-        if args.opening_screens:
-            return (screen.row_text(window, 58) or "").strip() == MAKER
-        return screen.row_text(window, 59) == FIRST_STATUS
+        return first_content(screen, args, window)
 
     def reference_frame(window):
         return screen.centre_colour(window) == REFERENCE_COLOUR
@@ -261,6 +270,9 @@ def main():
     parser.add_argument("--keys", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
+    # The programs run in a folder of their own.
+    args.skarmo = os.path.abspath(args.skarmo)
+    args.reference = os.path.abspath(args.reference)
     reader = ScreenText(args.font_source)
 
     with tempfile.TemporaryDirectory() as folder, XServer() as server:
@@ -273,12 +285,11 @@ def main():
                     server.launch([args.skarmo], cwd=folder) as game:
                 if reference.next_line() != "ready" or sleeper.next_line() != "ready":
                     raise HarnessError("the reference programs did not start")
-                window = screen.wait(lambda: screen.window_named(CAPTION, old_games),
-                                     server.timeout, "the game window")
+                window = screen.wait_for_window(
+                    CAPTION, old_games, lambda shown: first_content(screen, args, shown),
+                    server.timeout)
                 server.focus(window.id)
                 if args.opening_screens:
-                    screen.wait(lambda: (screen.row_text(window, 58) or "").strip() == MAKER,
-                                server.timeout, "the finished splash")
                     screen.send_key("space")
                     screen.wait(lambda: screen.row_text(window, 40) == MODE_PROMPT.rstrip(),
                                 server.timeout, "the mode prompt")
