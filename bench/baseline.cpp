@@ -8,7 +8,7 @@
 namespace skarmo::bench {
 namespace {
 
-// Long enough to average out the odd interruption, as a benchmark's own run does.
+// As long as a benchmark's own run.
 constexpr double kBaselineSeconds = 0.5;
 constexpr int kWarmUpFills = 100;
 
@@ -32,16 +32,16 @@ void measureBaseline() {
         fillFrame(frame);
     }
     // Timed fill by fill, as measure() times each body, so both carry the same clock reads.
+    std::vector<double> times;
     double timed = 0.0;
-    long fills = 0;
     while (timed < kBaselineSeconds) {
         const Clock::time_point start = Clock::now();
         fillFrame(frame);
         const std::chrono::duration<double> spent = Clock::now() - start;
         timed += spent.count();
-        ++fills;
+        times.push_back(spent.count());
     }
-    baseline() = timed / static_cast<double>(fills);
+    baseline() = median(times);
     benchmark::AddCustomContext("baseline_ns", std::to_string(baseline() * 1e9));
 }
 
@@ -49,11 +49,20 @@ double baselineSeconds() {
     return baseline();
 }
 
-void reportRatio(benchmark::State& state, double timedSeconds, double target) {
-    if (state.iterations() == 0 || baselineSeconds() <= 0.0) {
+double median(std::vector<double>& times) {
+    if (times.empty()) {
+        return 0.0;
+    }
+    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return *middle;
+}
+
+void reportRatio(benchmark::State& state, std::vector<double>& times, double target) {
+    if (times.empty() || baselineSeconds() <= 0.0) {
         return;
     }
-    const double ratio = timedSeconds / static_cast<double>(state.iterations()) / baselineSeconds();
+    const double ratio = median(times) / baselineSeconds();
     state.counters["vs_baseline"] = ratio;
     if (target > 0.0) {
         state.counters["target"] = target;

@@ -16,14 +16,18 @@ void fillFrame(std::vector<std::uint32_t>& frame);
 
 // Times fillFrame once, before any benchmark runs, so that no filter can leave it out.
 void measureBaseline();
-// The mean seconds of one fillFrame; measureBaseline must have run.
+// The median seconds of one fillFrame; measureBaseline must have run.
 double baselineSeconds();
 
 using Clock = std::chrono::steady_clock;
 
-// Sets vs_baseline from the seconds that the timed parts of the iterations took, and the target
+// The median of the times: a burst of load from elsewhere on a shared machine moves it far less
+// than it moves the mean. Reorders the times.
+double median(std::vector<double>& times);
+
+// Sets vs_baseline, the median of the iterations' timed parts over the baseline, and the target
 // beside it when there is one (a target of 0 means none).
-void reportRatio(benchmark::State& state, double timedSeconds, double target);
+void reportRatio(benchmark::State& state, std::vector<double>& times, double target);
 
 // Runs `prepare`, then `body`, once per iteration; only the body is timed, by the clock that
 // timed the baseline, and the library is handed the same times. Register every benchmark that
@@ -31,7 +35,8 @@ void reportRatio(benchmark::State& state, double timedSeconds, double target);
 // CPU clock by a system call twice an iteration, which costs more than a robot turn itself.)
 template <typename Prepare, typename Body>
 void measure(benchmark::State& state, double target, Prepare prepare, Body body) {
-    double timed = 0.0;
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         prepare();
         const Clock::time_point start = Clock::now();
@@ -39,9 +44,9 @@ void measure(benchmark::State& state, double target, Prepare prepare, Body body)
         benchmark::ClobberMemory();
         const std::chrono::duration<double> spent = Clock::now() - start;
         state.SetIterationTime(spent.count());
-        timed += spent.count();
+        times.push_back(spent.count());
     }
-    reportRatio(state, timed, target);
+    reportRatio(state, times, target);
 }
 
 // For a body that leaves nothing to undo.

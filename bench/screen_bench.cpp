@@ -1,4 +1,5 @@
-// The full-screen pictures, and the real window's present of a frame.
+// The game's clear of the screen, the full-screen pictures, and the real window's present of a
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +12,13 @@
 
 namespace skarmo::bench {
 namespace {
+
+// The game's own clear of the screen, which every board frame begins with.
+void clearScreen(benchmark::State& state) {
+    const HeadlessScreen screen;
+    measure(state, 0.0, platform::clearScreen);
+}
+BENCHMARK(clearScreen)->UseManualTime();
 
 void drawSplash(benchmark::State& state) {
     const HeadlessScreen screen;

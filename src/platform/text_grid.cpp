@@ -23,6 +23,17 @@ constexpr std::array<RowMask, 256> kRowMasks = [] {
     return masks;
 }();
 
+// Fills `count` words with `value`. On x86-64 with the processor's string store, which writes
+// whole cache lines without reading them in first: for a frame about twice as fast as a loop of
+// vector stores, and the clear is most of what a redrawn board costs.
+void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t value) {
+#if defined(__x86_64__)
+    asm volatile("rep stosl" : "+D"(words), "+c"(count) : "a"(value) : "memory");
+#else
+    std::fill_n(words, count, value);
+#endif
+}
+
 }  // namespace
 
 void TextGrid::reset() {
@@ -56,7 +67,7 @@ void TextGrid::lineEnd() {
 
 void TextGrid::clear() {
     if (pixels_ != nullptr) {
-        std::fill_n(pixels_, kScreenWidth * kScreenHeight, background_);
+        fillWords(pixels_, static_cast<std::size_t>(kScreenWidth) * kScreenHeight, background_);
     }
     row_ = 1;
     column_ = 1;
