@@ -97,11 +97,10 @@ class Screen:
                 continue
         return found
 
-    def window_named(self, caption, old=()):
-        """A window whose name is `caption`, other than the `old` ones (of programs that have
-        ended, which the server may not have destroyed yet), or None."""
-        fresh = [window for key, window in self.windows_named(caption).items() if key not in old]
-        return fresh[0] if fresh else None
+    def window_named(self, caption):
+        """A window whose name is `caption`, or None."""
+        found = list(self.windows_named(caption).values())
+        return found[0] if found else None
 
     def image(self, window, top=0, height=480):
         """The window's pixels of rows top..top+height-1, as bytes, or None while unmapped."""
@@ -133,14 +132,19 @@ class Screen:
             return None
         return self.pixel_reader(data, 240)(320, 240)
 
-    def wait_for_window(self, caption, old, content, timeout):
-        """The window `caption`, not one of `old`, once content(window) holds. Looked up afresh
-        each time: making a renderer may replace a program's first window."""
+    def wait_for_window(self, caption, content, timeout):
+        """The window `caption` once content(window) holds. Looked up afresh each time: making
+        a renderer may replace a program's first window."""
         def shown():
-            window = self.window_named(caption, old)
+            window = self.window_named(caption)
             return window if window is not None and content(window) else None
 
         return self.wait(shown, timeout, f"the first frame of {caption!r}")
+
+    def wait_until_gone(self, caption, timeout):
+        """Until the server has destroyed every window `caption` of programs that ended."""
+        self.wait(lambda: not self.windows_named(caption), timeout,
+                  f"the windows {caption!r} to go")
 
     def wait(self, condition, timeout, what):
         deadline = time.monotonic() + timeout
@@ -169,12 +173,13 @@ def first_content(screen, args, window):
 def start_up(server, screen, args, launch, content, folder):
     """Seconds from launch to content, and VmHWM in KiB once it is shown."""
     caption = CAPTION if launch[0] == args.skarmo else REFERENCE_FRAME
-    old = set(screen.windows_named(caption))
     started = time.monotonic()
     with server.launch(launch, cwd=folder) as program:
-        screen.wait_for_window(caption, old, content, server.timeout)
+        screen.wait_for_window(caption, content, server.timeout)
         elapsed = time.monotonic() - started
-        return elapsed, peak_memory_kib(program.pid)
+        memory = peak_memory_kib(program.pid)
+    screen.wait_until_gone(caption, server.timeout)
+    return elapsed, memory
 
 
 def measure_start_up(server, screen, args, folder):
@@ -279,15 +284,13 @@ def main():
         screen = Screen(server, reader)
         try:
             measure_start_up(server, screen, args, folder)
-            old_games = set(screen.windows_named(CAPTION))
             with server.launch([args.reference, REFERENCE_LOOP, "loop"]) as reference, \
                     server.launch([args.reference, REFERENCE_SLEEP, "sleep"]) as sleeper, \
                     server.launch([args.skarmo], cwd=folder) as game:
                 if reference.next_line() != "ready" or sleeper.next_line() != "ready":
                     raise HarnessError("the reference programs did not start")
                 window = screen.wait_for_window(
-                    CAPTION, old_games, lambda shown: first_content(screen, args, shown),
-                    server.timeout)
+                    CAPTION, lambda shown: first_content(screen, args, shown), server.timeout)
                 server.focus(window.id)
                 if args.opening_screens:
                     screen.send_key("space")
