@@ -96,14 +96,16 @@ bool textInputFollows() {
 
 // Pushes one key per character of a UTF-8 text that code page 437 has. SDL decodes the UTF-8;
 // the code page comes from our own table, the one the glyphs are drawn from, as the system's
-// CP437 converter may differ from it or be missing. Bytes that are no UTF-8 are skipped.
+// CP437 converter may differ from it or be missing. SDL's conversion ends at a byte that is no
+// UTF-8; SDL makes the text itself, so none comes.
 void pushText(const char* text, KeyQueue& keys) {
     const std::size_t length = std::strlen(text);
     if (length == 0) {
         return;
     }
-    // Ends in a zero code point, which text input never holds.
-    char* converted = SDL_iconv_string("UTF-32LE", "UTF-8", text, length);
+    // With its terminator, so that the result ends in a whole zero code point: SDL ends it in a
+    // single zero byte of its own.
+    char* converted = SDL_iconv_string("UTF-32LE", "UTF-8", text, length + 1);
     if (converted == nullptr) {
         return;
     }
