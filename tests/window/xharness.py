@@ -76,6 +76,10 @@ class Program:
         self.received = []
         threading.Thread(target=self._read, daemon=True).start()
 
+    @property
+    def pid(self):
+        return self._process.pid
+
     def _read(self):
         for line in self._process.stdout:
             self._lines.put(line.rstrip("\n"))
