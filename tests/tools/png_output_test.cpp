@@ -39,8 +39,8 @@ std::optional<Decoded> readPng(const std::string& path, bool withAlpha) {
         return std::nullopt;
     }
     image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    Decoded decoded{static_cast<int>(image.width), static_cast<int>(image.height),
-                    withAlpha ? 4 : 3, {}};
+    Decoded decoded{
+        static_cast<int>(image.width), static_cast<int>(image.height), withAlpha ? 4 : 3, {}};
     decoded.bytes.resize(PNG_IMAGE_SIZE(image));
     if (png_image_finish_read(&image, nullptr, decoded.bytes.data(), 0, nullptr) == 0) {
         ADD_FAILURE() << path << ": " << image.message;
@@ -77,8 +77,7 @@ TEST(PngOutputTest, ThePreviewsShowEachPictureCellForCellAtBothSizes) {
             for (int y = 0; y < decoded->height; ++y) {
                 for (int x = 0; x < decoded->width; ++x) {
                     const std::uint32_t expected =
-                        named.picture.at(y / size.cellSize + 1, x / size.cellSize + 1) &
-                        0x00FFFFFF;
+                        named.picture.at(y / size.cellSize + 1, x / size.cellSize + 1) & 0x00FFFFFF;
                     if (rgbAt(*decoded, x, y) != expected && mismatches++ < 5) {
                         ADD_FAILURE() << "pixel " << x << ", " << y << " is " << std::hex
                                       << rgbAt(*decoded, x, y) << ", not " << expected;
