@@ -96,8 +96,8 @@ bool textInputFollows() {
 
 // Pushes one key per character of a UTF-8 text that code page 437 has. SDL decodes the UTF-8;
 // the code page comes from our own table, the one the glyphs are drawn from, as the system's
-// CP437 converter may differ from it or be missing. SDL's conversion ends at a byte that is no
-// UTF-8; SDL makes the text itself, so none comes.
+// CP437 converter may differ from it or be missing. The conversion stops at a byte that is no
+// UTF-8, which SDL, the maker of the text, never sends.
 void pushText(const char* text, KeyQueue& keys) {
     const std::size_t length = std::strlen(text);
     if (length == 0) {
