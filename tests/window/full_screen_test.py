@@ -14,15 +14,13 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game_window_test import PLAYER_MARK, Game  # noqa: E402
+from frame_checks import FRAME, wait_for_view, whole_multiple  # noqa: E402
+from game_window_test import CAPTION, FIRST_STATUS, PLAYER_MARK, Game  # noqa: E402
 from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer, wait_until  # noqa: E402
 
 SCREEN = (1600, 1200)
-FRAME = (640, 480)
-CAPTION = "Skarmo v0.1.3"
 PROBE_CAPTION = "Skarmo full-screen test"
-FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
 MARKER, MARKER_TEXT = "z", "7a"
 SENTINEL, SENTINEL_TEXT = "q", "71"
 FULL_SCREEN_STATE = "_NET_WM_STATE_FULLSCREEN"
@@ -63,18 +61,6 @@ def check_probe(server, probe):
             raise HarnessError(f"the probe did not end cleanly: {program.received}")
 
 
-def scaled(reference, scale, left, top):
-    """The rows of the frame as shown at a whole multiple with its top left at (left, top)."""
-    def shows(capture):
-        for y in range(FRAME[1]):
-            expected = [colour for colour in reference.rows[y] for _ in range(scale)]
-            for dy in range(scale):
-                if capture.rows[top + y * scale + dy][left:left + FRAME[0] * scale] != expected:
-                    return False
-        return True
-    return shows
-
-
 def player_cell(capture):
     dy, dx, colour = PLAYER_MARK
     cells = [(x, y) for y in range(1, 59) for x in range(1, 81)
@@ -94,14 +80,13 @@ def check_game(server, binary, reader):
         reference = server.capture(window)
 
         # The full screen is 1600 x 1200: twice over, with 160 and 120 pixels of black.
-        in_full_screen = scaled(reference, 2, 160, 120)
-        as_before = scaled(reference, 1, 0, 0)
+        in_full_screen = whole_multiple(reference, 2, 160, 120, SCREEN)
+        as_before = whole_multiple(reference, 1, 0, 0, FRAME)
         for keys, full in SWITCHES:
             server.key(keys)
             wait_for_full_screen(server, window, full)
-            shows = in_full_screen if full else as_before
-            wait_until(lambda: shows(server.capture(window)), server.timeout,
-                       f"the same board {'twice over' if full else 'as before'} after {keys}")
+            wait_for_view(server, window, in_full_screen if full else as_before,
+                          f"the same board {'twice over' if full else 'as before'} after {keys}")
         print("ok: the board is shown twice over in full screen and unchanged after it",
               flush=True)
 

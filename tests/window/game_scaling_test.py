@@ -10,106 +10,18 @@ each of its pixels a square of 2 x 2, black around it; at 500 x 400, which no wi
 keeps from happening here, the whole frame must be shown scaled down and centred.
 """
 
-import math
 import os
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from frame_checks import BLACK, FRAME, scaled_down, wait_for_view, whole_multiple  # noqa: E402
+from game_window_test import CAPTION, FIRST_STATUS, PLAYER_MARK  # noqa: E402
 from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer, wait_until  # noqa: E402
 
-CAPTION = "Skarmo v0.1.3"
-FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
-FRAME = (640, 480)
-BLACK = 0x000000
-# A pixel of the player's sprite that no other sprite has in that place: (row, column, colour).
-PLAYER_MARK = (0, 3, 0xFFC0CB)
 ICON_SIZE = 64
-
-
-def wait_for_view(server, window, check, what):
-    """Waits until check(capture) finds nothing wrong; fails with its last finding."""
-    found = {"last": "nothing read yet"}
-
-    def good():
-        found["last"] = check(server.capture(window))
-        return found["last"] is None
-
-    try:
-        wait_until(good, server.timeout, what)
-    except HarnessError:
-        raise HarnessError(f"{what}: {found['last']}") from None
-
-
-def black_outside(capture, left, top, width, height):
-    """None when every pixel outside the rectangle is black."""
-    for y in range(capture.height):
-        inside_rows = top <= y < top + height
-        row = capture.rows[y]
-        columns = (range(0, left), range(left + width, capture.width)) if inside_rows else (
-            range(capture.width),)
-        for span in columns:
-            for x in span:
-                if row[x] != BLACK:
-                    return f"pixel {x}, {y} outside the frame is {row[x]:06x}, not black"
-    return None
-
-
-def scaled_by_whole_multiple(reference, scale, left, top):
-    def check(capture):
-        if (capture.width, capture.height) != (left * 2 + FRAME[0] * scale,
-                                              top * 2 + FRAME[1] * scale):
-            return f"the window is {capture.width} x {capture.height}"
-        for y in range(FRAME[1]):
-            source = reference.rows[y]
-            expected = [colour for colour in source for _ in range(scale)]
-            for dy in range(scale):
-                shown = capture.rows[top + y * scale + dy][left:left + FRAME[0] * scale]
-                if shown != expected:
-                    x = next(i for i, (a, b) in enumerate(zip(shown, expected)) if a != b)
-                    return (f"frame pixel {x // scale}, {y} is shown as {shown[x]:06x} at "
-                            f"{left + x}, {top + y * scale + dy}, not {expected[x]:06x}")
-        return black_outside(capture, left, top, FRAME[0] * scale, FRAME[1] * scale)
-    return check
-
-
-def channels(colour):
-    return colour >> 16, colour >> 8 & 0xFF, colour & 0xFF
-
-
-def scaled_down(reference, left, top, width, height, blends):
-    """Every shown pixel lies, channel by channel, within the colours of the frame pixels
-    around the point it is taken from, as any filter that keeps the frame whole gives; the
-    number of shown colours that are no frame colour there goes to blends[0]."""
-    scale = width / FRAME[0]
-
-    def around(shown, source):
-        lows = [min(values) for values in zip(*map(channels, source))]
-        highs = [max(values) for values in zip(*map(channels, source))]
-        return all(low - 1 <= value <= high + 1
-                   for value, low, high in zip(channels(shown), lows, highs))
-
-    def check(capture):
-        if (capture.width, capture.height) != (500, 400):
-            return f"the window is {capture.width} x {capture.height}"
-        blends[0] = 0
-        for y in range(height):
-            sy = math.floor((y + 0.5) / scale - 0.5)
-            source_rows = [reference.rows[v] for v in range(max(0, sy - 1), min(FRAME[1], sy + 3))]
-            for x in range(width):
-                sx = math.floor((x + 0.5) / scale - 0.5)
-                source = [row[u] for row in source_rows
-                          for u in range(max(0, sx - 1), min(FRAME[0], sx + 3))]
-                shown = capture.rows[top + y][left + x]
-                if not around(shown, source):
-                    return (f"pixel {left + x}, {top + y} is {shown:06x}, which no filter "
-                            f"makes of the frame pixels near {sx}, {sy}")
-                if shown not in source:
-                    blends[0] += 1
-        return black_outside(capture, left, top, width, height)
-    return check
 
 
 def check_icon(server, window, board):
@@ -165,7 +77,7 @@ def main():
 
             server.move(window, 0, 0)
             server.resize(window, 1300, 1000)
-            wait_for_view(server, window, scaled_by_whole_multiple(reference, 2, 10, 20),
+            wait_for_view(server, window, whole_multiple(reference, 2, 10, 20, (1300, 1000)),
                           "the frame twice over, centred, at 1300 x 1000")
             print("ok: at 1300 x 1000 every frame pixel is a 2 x 2 square, centred on black",
                   flush=True)
@@ -173,7 +85,7 @@ def main():
             # 500 / 640 is the smaller ratio: 500 x 375, with 12 rows of black above.
             blends = [0]
             server.resize(window, 500, 400)
-            wait_for_view(server, window, scaled_down(reference, 0, 12, 500, 375, blends),
+            wait_for_view(server, window, scaled_down(reference, 0, 12, 500, 375, (500, 400), blends),
                           "the whole frame scaled down, centred, at 500 x 400")
             if blends[0] == 0:
                 raise HarnessError("the frame scaled down shows no blended pixel: no filtering")
@@ -181,7 +93,7 @@ def main():
                   f"{blends[0]} pixels are blends", flush=True)
 
             server.resize(window, *FRAME)
-            wait_for_view(server, window, scaled_by_whole_multiple(reference, 1, 0, 0),
+            wait_for_view(server, window, whole_multiple(reference, 1, 0, 0, FRAME),
                           "the frame as it was, back at 640 x 480")
             print("ok: back at 640 x 480 the frame is as it was", flush=True)
             program.stop()
