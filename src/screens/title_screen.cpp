@@ -58,9 +58,9 @@ constexpr std::array<LegendEntry, 4> kLegend = {{
     {" Character: ", " Character:", game::CellKind::Player},
 }};
 
-// Row 37: the columns of the names after the first, and of the four sprites.
+// Row 37: where the names after the first start, and the four sprites.
 constexpr std::int32_t kGraphicalRow = 37;
-constexpr std::array<std::int32_t, 4> kGraphicalNameColumns = {1, 22, 32, 41};
+constexpr std::array<std::int32_t, 3> kLaterNameColumns = {22, 32, 41};
 constexpr std::array<std::int32_t, 4> kSpriteColumns = {20, 30, 39, 53};
 
 constexpr std::string_view kPrompt = " Play ascii [A] or graphical [G]?";
@@ -73,7 +73,8 @@ void newLines(int count) {
     }
 }
 
-// Every kind of the legend has a look; the background stays black throughout.
+// One row of pieces with no line end between them. Only the foreground changes, so the
+// background stays black.
 void printAsciiLegend() {
     for (const LegendEntry& entry : kLegend) {
         platform::setForeground(platform::kWhite);
@@ -86,18 +87,23 @@ void printAsciiLegend() {
     platform::printLine("");
 }
 
-// The sprites go straight into the frame buffer, between names printed at fixed columns; the
-// platform shows such writes without an unlock, so the last sprite needs no print after it.
+void drawLegendSprite(std::size_t index) {
+    if (const std::optional<game::CellLook> look = game::lookOf(kLegend[index].kind)) {
+        game::drawSprite(*look->sprite, kGraphicalRow, kSpriteColumns[index]);
+    }
+}
+
+// The first name starts where the line ends above left the cursor, the others at fixed
+// columns. The sprites go straight into the frame buffer, which the platform shows without an
+// unlock, so the last sprite needs no print after it.
 void printGraphicalLegend() {
     platform::setForeground(platform::kWhite);
-    for (std::size_t i = 0; i < kLegend.size(); ++i) {
-        if (i > 0) {
-            platform::setTextPosition(kGraphicalRow, kGraphicalNameColumns[i]);
-        }
+    platform::printLine(kLegend[0].graphicalName);
+    drawLegendSprite(0);
+    for (std::size_t i = 1; i < kLegend.size(); ++i) {
+        platform::setTextPosition(kGraphicalRow, kLaterNameColumns[i - 1]);
         platform::printLine(kLegend[i].graphicalName);
-        if (const std::optional<game::CellLook> look = game::lookOf(kLegend[i].kind)) {
-            game::drawSprite(*look->sprite, kGraphicalRow, kSpriteColumns[i]);
-        }
+        drawLegendSprite(i);
     }
 }
 
