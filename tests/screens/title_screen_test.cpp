@@ -194,6 +194,12 @@ TEST_F(TitleScreenTest, TheSplashShowsTheMakersNameBlackOnWhiteOnRow58) {
     }
 }
 
+TEST_F(TitleScreenTest, TheSplashStaysUntilAKey) {
+    EXPECT_THROW(showTitleAndHelp(), platform::ScriptExhausted);
+    EXPECT_EQ(live().text(58, 35, 10), "Brelloquin");
+    EXPECT_FALSE(helpPageShown());
+}
+
 // Each case: the keys typed one by one from the splash on; the mode they leave, or none when
 // the help page is still waiting for a choice once they are all typed.
 TEST_F(TitleScreenTest, OnlyAOrGInEitherCaseChoosesTheMode) {
