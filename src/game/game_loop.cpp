@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "screens/pictures.h"
+#include "screens/title_screen.h"
 
 namespace skarmo::game {
 namespace {
@@ -123,6 +124,7 @@ int runSkarmo(int argc, char** argv) {
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
+    screens::showTitleAndHelp();
     initDirections();
     while (playOneGame()) {
     }

@@ -4,8 +4,8 @@
 
 namespace skarmo::game {
 
-// The whole run on the installed platform backend: start-up, then games until the player
-// declines another. Returns the process exit code.
+// The whole run on the installed platform backend: start-up with the opening screens, shown
+// once, then games until the player declines another. Returns the process exit code.
 int runSkarmo(int argc, char** argv);
 
 // One game from level 1; false when the player answered that there is to be no other.

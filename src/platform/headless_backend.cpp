@@ -69,9 +69,14 @@ void HeadlessBackend::collectKeys(KeyQueue& keys) {
         keys.push(std::move(key));
     }
     arrived_.clear();
-    if (keys.empty() && !typed_.empty()) {
+    if (!keys.empty()) {
+        foundNoKey_ = false;
+    } else if (foundNoKey_ && !typed_.empty()) {
         keys.push(std::move(typed_.front()));
         typed_.pop_front();
+        foundNoKey_ = false;
+    } else {
+        foundNoKey_ = true;
     }
     if (keys.arrivals() != arrivalsBefore || !timed_.empty()) {
         idleCollections_ = 0;

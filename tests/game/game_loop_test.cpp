@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,40 +275,159 @@ TEST_F(GameLoopTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
     EXPECT_EQ(robots, 10);
 }
 
+// What a completed frame of a whole run shows, told apart by a few cells.
+enum class Shown { Splash, HelpPage, Board, Question };
+// How a board frame draws the cells: the player's figure as "@" among glyphs only, or as
+// sprites, which match no glyph.
+enum class Look { Glyphs, Sprites, Mixed };
+
+struct RunRecord {
+    // Each screen once, however many frames in a row show it.
+    std::vector<Shown> screens;
+    // Per board frame.
+    std::vector<std::string> statusLines;
+    std::vector<Look> looks;
+};
+
+std::optional<Shown> shownIn(const testing::Screen& screen) {
+    if (screen.text(58, 35, 10) == "Brelloquin") {
+        return Shown::Splash;
+    }
+    if (screen.text(40, 1, 33) == " Play ascii [A] or graphical [G]?") {
+        return Shown::HelpPage;
+    }
+    if (screen.text(59, 1, 15) == "SKARMO  Level: ") {
+        return Shown::Board;
+    }
+    if (screen.text(2, 1, 32) == "Do you want to play again? [Y/N]") {
+        return Shown::Question;
+    }
+    return std::nullopt;
+}
+
+Look lookOf(const testing::Screen& screen) {
+    int players = 0;
+    int unmatched = 0;
+    for (int row = 1; row <= 58; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const testing::Cell& cell = screen.cell(row, column);
+            players += cell.matched && cell.character == '@' ? 1 : 0;
+            unmatched += cell.matched ? 0 : 1;
+        }
+    }
+    if (players == 1 && unmatched == 0) {
+        return Look::Glyphs;
+    }
+    return players == 0 && unmatched > 0 ? Look::Sprites : Look::Mixed;
+}
+
+// Frames of a picture being drawn are skipped unread: its first cell is drawn, its last not.
+void watchRun(platform::HeadlessBackend& backend, RunRecord& record) {
+    backend.recordCompletedFrames(false);
+    backend.onFrame([&record](std::uint64_t, const std::uint32_t* pixels) {
+        if (testing::pixelAt(pixels, 0, 0) == platform::kWhite &&
+            testing::pixelAt(pixels, 639, 479) != platform::kWhite) {
+            return;
+        }
+        const testing::Screen screen(pixels);
+        const std::optional<Shown> shown = shownIn(screen);
+        if (!shown) {
+            return;
+        }
+        if (record.screens.empty() || record.screens.back() != *shown) {
+            record.screens.push_back(*shown);
+        }
+        if (*shown == Shown::Board) {
+            std::string line = screen.row(59);
+            line.erase(line.find_last_not_of(' ') + 1);
+            record.statusLines.push_back(line);
+            record.looks.push_back(lookOf(screen));
+        }
+    });
+}
+
+// Whole runs: each passes the splash and the help page and chooses a mode first.
 class RunTest : public ::testing::Test {
 protected:
-    RunTest() : scope(backend) { backend.setClock(1234.5); }
+    RunTest() : scope(backend) {
+        backend.setClock(1234.5);
+        asciiMode = 0;
+    }
+    ~RunTest() override { asciiMode = 0; }
 
     platform::HeadlessBackend backend;
     platform::BackendScope scope;
 };
 
-TEST_F(RunTest, OpensTheWindowAndPlaysUntilTheAnswerIsNo) {
-    std::vector<std::string> statusLines;
-    backend.onFrame([&statusLines](std::uint64_t, const std::uint32_t* pixels) {
-        std::string line = testing::Screen(pixels).row(59);
-        if (line.starts_with("SKARMO")) {
-            statusLines.push_back(line.substr(0, 25));
-        }
-    });
-    backend.type({kEscape, "y", "t", kClose, "N"});
+// A space leaves the splash without choosing; the page waits for the choice. The replay after
+// "y" starts at once, without the opening screens.
+TEST_F(RunTest, OpensWithTheSplashAndTheHelpPageOnceAndPlaysUntilTheAnswerIsNo) {
+    RunRecord run;
+    watchRun(backend, run);
+    backend.type({" ", "x", "g", kEscape, "y", "t", kClose, "N"});
     EXPECT_EQ(runSkarmo(0, nullptr), 0);
     EXPECT_EQ(backend.caption(), "Skarmo v0.1.3");
     EXPECT_TRUE(backend.scriptDone());
-    EXPECT_EQ(statusLines.size(), 3U);
-    EXPECT_EQ(statusLines.front(), "SKARMO  Level: 1 Score: 0");
+    EXPECT_EQ(run.screens, (std::vector<Shown>{Shown::Splash, Shown::HelpPage, Shown::Board,
+                                               Shown::Question, Shown::Board, Shown::Question}));
+    ASSERT_EQ(run.statusLines.size(), 3U);
+    EXPECT_EQ(run.statusLines.front(), "SKARMO  Level: 1 Score: 0");
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
               "Do you want to play again? [Y/N]");
 }
 
+// The key that leaves the splash chooses the mode with no further key, and the mode holds
+// for the next game.
+TEST_F(RunTest, TheChosenModeDrawsEveryBoardOfTheRun) {
+    struct Case {
+        std::string key;
+        Look look;
+        std::int32_t asciiMode;
+    };
+    for (const Case& c : {Case{"a", Look::Glyphs, -1}, Case{"A", Look::Glyphs, -1},
+                          Case{"g", Look::Sprites, 0}, Case{"G", Look::Sprites, 0}}) {
+        SCOPED_TRACE(c.key);
+        platform::HeadlessBackend fresh;
+        const platform::BackendScope freshScope(fresh);
+        asciiMode = 0;
+        RunRecord run;
+        watchRun(fresh, run);
+        fresh.type({c.key, "t", kEscape, "y", kEscape, "n"});
+        EXPECT_EQ(runSkarmo(0, nullptr), 0);
+        EXPECT_TRUE(fresh.scriptDone());
+        EXPECT_EQ(asciiMode, c.asciiMode);
+        EXPECT_EQ(run.screens,
+                  (std::vector<Shown>{Shown::Splash, Shown::HelpPage, Shown::Board, Shown::Question,
+                                      Shown::Board, Shown::Question}));
+        EXPECT_EQ(run.looks, std::vector<Look>(3, c.look));
+    }
+}
+
+TEST_F(RunTest, KeysQueuedWithTheChoiceNeverReachTheFirstGame) {
+    RunRecord run;
+    watchRun(backend, run);
+    for (const char* key : {"a", "8", "8", "t", "6"}) {
+        backend.press(key);
+    }
+    backend.type({kEscape, "n"});
+    EXPECT_EQ(runSkarmo(0, nullptr), 0);
+    EXPECT_TRUE(backend.scriptDone());
+    EXPECT_EQ(asciiMode, -1);
+    EXPECT_EQ(run.statusLines, std::vector<std::string>{"SKARMO  Level: 1 Score: 0"})
+        << "a turn was taken";
+}
+
 TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
     std::vector<std::vector<std::uint32_t>> firstBoards;
+    backend.recordCompletedFrames(false);
     backend.onFrame([&firstBoards](std::uint64_t, const std::uint32_t* pixels) {
-        if (testing::Screen(pixels).text(59, 1, 8) == "SKARMO  ") {
+        // Only the pictures paint the top-left cell white; their frames are not read.
+        if (testing::pixelAt(pixels, 0, 0) != platform::kWhite &&
+            testing::Screen(pixels).text(59, 1, 8) == "SKARMO  ") {
             firstBoards.emplace_back(pixels, pixels + 640 * 480);
         }
     });
-    backend.type({kEscape, "y", kEscape, "n"});
+    backend.type({"g", kEscape, "y", kEscape, "n"});
     ASSERT_EQ(runSkarmo(0, nullptr), 0);
     ASSERT_EQ(firstBoards.size(), 2U);
 
@@ -333,11 +453,14 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
         const auto colourOf = [pixels](int row, int column) {
             return testing::pixelAt(pixels, (column - 1) * 8, (row - 1) * 8);
         };
-        sawDefeat = sawDefeat || (colourOf(60, 80) == screens::defeatPicture.at(60, 80) &&
-                                  colourOf(3, 25) == platform::kBlack &&
-                                  colourOf(26, 20) == screens::defeatPicture.at(26, 20));
+        // Row 53, column 27 starts the OVER, in the shadow, where the splash has no black.
+        sawDefeat = sawDefeat ||
+                    (colourOf(60, 80) == screens::defeatPicture.at(60, 80) &&
+                     colourOf(3, 25) == platform::kBlack && colourOf(53, 27) == platform::kBlack &&
+                     colourOf(26, 20) == screens::defeatPicture.at(26, 20));
     });
     std::vector<std::string> keys(400, "8");
+    keys.insert(keys.begin(), "g");
     keys.emplace_back("n");
     backend.type(keys);
     EXPECT_EQ(runSkarmo(0, nullptr), 0);
