@@ -15,7 +15,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from frame_checks import FRAME, wait_for_view, whole_multiple  # noqa: E402
-from game_window_test import CAPTION, FIRST_STATUS, PLAYER_MARK, Game  # noqa: E402
+from game_window_test import (  # noqa: E402
+    CAPTION, FIRST_STATUS, PLAYER_MARK, SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer, wait_until  # noqa: E402
 
@@ -90,7 +91,7 @@ def check_game(server, binary, reader):
         print("ok: the board is shown twice over in full screen and unchanged after it",
               flush=True)
 
-        game = Game(server, window, reader)
+        game = Game(server, window, reader, SPRITE_MARKS)
         key = game.safe_key(STEPS)
         if key is None:
             raise HarnessError("no safe step on the first board")
