@@ -85,7 +85,8 @@ def main():
             # 500 / 640 is the smaller ratio: 500 x 375, with 12 rows of black above.
             blends = [0]
             server.resize(window, 500, 400)
-            wait_for_view(server, window, scaled_down(reference, 0, 12, 500, 375, (500, 400), blends),
+            wait_for_view(server, window,
+                          scaled_down(reference, 0, 12, 500, 375, (500, 400), blends),
                           "the whole frame scaled down, centred, at 500 x 400")
             if blends[0] == 0:
                 raise HarnessError("the frame scaled down shows no blended pixel: no filtering")
