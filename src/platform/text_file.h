@@ -43,7 +43,8 @@ private:
 // the old file's permission bits (a new file's are 0666 less the umask) and, where the system
 // allows it, its owner and group; it takes the name only once it is complete and on disk.
 // True only when every byte was written and flushed. On failure the name keeps its old file
-// byte for byte and nothing is left beside it.
+// byte for byte and nothing is left beside it; only a failure to flush the folder after the
+// rename, also reported, finds the new file already in place.
 //
 // These names are written in place instead, as opening them for writing would: a symbolic
 // link (through the link), a file with more than one hard link, a file in a folder the caller
