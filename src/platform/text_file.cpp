@@ -146,6 +146,17 @@ int createNamed(int folder, const std::string& base, mode_t mode, TemporaryName&
     return -1;
 }
 
+// In a folder with the sticky bit, such as a shared /tmp, only the owner of the file or of the
+// folder may rename over the file; anyone else who may write the file writes it in place.
+bool stickyFolderForbidsReplacing(const std::string& folder, const struct stat& file) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) {
+        return false;
+    }
+    const uid_t caller = geteuid();
+    return caller != 0 && file.st_uid != caller && status.st_uid != caller;
+}
+
 bool replace(const std::string& folderName, const std::string& base, const struct stat* old,
              std::string_view content) {
     const Descriptor folder(open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -290,7 +301,8 @@ bool writeLines(const std::string& name, std::span<const std::string_view> lines
     if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
         return false;
     }
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
+        stickyFolderForbidsReplacing(folder, old)) {
         return writeInPlace(name, content);
     }
     return replace(folder, base, &old, content);

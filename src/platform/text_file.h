@@ -48,7 +48,8 @@ private:
 //
 // These names are written in place instead, as opening them for writing would: a symbolic
 // link (through the link), a file with more than one hard link, a file in a folder the caller
-// may not write to, and a name that is not a regular file (a FIFO without a reader and a
+// may not write to, another user's file in a sticky folder (which only its owner or the
+// folder's may rename over), and a name that is not a regular file (a FIFO without a reader and a
 // directory fail at once, a device is written to). A file the caller may not write is a
 // failure and stays as it was.
 bool writeLines(const std::string& name, std::span<const std::string_view> lines);

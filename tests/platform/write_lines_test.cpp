@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,36 @@ TEST(WriteLinesTest, WritesInPlaceWhereTheFolderIsNotWritableButTheFileIs) {
     }
     EXPECT_EQ(statusOf(file.string()).st_ino, inode);
     EXPECT_EQ(folder.read("sealed/list.txt"), kWritten);
+}
+
+TEST(WriteLinesTest, WritesAnotherUsersFileInAStickyFolderInPlace) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the file, the folder and the writer three owners";
+    }
+    constexpr uid_t kWriter = 65534;
+    constexpr uid_t kFileOwner = 65533;
+    const testing::TempFolder folder;
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    std::filesystem::create_directory(folder.path() / "shared");
+    ASSERT_EQ(chmod((folder.path() / "shared").c_str(), 01777), 0);
+    const std::string file = (folder.path() / "shared" / "list.txt").string();
+    folder.write("shared/list.txt", "old content\r\n");
+    ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    const ino_t inode = statusOf(file).st_ino;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = setgid(kWriter) == 0 && setuid(kWriter) == 0;
+        _exit(dropped && writeLines(file, kLines) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(statusOf(file).st_ino, inode);
+    EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
+    EXPECT_EQ(folder.read("shared/list.txt"), kWritten);
 }
 
 }  // namespace
