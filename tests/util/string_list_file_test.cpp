@@ -1,7 +1,12 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "support/storage_recorder.h"
 #include "support/temp_folder.h"
 #include "util/string_list.h"
@@ -221,6 +227,103 @@ TEST(StringListFileTest, SaveReplacesTheOldContentWholeAndLeavesNothingBeside) {
                             std::filesystem::directory_iterator()),
               1);
 }
+
+TEST(StringListFileTest, SaveReportsAFullDisk) {
+    EXPECT_EQ(listOf({"lost"}).save("/dev/full"), kFalse);
+}
+
+TEST(StringListFileTest, SaveNeverReplacesAFifoOrADirectory) {
+    const testing::TempFolder folder;
+    const std::string fifo = folder.file("fifo.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    std::filesystem::create_directory(folder.path() / "folder.txt");
+    EXPECT_EQ(listOf({"a"}).save(fifo), kFalse);
+    EXPECT_EQ(listOf({"a"}).save(folder.file("folder.txt")), kFalse);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "folder.txt"));
+}
+
+TEST(StringListFileTest, SaveUpdatesASymbolicLinksTarget) {
+    const testing::TempFolder folder;
+    folder.write("real.txt", "old\r\n");
+    std::filesystem::create_symlink("real.txt", folder.path() / "link.txt");
+    EXPECT_EQ(listOf({"new"}).save(folder.file("link.txt")), kTrue);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.txt"));
+    EXPECT_EQ(folder.read("real.txt"), "new\r\n");
+}
+
+// Runs `body` in a child process and gives its wait status.
+int statusOfChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return status;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+const std::string kOldContent = "old line one\r\nold line two\r\n";
+
+StringList largeList() {
+    StringList list;
+    for (int i = 0; i < 1000; ++i) {
+        list.add("a new line that the old file never held, number " + std::to_string(i));
+    }
+    return list;
+}
+
+// Both ways of building the new file: unnamed until it is complete, or under a temporary name.
+class StringListSaveFaultTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StringListSaveFaultTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", kOldContent);
+    const std::string path = folder.file("list.txt");
+    const int status = statusOfChild([&] {
+        const platform::WriteLinesSeam seam({}, GetParam());
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 2;
+        }
+        return largeList().save(path) == kFalse ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success; 2: no limit";
+    EXPECT_EQ(folder.read("list.txt"), kOldContent);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
+}
+
+TEST_P(StringListSaveFaultTest, ASaveKilledBeforeTheRenameKeepsTheOldFile) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", kOldContent);
+    const std::string path = folder.file("list.txt");
+    const int status = statusOfChild([&] {
+        const platform::WriteLinesSeam seam([] { std::raise(SIGKILL); }, GetParam());
+        largeList().save(path);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ran past the point where it was to be killed";
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(folder.read("list.txt"), kOldContent);
+    if (GetParam()) {
+        // An unnamed file vanishes with the process; a named temporary cannot be removed by a
+        // process that is killed.
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, StringListSaveFaultTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
 }  // namespace
 }  // namespace skarmo::util
