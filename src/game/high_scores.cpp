@@ -26,6 +26,36 @@ long long rowsOf(const std::string& line) {
 
 util::StringList highScores;
 
+namespace {
+
+void printWholeTable() {
+    platform::setTextPosition(1, kHeadingColumn);
+    platform::printLine("High Scores");
+    for (int index = 0; index < highScores.getCount(); ++index) {
+        platform::printLine(highScores.getItem(index));
+    }
+}
+
+// Every row past the last scrolls the whole frame once, which for a table of some megabytes
+// takes seconds. Once a screenful or more scrolls away, nothing of the screen before it stays:
+// only the rows that end up shown are printed, on a screen cleared as scrolling fills it.
+void printLastScreenful(long long scrolledAway) {
+    platform::clearScreen();
+    long long firstRow = 2;
+    for (int index = 0; index < highScores.getCount(); ++index) {
+        const std::string entry = highScores.getItem(index);
+        const long long lastRow = firstRow + rowsOf(entry) - 1;
+        if (lastRow > scrolledAway) {
+            const long long hiddenRows = std::max(0LL, scrolledAway + 1 - firstRow);
+            platform::printLine(std::string_view(entry).substr(
+                static_cast<std::size_t>(hiddenRows) * platform::kTextColumns));
+        }
+        firstRow = lastRow + 1;
+    }
+}
+
+}  // namespace
+
 std::string highScoreEntry(std::int32_t score, std::int32_t level) {
     return "Score: " + platform::rightJustify(platform::toDecimal(score), kScoreWidth) +
            " Level: " + platform::rightJustify(platform::toDecimal(level), kLevelWidth);
@@ -55,36 +85,16 @@ void recordHighScore() {
 
 void showHighScores() {
     platform::setColours(platform::kWhite, platform::kBlack);
-    const int count = highScores.getCount();
     // Rows of the whole table as printed: the heading, then each entry and its line end.
     long long rows = 1;
-    for (int index = 0; index < count; ++index) {
+    for (int index = 0; index < highScores.getCount(); ++index) {
         rows += rowsOf(highScores.getItem(index));
     }
     const long long scrolledAway = rows - platform::kTextRows;
     if (scrolledAway < platform::kTextRows) {
-        platform::setTextPosition(1, kHeadingColumn);
-        platform::printLine("High Scores");
-        for (int index = 0; index < count; ++index) {
-            platform::printLine(highScores.getItem(index));
-        }
+        printWholeTable();
     } else {
-        // Every row past the last would scroll the whole frame once, which for a table of some
-        // megabytes takes seconds. Once a screenful or more scrolls away, nothing of the
-        // screen before it stays, so only the rows that end up shown are printed, on a screen
-        // cleared as scrolling would have filled it.
-        platform::clearScreen();
-        long long firstRow = 2;
-        for (int index = 0; index < count; ++index) {
-            const std::string entry = highScores.getItem(index);
-            const long long lastRow = firstRow + rowsOf(entry) - 1;
-            if (lastRow > scrolledAway) {
-                const long long hiddenRows = std::max(0LL, scrolledAway + 1 - firstRow);
-                platform::printLine(std::string_view(entry).substr(
-                    static_cast<std::size_t>(hiddenRows) * platform::kTextColumns));
-            }
-            firstRow = lastRow + 1;
-        }
+        printLastScreenful(scrolledAway);
     }
     platform::waitForKey();
 }
