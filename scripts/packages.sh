@@ -2,4 +2,4 @@
 # shellcheck shell=bash
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev fonts-pc)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils
-    python3 python3-xlib clang-format clang-tidy)
+    python3 python3-xlib clang-format clang-tidy clang libclang-rt-14-dev)

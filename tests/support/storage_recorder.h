@@ -27,6 +27,7 @@ public:
     void forget() { requests_.clear(); }
 
     const std::vector<StorageRequest>& requests() const { return requests_; }
+    std::size_t refusedRequests() const { return refused_; }
     std::size_t heldTextBlocks() const { return heldTextBlocks_; }
     std::size_t heldTextBytes() const { return heldTextBytes_; }
     std::size_t heldSlotArrays() const { return heldSlotArrays_; }
@@ -35,6 +36,7 @@ public:
     bool granting(util::BlockKind kind, std::size_t size) override {
         requests_.push_back({kind, size});
         if (requests_.size() > refuseFrom_) {
+            ++refused_;
             return false;
         }
         if (kind == util::BlockKind::Text) {
@@ -60,6 +62,7 @@ public:
 private:
     std::vector<StorageRequest> requests_;
     std::size_t refuseFrom_ = std::numeric_limits<std::size_t>::max();
+    std::size_t refused_ = 0;
     std::size_t heldTextBlocks_ = 0;
     std::size_t heldTextBytes_ = 0;
     std::size_t heldSlotArrays_ = 0;
