@@ -6,6 +6,7 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/high_scores.h"
 #include "game/key_table.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -98,12 +99,18 @@ TurnOutcome runTurnLoop() {
 }
 
 bool endGame(TurnOutcome outcome) {
+    const bool finished = outcome == TurnOutcome::Defeat || outcome == TurnOutcome::Victory;
     if (outcome == TurnOutcome::Defeat) {
         screens::showPicture(screens::defeatPicture);
     } else if (outcome == TurnOutcome::Victory) {
         screens::showPicture(screens::victoryPicture);
     }
     platform::clearScreen();
+    if (finished) {
+        recordHighScore();
+        showHighScores();
+        platform::clearScreen();
+    }
     return askToPlayAgain();
 }
 

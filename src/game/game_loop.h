@@ -15,8 +15,8 @@ bool playOneGame();
 // the player gave up with Escape or the close button.
 TurnOutcome runTurnLoop();
 
-// The picture of a defeat or a victory, then the play-again question on a cleared screen;
-// true for another game.
+// After a defeat or a victory its picture, then the high-score table with the game entered;
+// then the play-again question on a cleared screen. True for another game.
 bool endGame(TurnOutcome outcome);
 
 }  // namespace skarmo::game

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/high_scores.h"
 #include "platform/random.h"
 #include "screens/pictures.h"
 #include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
 namespace skarmo::game {
 namespace {
@@ -23,6 +27,8 @@ using testing::putRobots;
 
 const std::string kEscape = "\x1B";
 const std::string kClose = "\xFFk";
+// A picture completes one frame per cell.
+constexpr std::uint64_t kPictureFrames = 80 * 60;
 
 class GameLoopTest : public testing::GameFixture {
 protected:
@@ -39,8 +45,27 @@ protected:
         });
     }
 
+    // Records, from the frame after the picture's last cell on, the text of every frame.
+    void watchScreensAfterThePicture() {
+        const std::uint64_t pictureDone = backend.frameCount() + kPictureFrames;
+        backend.onFrame([this, pictureDone](std::uint64_t frame, const std::uint32_t* pixels) {
+            if (frame > pictureDone) {
+                screens_.push_back(testing::Screen(pixels).dump());
+            }
+        });
+    }
+    std::vector<std::string> screens() const { return screens_; }
+
+    std::string stored() const { return folder.read(kHighScoreFile); }
+
     std::vector<std::string> statusLines_;
+    std::vector<std::string> screens_;
+    // The high-score file goes to a folder of the test's own.
+    testing::TempFolder folder;
+    testing::WorkingFolder inFolder{folder.path()};
 };
+
+const std::string kQuestionScreen = "\nDo you want to play again? [Y/N]" + std::string(58, '\n');
 
 TEST_F(GameLoopTest, KeysOutsideTheTableTakeNoTurnAndDrawNothing) {
     putPlayer({20, 20});
@@ -219,7 +244,7 @@ TEST_F(GameLoopTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
                 }
             }
         });
-        backend.type("n");
+        backend.type({"n", "x"});
         EXPECT_FALSE(endGame(c.outcome));
         backend.onFrame(nullptr);
         EXPECT_TRUE(shownWhole);
@@ -229,6 +254,7 @@ TEST_F(GameLoopTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
 
 TEST_F(GameLoopTest, AKeyPressedWhileThePictureIsDrawnEndsItsWaitAndAnswers) {
     backend.pressAtFrame(backend.frameCount() + 100, "y");
+    backend.type("x");
     EXPECT_TRUE(endGame(TurnOutcome::Defeat));
     EXPECT_TRUE(backend.scriptDone());
 }
@@ -273,6 +299,97 @@ TEST_F(GameLoopTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
         }
     }
     EXPECT_EQ(robots, 10);
+}
+
+TEST_F(GameLoopTest, ADefeatWithPointsShowsThePictureThenTheTableWithItsLineThenTheQuestion) {
+    score = 25;
+    level = 3;
+    putPlayer({10, 10});
+    putRobots({GridPoint(11, 10)});
+    backend.type({"6", "x", "k", "n"});
+    const TurnOutcome outcome = runTurnLoop();
+    ASSERT_EQ(outcome, TurnOutcome::Defeat);
+    watchScreensAfterThePicture();
+    EXPECT_FALSE(endGame(outcome));
+    const std::string entry = "Score:         25 Level:   3";
+    EXPECT_EQ(stored(), entry + "\r\n");
+    const std::string table =
+        std::string(33, ' ') + "High Scores\n" + entry + std::string(58, '\n');
+    const std::vector<std::string> shown = screens();
+    const auto tableAt = std::find(shown.begin(), shown.end(), table);
+    ASSERT_NE(tableAt, shown.end()) << "no frame showed the table";
+    EXPECT_NE(std::find(tableAt, shown.end(), kQuestionScreen), shown.end())
+        << "the question did not follow the table";
+    EXPECT_EQ(live().dump(), kQuestionScreen);
+}
+
+TEST_F(GameLoopTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTurn) {
+    struct Case {
+        std::vector<std::string> keys;
+        bool again;
+    };
+    // The picture's key stays queued but does not end the table's wait.
+    for (const Case& c : {Case{{"x", "n"}, false}, Case{{"y", "n"}, true}, Case{{"n", "y"}, false},
+                          Case{{"x", "x", "y"}, true}}) {
+        score = 40;
+        backend.type(c.keys);
+        EXPECT_EQ(endGame(TurnOutcome::Defeat), c.again) << c.keys[0] << c.keys[1];
+        EXPECT_TRUE(backend.scriptDone());
+        while (!platform::pollKey().empty()) {
+        }
+    }
+}
+
+TEST_F(GameLoopTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
+    const std::string lineFeedsOnly = "Score:         90 Level:   9\n";
+    folder.write(kHighScoreFile, lineFeedsOnly);
+    highScores.clear();
+    score = 50;
+    for (const std::string& endKey : {kEscape, kClose}) {
+        putPlayer({20, 20});
+        putRobots({});
+        backend.type({endKey, "n"});
+        const std::uint64_t frames = backend.frameCount();
+        EXPECT_FALSE(endGame(runTurnLoop()));
+        EXPECT_EQ(backend.frameCount(), frames + 3) << "one clear and two prints only";
+        EXPECT_EQ(highScores.getCount(), 0);
+        EXPECT_EQ(stored(), lineFeedsOnly);
+    }
+    std::filesystem::remove(folder.path() / kHighScoreFile);
+    backend.type({kEscape, "n"});
+    EXPECT_FALSE(playOneGame());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(GameLoopTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
+    std::string fiftyNine;
+    for (int i = 0; i < 59; ++i) {
+        fiftyNine += highScoreEntry(5000 - i, 1) + "\r\n";
+    }
+    folder.write(kHighScoreFile, fiftyNine);
+    watchScreensAfterThePicture();
+    backend.type({"x", "x", "n"});
+    EXPECT_FALSE(endGame(TurnOutcome::Defeat));
+    const std::vector<std::string> shown = screens();
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& screen) {
+                               return screen.ends_with(highScoreEntry(4942, 1));
+                           }),
+              shown.end())
+        << "the table's last entry never stood on row 60";
+    EXPECT_EQ(live().dump(), kQuestionScreen);
+}
+
+TEST_F(GameLoopTest, AVictoryRecordsLevel101) {
+    level = 100;
+    score = 500;
+    robotCount = 109;
+    putPlayer({10, 10});
+    put(CellKind::Exit, {10, 9});
+    putRobots({GridPoint(50, 50)});
+    backend.type({"8", "x", "x", "n"});
+    EXPECT_FALSE(endGame(runTurnLoop()));
+    EXPECT_EQ(stored(), "Score:        610 Level: 101\r\n");
 }
 
 // What a completed frame of a whole run shows, told apart by a few cells.
@@ -357,6 +474,8 @@ protected:
 
     platform::HeadlessBackend backend;
     platform::BackendScope scope;
+    testing::TempFolder folder;
+    testing::WorkingFolder inFolder{folder.path()};
 };
 
 // A space leaves the splash without choosing; the page waits for the choice. The replay after
@@ -468,6 +587,11 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
     EXPECT_TRUE(sawDefeat);
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
               "Do you want to play again? [Y/N]");
+    if (score > 0) {
+        EXPECT_EQ(folder.read(kHighScoreFile), highScoreEntry(score, level) + "\r\n");
+    } else {
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
 }
 
 TEST(RunWithoutWindowTest, EndsWithAFailureCode) {

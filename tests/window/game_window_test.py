@@ -7,12 +7,14 @@ space, the help page row for row; chooses the display mode with MODE_KEY ("a" fo
 for graphical) and checks that the board is drawn in that mode. Then plays a few keys, gives
 up with Escape, asks the window to close at the play-again question (which ignores it) and
 answers "y", closes the window during the next game (which ends that game but not the
-program), then steps toward the nearest robot until the game is lost, checks the defeat
-picture and the play-again question, and answers "n": the game must end with exit code 0.
-The boards of the later games must be drawn in the chosen mode too.
+program), then steps safely until the status line shows points and toward the nearest robot
+until the game is lost, checks the defeat picture, the high-score table with the game's line,
+the bytes of "shiscore.dat" and the play-again question, and answers "n": the game must end
+with exit code 0. The boards of the later games must be drawn in the chosen mode too.
 """
 
 import os
+import re
 import sys
 import tempfile
 
@@ -24,6 +26,10 @@ from xharness import HarnessError, XServer, wait_until  # noqa: E402
 CAPTION = "Skarmo v0.1.3"
 QUESTION = "Do you want to play again? [Y/N]"
 FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
+STATUS = re.compile(r"SKARMO  Level: (\d+) Score: (\d+)")
+HEADING = " " * 33 + "High Scores"
+HIGH_SCORE_FILE = "shiscore.dat"
+ENTRY = re.compile(rb"Score: +(\d{1,10}) Level: +(\d{1,3})")
 MAX_TURNS = 400
 
 # One pixel of each sprite that no other sprite has in that place: (pixel row, column, colour).
@@ -230,6 +236,20 @@ class Game:
         paints white."""
         return pixel(4, 4) == WHITE and pixel(4, 12) == WHITE
 
+    def score(self):
+        """The score that the status line shows, or None when it shows none."""
+        status = STATUS.fullmatch(self.row_text(59))
+        return int(status.group(2)) if status else None
+
+    def play_until_scored(self, choices):
+        """Steps safely until the status line shows a positive score; that score."""
+        for _ in range(MAX_TURNS):
+            points = self.score()
+            if points:
+                return points
+            self.take_safe_step(choices)
+        raise HarnessError(f"no points in {MAX_TURNS} safe turns")
+
     def play_until_lost(self):
         for turn in range(MAX_TURNS):
             pixel = self.pixels()
@@ -242,6 +262,28 @@ class Game:
                 return turn
             self.press_and_wait_for_change(key)
         raise HarnessError(f"the game was not lost in {MAX_TURNS} turns")
+
+
+def check_table(game, folder, least_points):
+    """The file holds the game's one 28-byte line with CR LF, and the table shows it under
+    the heading in white on black."""
+    with open(os.path.join(folder, HIGH_SCORE_FILE), "rb") as stored:
+        contents = stored.read()
+    line = contents[:-2]
+    entry = ENTRY.fullmatch(line)
+    if len(line) != 28 or not contents.endswith(b"\r\n") or not entry:
+        raise HarnessError(f"{HIGH_SCORE_FILE} holds {contents!r}")
+    if int(entry.group(1)) < least_points:
+        raise HarnessError(f"{HIGH_SCORE_FILE} holds {contents!r}, below {least_points}")
+    shown = game.row_text(2)
+    if shown != line.decode():
+        raise HarnessError(f"the table shows {shown!r} under the heading, the file {line!r}")
+    if game.row_text(3):
+        raise HarnessError(f"the table shows more than one entry: {game.row_text(3)!r}")
+    _, foreground, background = game.reader.cell(game.pixels(), 1, 34)
+    if (foreground, background) != (WHITE, BLACK):
+        raise HarnessError(f"the heading is {foreground:06x} on {background:06x}")
+    print(f"ok: the table shows {shown!r}, which the file holds with CR LF", flush=True)
 
 
 def main():
@@ -290,7 +332,10 @@ def main():
             game.wait_for_row(2, QUESTION)
             if any(game.row_text(row) for row in (1, 3, 59)):
                 raise HarnessError("the question does not stand on a cleared screen")
-            print("ok: Escape leads to the question on a cleared screen", flush=True)
+            if os.listdir(folder):
+                raise HarnessError(f"a game given up left {os.listdir(folder)} behind")
+            print("ok: Escape leads to the question on a cleared screen, no file written",
+                  flush=True)
 
             server.request_close(window)
             server.key("y")
@@ -306,14 +351,22 @@ def main():
 
             server.key("Y")
             game.wait_for_row(59, FIRST_STATUS)
+            points = game.play_until_scored(choices)
+            print(f"ok: the status line shows {points} points", flush=True)
             turns = game.play_until_lost()
             wait_until(lambda: game.defeat_picture_shown(game.pixels()), server.timeout,
                        "the whole defeat picture")
-            print(f"ok: lost after {turns} turns; the defeat picture is shown", flush=True)
+            print(f"ok: lost after {turns} more turns; the defeat picture is shown", flush=True)
 
             server.key("x")
+            game.wait_for_row(1, HEADING)
+            check_table(game, folder, points)
+
+            server.key("k")
             game.wait_for_row(2, QUESTION)
-            print("ok: a key leaves the picture and the question follows", flush=True)
+            if game.row_text(1) or game.row_text(3):
+                raise HarnessError("the question does not stand on a cleared screen")
+            print("ok: a key leaves the table and the question follows", flush=True)
 
             server.key("n")
             code = program.wait(server.timeout)
