@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -313,17 +314,26 @@ int StringList::load(const std::string& name) {
     if (!file.openForReading(name)) {
         return kFalse;
     }
+    // The blocks are gathered first and the slots made once, at the exact count: slots grown
+    // line by line would be copied once per line, minutes for a file of many short lines.
+    std::vector<TextBlock> blocks;
     bool loaded = true;
     while (loaded && !file.atEnd()) {
         const std::string line = file.readLine();
         if (!line.empty()) {
-            loaded = append(line) == kTrue;
+            TextBlock block;
+            loaded = makeTextBlock(line, block);
+            blocks.push_back(std::move(block));
         }
     }
-    if (!file.close() || !loaded) {
+    loaded = file.close() && loaded &&
+             blocks.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+             items_.resize(static_cast<int>(blocks.size()));
+    if (!loaded) {
         clear();
         return kFalse;
     }
+    std::move(blocks.begin(), blocks.end(), items_.begin());
     return kTrue;
 }
 

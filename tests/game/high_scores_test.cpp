@@ -189,16 +189,14 @@ TEST_F(HighScoresTest, BinaryBytesAndLongLinesNeitherHangNorCrash) {
 }
 
 TEST_F(HighScoresTest, AFileOfSeveralMegabytesIsSortedTrimmedByOneAndSaved) {
-    // 16000 entries with a long remark each, given worst first: about 4 MB.
-    constexpr int kLines = 16000;
-    std::string remark(221, '#');
-    remark.front() = ' ';
+    // 150000 entries, given worst first: 4.5 MB of short lines, the most lines for the size.
+    constexpr int kLines = 150000;
     Lines lines;
     for (std::int32_t i = 1; i <= kLines; ++i) {
-        lines.push_back(highScoreEntry(i, 1 + i % 100) + remark);
+        lines.push_back(highScoreEntry(i, 1 + i % 100));
     }
     store(lines);
-    ASSERT_GT(fs::file_size(folder.path() / kHighScoreFile), 3'500'000U);
+    ASSERT_GT(fs::file_size(folder.path() / kHighScoreFile), 4'000'000U);
     record(200000, 50);
     ASSERT_EQ(highScores.getCount(), kLines);
     EXPECT_EQ(highScores.getItem(0), highScoreEntry(200000, 50));

@@ -185,20 +185,19 @@ TEST(StringListFileTest, LoadFollowsASymbolicLinkToAFile) {
     EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"a"}));
 }
 
-TEST(StringListFileTest, ARefusedAppendFailsTheLoadWithAnEmptyList) {
+TEST(StringListFileTest, RefusedStorageFailsTheLoadWithAnEmptyList) {
     const testing::TempFolder folder;
     folder.write("list.txt", "abc\r\n\r\nde\r\nf\r\n");
     testing::StorageRecorder recorder;
     StringList list;
     EXPECT_EQ(list.load(folder.file("list.txt")), kTrue);
     using testing::StorageRequest;
+    // Every line's block, then the slots once, at the exact count.
     EXPECT_EQ(recorder.requests(), (std::vector<StorageRequest>{{BlockKind::Text, 4},
-                                                                {BlockKind::Slots, 1},
                                                                 {BlockKind::Text, 3},
-                                                                {BlockKind::Slots, 2},
                                                                 {BlockKind::Text, 2},
                                                                 {BlockKind::Slots, 3}}));
-    for (std::size_t refused = 0; refused < 6; ++refused) {
+    for (std::size_t refused = 0; refused < 4; ++refused) {
         recorder.forget();
         recorder.refuseFrom(refused);
         EXPECT_EQ(list.load(folder.file("list.txt")), kFalse) << refused;
