@@ -1,11 +1,15 @@
 #include <cstdio>
 
 #include "game/game_loop.h"
+#include "game/sprite_icon.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
 int main(int argc, char** argv) {
     skarmo::platform::SdlBackend backend;
+    // SDL_SetWindowIcon takes one size; window managers scale it from there.
+    constexpr int kIconSize = 64;
+    backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
     const skarmo::platform::BackendScope scope(backend);
     const int exitCode = skarmo::game::runSkarmo(argc, argv);
     if (exitCode != 0) {

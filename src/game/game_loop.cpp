@@ -6,11 +6,13 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/high_scores.h"
 #include "game/key_table.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "screens/pictures.h"
+#include "screens/title_screen.h"
 
 namespace skarmo::game {
 namespace {
@@ -97,12 +99,18 @@ TurnOutcome runTurnLoop() {
 }
 
 bool endGame(TurnOutcome outcome) {
+    const bool finished = outcome == TurnOutcome::Defeat || outcome == TurnOutcome::Victory;
     if (outcome == TurnOutcome::Defeat) {
         screens::showPicture(screens::defeatPicture);
     } else if (outcome == TurnOutcome::Victory) {
         screens::showPicture(screens::victoryPicture);
     }
     platform::clearScreen();
+    if (finished) {
+        recordHighScore();
+        showHighScores();
+        platform::clearScreen();
+    }
     return askToPlayAgain();
 }
 
@@ -123,6 +131,7 @@ int runSkarmo(int argc, char** argv) {
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
+    screens::showTitleAndHelp();
     initDirections();
     while (playOneGame()) {
     }

@@ -89,12 +89,17 @@ void HeadlessBackend::collectKeys(KeyQueue& keys) {
         keys.push(std::move(key));
     }
     arrived_.clear();
-    if (keys.empty()) {
+    if (!keys.empty()) {
+        foundNoKey_ = false;
+    } else if (foundNoKey_) {
         askTypist();
-    }
-    if (keys.empty() && !typed_.empty()) {
-        keys.push(std::move(typed_.front()));
-        typed_.pop_front();
+        if (!typed_.empty()) {
+            keys.push(std::move(typed_.front()));
+            typed_.pop_front();
+            foundNoKey_ = false;
+        }
+    } else {
+        foundNoKey_ = true;
     }
     if (keys.arrivals() != arrivalsBefore || !timed_.empty()) {
         idleCollections_ = 0;

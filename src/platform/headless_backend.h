@@ -32,8 +32,9 @@ public:
 
     // The key arrives now: the next key collection delivers it.
     void press(std::string key);
-    // The player types `key` once the game is idle: when it polls or waits with no key queued
-    // and nothing else pending. Scripted keys arrive one at a time, in order.
+    // The player types `key` once the game is idle: at a wait with no key queued, or at the
+    // poll after one that found no key (a loop that polls until the queue is empty ends
+    // before the player types again). Scripted keys arrive one at a time, in order.
     void type(std::string key);
     void type(const std::vector<std::string>& keys);
     void type(std::initializer_list<std::string> keys) { type(std::vector<std::string>(keys)); }
@@ -99,6 +100,7 @@ private:
     double clock_ = 0.0;
     std::uint64_t sleptMilliseconds_ = 0;
     std::uint64_t idleCollections_ = 0;
+    bool foundNoKey_ = false;
     bool recordCompletedFrames_ = true;
 };
 

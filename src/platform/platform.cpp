@@ -183,7 +183,12 @@ bool screenLocked() {
 
 std::uint32_t* frameBuffer() {
     Services& s = services();
-    return s.windowOpen() ? s.pixels.data() : nullptr;
+    if (!s.windowOpen()) {
+        return nullptr;
+    }
+    // The caller may write to it outside any lock, where no unlock would announce the change.
+    s.framePending = true;
+    return s.pixels.data();
 }
 
 int frameWidth() {

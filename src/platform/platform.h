@@ -79,7 +79,10 @@ public:
     ScreenLock& operator=(const ScreenLock&) = delete;
 };
 // The frame buffer, 32-bit pixels row after row from the top, pixel (px, py) at
-// py * frameWidth() + px; null while no window is open. Writes to it show at the next present.
+// py * frameWidth() + px; null while no window is open. Handing it out marks the frame as
+// changed, so that writes through it need no unlock to be shown: outside any lock the next
+// poll, wait or pause presents them once the last present is 10 ms old (a wait waits for
+// that); under a lock they show with the frame that the outermost unlock completes.
 std::uint32_t* frameBuffer();
 // Width of the frame buffer in pixels (640); 0 while no window is open.
 int frameWidth();

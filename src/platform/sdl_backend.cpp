@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/cp437.h"
+#include "platform/frame_layout.h"
 
 namespace skarmo::platform {
 namespace {
@@ -91,38 +94,40 @@ bool textInputFollows() {
            next.type == SDL_TEXTINPUT;
 }
 
-// Pushes one key per code point of a UTF-8 text that code page 437 has; malformed bytes are
-// skipped.
-void pushText(std::string_view text, KeyQueue& keys) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80             ? 1
-                                   : (lead & 0xE0) == 0xC0 ? 2
-                                   : (lead & 0xF0) == 0xE0 ? 3
-                                   : (lead & 0xF8) == 0xF0 ? 4
-                                                           : 0;
-        if (length == 0 || at + length > text.size()) {
-            ++at;
-            continue;
+// Pushes one key per character of a UTF-8 text that code page 437 has. SDL decodes the UTF-8;
+// the code page comes from our own table, the one the glyphs are drawn from, as the system's
+// CP437 converter may differ from it or be missing. The conversion stops at a byte that is no
+// UTF-8, which SDL, the maker of the text, never sends.
+void pushText(const char* text, KeyQueue& keys) {
+    const std::size_t length = std::strlen(text);
+    if (length == 0) {
+        return;
+    }
+    // With its terminator, so that the result ends in a whole zero code point: SDL ends it in a
+    // single zero byte of its own.
+    char* converted = SDL_iconv_string("UTF-32LE", "UTF-8", text, length + 1);
+    if (converted == nullptr) {
+        return;
+    }
+    for (const char* unit = converted;; unit += 4) {
+        char32_t codePoint = 0;
+        for (int i = 3; i >= 0; --i) {
+            codePoint = codePoint << 8 | static_cast<unsigned char>(unit[i]);
         }
-        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        std::size_t taken = 1;
-        for (; taken < length; ++taken) {
-            const auto next = static_cast<unsigned char>(text[at + taken]);
-            if ((next & 0xC0) != 0x80) {
-                break;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        at += taken;
-        if (taken < length) {
-            continue;
+        if (codePoint == 0) {
+            break;
         }
         if (const auto code = unicodeToCp437(codePoint)) {
             keys.push(std::string(1, static_cast<char>(*code)));
         }
     }
+    SDL_free(converted);
+}
+
+// Alt+Enter and F11, which switch full screen on and off and are no keys of the game.
+bool isFullScreenToggle(const SDL_Keysym& key) {
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
 }
 
 }  // namespace
@@ -143,11 +148,12 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     }
     // Over any environment variable: SDL's signal handlers would turn Ctrl+C in the terminal
     // into a quit event that the game does not obey, closing the last window would add a quit
-    // event (a second close key), and vsync would hold up the input loop.
+    // event (a second close key), and vsync would hold up the input loop. SDL also blocks the
+    // screen saver by default, which a game that mostly waits for keys has no reason to do.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failure_ = SDL_GetError();
         closeWindow();
@@ -166,8 +172,6 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
                                      frame.width, frame.height);
     }
     if (texture_ == nullptr || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0 ||
-        SDL_RenderSetLogicalSize(renderer_, frame.width, frame.height) != 0 ||
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0 ||
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
         failure_ = SDL_GetError();
         closeWindow();
@@ -175,6 +179,10 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     }
     failure_.clear();
     frame_ = frame;
+    // A window manager that honours this keeps the frame at whole multiples; without one the
+    // window may still get smaller, and redraw() scales the frame down.
+    SDL_SetWindowMinimumSize(window_, frame.width, frame.height);
+    applyIcon();
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     present();
@@ -197,9 +205,53 @@ void SdlBackend::present() {
     redraw();
 }
 
+void SdlBackend::setIcon(ArgbImage icon) {
+    icon_ = std::move(icon);
+    applyIcon();
+}
+
+bool SdlBackend::fullScreen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                     SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlBackend::applyIcon() {
+    if (window_ == nullptr || icon_.pixels.empty()) {
+        return;
+    }
+    // Borrows the pixels, which SDL copies into the window's icon before the surface goes.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon_.pixels.data(), icon_.width, icon_.height, 32,
+        icon_.width * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+void SdlBackend::toggleFullScreen() {
+    // The desktop's own resolution: the frame keeps its scaling, and no video mode changes.
+    const Uint32 mode = fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, mode);
+}
+
 void SdlBackend::redraw() {
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    // The renderer's output is in pixels, which on a high-DPI screen outnumber the window's
+    // points.
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
+        const FrameLayout layout =
+            layOutFrame(frame_.width, frame_.height, outputWidth, outputHeight);
+        if (layout.width > 0 && layout.height > 0) {
+            // Whole multiples stay sharp; a frame scaled down keeps its thin lines blended in.
+            SDL_SetTextureScaleMode(
+                texture_, layout.wholeMultiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            const SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        }
+    }
     SDL_RenderPresent(renderer_);
 }
 
@@ -221,7 +273,12 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& keys) {
         case SDL_KEYDOWN: {
             // Character keys come as text input; the key-down gives only the keys without text.
             const SDL_Keysym& key = event.key.keysym;
-            if (const auto letter = keypadLetter(key.scancode)) {
+            if (isFullScreenToggle(key)) {
+                // A held key would switch back and forth.
+                if (event.key.repeat == 0) {
+                    toggleFullScreen();
+                }
+            } else if (const auto letter = keypadLetter(key.scancode)) {
                 if (!textInputFollows()) {
                     keys.push(special(*letter));
                 }

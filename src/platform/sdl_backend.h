@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/argb_image.h"
 #include "platform/backend.h"
 #include "platform/event_pump_gate.h"
 
@@ -15,8 +16,9 @@ union SDL_Event;
 
 namespace skarmo::platform {
 
-// The window of the real game: an SDL2 window whose picture scales by whole multiples when
-// resized, fed from the frame buffer at every present.
+// The window of the real game: an SDL2 window fed from the frame buffer at every present. The
+// frame is shown at the largest whole multiple that fits, or scaled down whole in a window
+// smaller than itself, centred on black; Alt+Enter and F11 switch full screen on and off.
 class SdlBackend : public Backend {
 public:
     SdlBackend();
@@ -27,6 +29,10 @@ public:
     bool openWindow(const FrameBuffer& frame) override;
     // Why the last openWindow failed, in SDL's words; empty after a success.
     const std::string& failure() const { return failure_; }
+    // The window's icon from now on, also for a window already open.
+    void setIcon(ArgbImage icon);
+    // Whether the window fills the screen (Alt+Enter or F11).
+    bool fullScreen() const;
     void setCaption(std::string_view caption) override;
     void present() override;
     // Pumps SDL's events only when the pump gate says that some may have come.
@@ -41,11 +47,14 @@ private:
     // Shows the last uploaded frame again, for a window that was uncovered or resized.
     void redraw();
     void translate(const SDL_Event& event, KeyQueue& keys);
+    void toggleFullScreen();
+    void applyIcon();
 
     EventPumpGate pumpGate_;
     FrameBuffer frame_;
     std::string caption_;
     std::string failure_;
+    ArgbImage icon_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -103,6 +103,9 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
     };
     Tally tally;
     backend.typeFrom([&]() -> std::string {
+        if (tally.turns >= kTurns && tally.residentAtLastTurn == 0) {
+            tally.residentAtLastTurn = residentBytes();
+        }
         if (!atBoard) {
             // A picture's wait or the question: now and then a key that neither heeds.
             if (tally.turns >= kTurns) {
@@ -119,9 +122,6 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
             tally.residentAtFirstReading = residentBytes();
         }
         if (tally.turns >= kTurns) {
-            if (tally.residentAtLastTurn == 0) {
-                tally.residentAtLastTurn = residentBytes();
-            }
             return kEscape;
         }
         const std::uint32_t roll = pick(1000);

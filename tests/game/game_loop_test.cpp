@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/high_scores.h"
 #include "platform/random.h"
 #include "screens/pictures.h"
 #include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
 namespace skarmo::game {
 namespace {
@@ -22,6 +27,8 @@ using testing::putRobots;
 
 const std::string kEscape = "\x1B";
 const std::string kClose = "\xFFk";
+// A picture completes one frame per cell.
+constexpr std::uint64_t kPictureFrames = 80 * 60;
 
 class GameLoopTest : public testing::GameFixture {
 protected:
@@ -38,8 +45,27 @@ protected:
         });
     }
 
+    // Records, from the frame after the picture's last cell on, the text of every frame.
+    void watchScreensAfterThePicture() {
+        const std::uint64_t pictureDone = backend.frameCount() + kPictureFrames;
+        backend.onFrame([this, pictureDone](std::uint64_t frame, const std::uint32_t* pixels) {
+            if (frame > pictureDone) {
+                screens_.push_back(testing::Screen(pixels).dump());
+            }
+        });
+    }
+    std::vector<std::string> screens() const { return screens_; }
+
+    std::string stored() const { return folder.read(kHighScoreFile); }
+
     std::vector<std::string> statusLines_;
+    std::vector<std::string> screens_;
+    // The high-score file goes to a folder of the test's own.
+    testing::TempFolder folder;
+    testing::WorkingFolder inFolder{folder.path()};
 };
+
+const std::string kQuestionScreen = "\nDo you want to play again? [Y/N]" + std::string(58, '\n');
 
 TEST_F(GameLoopTest, KeysOutsideTheTableTakeNoTurnAndDrawNothing) {
     putPlayer({20, 20});
@@ -218,7 +244,7 @@ TEST_F(GameLoopTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
                 }
             }
         });
-        backend.type("n");
+        backend.type({"n", "x"});
         EXPECT_FALSE(endGame(c.outcome));
         backend.onFrame(nullptr);
         EXPECT_TRUE(shownWhole);
@@ -228,6 +254,7 @@ TEST_F(GameLoopTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
 
 TEST_F(GameLoopTest, AKeyPressedWhileThePictureIsDrawnEndsItsWaitAndAnswers) {
     backend.pressAtFrame(backend.frameCount() + 100, "y");
+    backend.type("x");
     EXPECT_TRUE(endGame(TurnOutcome::Defeat));
     EXPECT_TRUE(backend.scriptDone());
 }
@@ -274,40 +301,252 @@ TEST_F(GameLoopTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
     EXPECT_EQ(robots, 10);
 }
 
+TEST_F(GameLoopTest, ADefeatWithPointsShowsThePictureThenTheTableWithItsLineThenTheQuestion) {
+    score = 25;
+    level = 3;
+    putPlayer({10, 10});
+    putRobots({GridPoint(11, 10)});
+    backend.type({"6", "x", "k", "n"});
+    const TurnOutcome outcome = runTurnLoop();
+    ASSERT_EQ(outcome, TurnOutcome::Defeat);
+    watchScreensAfterThePicture();
+    EXPECT_FALSE(endGame(outcome));
+    const std::string entry = "Score:         25 Level:   3";
+    EXPECT_EQ(stored(), entry + "\r\n");
+    const std::string table =
+        std::string(33, ' ') + "High Scores\n" + entry + std::string(58, '\n');
+    const std::vector<std::string> shown = screens();
+    const auto tableAt = std::find(shown.begin(), shown.end(), table);
+    ASSERT_NE(tableAt, shown.end()) << "no frame showed the table";
+    EXPECT_NE(std::find(tableAt, shown.end(), kQuestionScreen), shown.end())
+        << "the question did not follow the table";
+    EXPECT_EQ(live().dump(), kQuestionScreen);
+}
+
+TEST_F(GameLoopTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTurn) {
+    struct Case {
+        std::vector<std::string> keys;
+        bool again;
+    };
+    // The picture's key stays queued but does not end the table's wait.
+    for (const Case& c : {Case{{"x", "n"}, false}, Case{{"y", "n"}, true}, Case{{"n", "y"}, false},
+                          Case{{"x", "x", "y"}, true}}) {
+        score = 40;
+        backend.type(c.keys);
+        EXPECT_EQ(endGame(TurnOutcome::Defeat), c.again) << c.keys[0] << c.keys[1];
+        EXPECT_TRUE(backend.scriptDone());
+        while (!platform::pollKey().empty()) {
+        }
+    }
+}
+
+TEST_F(GameLoopTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
+    const std::string lineFeedsOnly = "Score:         90 Level:   9\n";
+    folder.write(kHighScoreFile, lineFeedsOnly);
+    highScores.clear();
+    score = 50;
+    for (const std::string& endKey : {kEscape, kClose}) {
+        putPlayer({20, 20});
+        putRobots({});
+        backend.type({endKey, "n"});
+        const std::uint64_t frames = backend.frameCount();
+        EXPECT_FALSE(endGame(runTurnLoop()));
+        EXPECT_EQ(backend.frameCount(), frames + 3) << "one clear and two prints only";
+        EXPECT_EQ(highScores.getCount(), 0);
+        EXPECT_EQ(stored(), lineFeedsOnly);
+    }
+    std::filesystem::remove(folder.path() / kHighScoreFile);
+    backend.type({kEscape, "n"});
+    EXPECT_FALSE(playOneGame());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(GameLoopTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
+    std::string fiftyNine;
+    for (int i = 0; i < 59; ++i) {
+        fiftyNine += highScoreEntry(5000 - i, 1) + "\r\n";
+    }
+    folder.write(kHighScoreFile, fiftyNine);
+    watchScreensAfterThePicture();
+    backend.type({"x", "x", "n"});
+    EXPECT_FALSE(endGame(TurnOutcome::Defeat));
+    const std::vector<std::string> shown = screens();
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& screen) {
+                               return screen.ends_with(highScoreEntry(4942, 1));
+                           }),
+              shown.end())
+        << "the table's last entry never stood on row 60";
+    EXPECT_EQ(live().dump(), kQuestionScreen);
+}
+
+TEST_F(GameLoopTest, AVictoryRecordsLevel101) {
+    level = 100;
+    score = 500;
+    robotCount = 109;
+    putPlayer({10, 10});
+    put(CellKind::Exit, {10, 9});
+    putRobots({GridPoint(50, 50)});
+    backend.type({"8", "x", "x", "n"});
+    EXPECT_FALSE(endGame(runTurnLoop()));
+    EXPECT_EQ(stored(), "Score:        610 Level: 101\r\n");
+}
+
+// What a completed frame of a whole run shows, told apart by a few cells.
+enum class Shown { Splash, HelpPage, Board, Question };
+// How a board frame draws the cells: the player's figure as "@" among glyphs only, or as
+// sprites, which match no glyph.
+enum class Look { Glyphs, Sprites, Mixed };
+
+struct RunRecord {
+    // Each screen once, however many frames in a row show it.
+    std::vector<Shown> screens;
+    // Per board frame.
+    std::vector<std::string> statusLines;
+    std::vector<Look> looks;
+};
+
+std::optional<Shown> shownIn(const testing::Screen& screen) {
+    if (screen.text(58, 35, 10) == "Brelloquin") {
+        return Shown::Splash;
+    }
+    if (screen.text(40, 1, 33) == " Play ascii [A] or graphical [G]?") {
+        return Shown::HelpPage;
+    }
+    if (screen.text(59, 1, 15) == "SKARMO  Level: ") {
+        return Shown::Board;
+    }
+    if (screen.text(2, 1, 32) == "Do you want to play again? [Y/N]") {
+        return Shown::Question;
+    }
+    return std::nullopt;
+}
+
+Look lookOf(const testing::Screen& screen) {
+    int players = 0;
+    int unmatched = 0;
+    for (int row = 1; row <= 58; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const testing::Cell& cell = screen.cell(row, column);
+            players += cell.matched && cell.character == '@' ? 1 : 0;
+            unmatched += cell.matched ? 0 : 1;
+        }
+    }
+    if (players == 1 && unmatched == 0) {
+        return Look::Glyphs;
+    }
+    return players == 0 && unmatched > 0 ? Look::Sprites : Look::Mixed;
+}
+
+// Frames of a picture being drawn are skipped unread: its first cell is drawn, its last not.
+void watchRun(platform::HeadlessBackend& backend, RunRecord& record) {
+    backend.recordCompletedFrames(false);
+    backend.onFrame([&record](std::uint64_t, const std::uint32_t* pixels) {
+        if (testing::pixelAt(pixels, 0, 0) == platform::kWhite &&
+            testing::pixelAt(pixels, 639, 479) != platform::kWhite) {
+            return;
+        }
+        const testing::Screen screen(pixels);
+        const std::optional<Shown> shown = shownIn(screen);
+        if (!shown) {
+            return;
+        }
+        if (record.screens.empty() || record.screens.back() != *shown) {
+            record.screens.push_back(*shown);
+        }
+        if (*shown == Shown::Board) {
+            std::string line = screen.row(59);
+            line.erase(line.find_last_not_of(' ') + 1);
+            record.statusLines.push_back(line);
+            record.looks.push_back(lookOf(screen));
+        }
+    });
+}
+
+// Whole runs: each passes the splash and the help page and chooses a mode first.
 class RunTest : public ::testing::Test {
 protected:
-    RunTest() : scope(backend) { backend.setClock(1234.5); }
+    RunTest() : scope(backend) {
+        backend.setClock(1234.5);
+        asciiMode = 0;
+    }
+    ~RunTest() override { asciiMode = 0; }
 
     platform::HeadlessBackend backend;
     platform::BackendScope scope;
+    testing::TempFolder folder;
+    testing::WorkingFolder inFolder{folder.path()};
 };
 
-TEST_F(RunTest, OpensTheWindowAndPlaysUntilTheAnswerIsNo) {
-    std::vector<std::string> statusLines;
-    backend.onFrame([&statusLines](std::uint64_t, const std::uint32_t* pixels) {
-        std::string line = testing::Screen(pixels).row(59);
-        if (line.starts_with("SKARMO")) {
-            statusLines.push_back(line.substr(0, 25));
-        }
-    });
-    backend.type({kEscape, "y", "t", kClose, "N"});
+// A space leaves the splash without choosing; the page waits for the choice. The replay after
+// "y" starts at once, without the opening screens.
+TEST_F(RunTest, OpensWithTheSplashAndTheHelpPageOnceAndPlaysUntilTheAnswerIsNo) {
+    RunRecord run;
+    watchRun(backend, run);
+    backend.type({" ", "x", "g", kEscape, "y", "t", kClose, "N"});
     EXPECT_EQ(runSkarmo(0, nullptr), 0);
     EXPECT_EQ(backend.caption(), "Skarmo v0.1.3");
     EXPECT_TRUE(backend.scriptDone());
-    EXPECT_EQ(statusLines.size(), 3U);
-    EXPECT_EQ(statusLines.front(), "SKARMO  Level: 1 Score: 0");
+    EXPECT_EQ(run.screens, (std::vector<Shown>{Shown::Splash, Shown::HelpPage, Shown::Board,
+                                               Shown::Question, Shown::Board, Shown::Question}));
+    ASSERT_EQ(run.statusLines.size(), 3U);
+    EXPECT_EQ(run.statusLines.front(), "SKARMO  Level: 1 Score: 0");
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
               "Do you want to play again? [Y/N]");
 }
 
+// The key that leaves the splash chooses the mode with no further key, and the mode holds
+// for the next game.
+TEST_F(RunTest, TheChosenModeDrawsEveryBoardOfTheRun) {
+    struct Case {
+        std::string key;
+        Look look;
+        std::int32_t asciiMode;
+    };
+    for (const Case& c : {Case{"a", Look::Glyphs, -1}, Case{"A", Look::Glyphs, -1},
+                          Case{"g", Look::Sprites, 0}, Case{"G", Look::Sprites, 0}}) {
+        SCOPED_TRACE(c.key);
+        platform::HeadlessBackend fresh;
+        const platform::BackendScope freshScope(fresh);
+        asciiMode = 0;
+        RunRecord run;
+        watchRun(fresh, run);
+        fresh.type({c.key, "t", kEscape, "y", kEscape, "n"});
+        EXPECT_EQ(runSkarmo(0, nullptr), 0);
+        EXPECT_TRUE(fresh.scriptDone());
+        EXPECT_EQ(asciiMode, c.asciiMode);
+        EXPECT_EQ(run.screens,
+                  (std::vector<Shown>{Shown::Splash, Shown::HelpPage, Shown::Board, Shown::Question,
+                                      Shown::Board, Shown::Question}));
+        EXPECT_EQ(run.looks, std::vector<Look>(3, c.look));
+    }
+}
+
+TEST_F(RunTest, KeysQueuedWithTheChoiceNeverReachTheFirstGame) {
+    RunRecord run;
+    watchRun(backend, run);
+    for (const char* key : {"a", "8", "8", "t", "6"}) {
+        backend.press(key);
+    }
+    backend.type({kEscape, "n"});
+    EXPECT_EQ(runSkarmo(0, nullptr), 0);
+    EXPECT_TRUE(backend.scriptDone());
+    EXPECT_EQ(asciiMode, -1);
+    EXPECT_EQ(run.statusLines, std::vector<std::string>{"SKARMO  Level: 1 Score: 0"})
+        << "a turn was taken";
+}
+
 TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
     std::vector<std::vector<std::uint32_t>> firstBoards;
+    backend.recordCompletedFrames(false);
     backend.onFrame([&firstBoards](std::uint64_t, const std::uint32_t* pixels) {
-        if (testing::Screen(pixels).text(59, 1, 8) == "SKARMO  ") {
+        // Only the pictures paint the top-left cell white; their frames are not read.
+        if (testing::pixelAt(pixels, 0, 0) != platform::kWhite &&
+            testing::Screen(pixels).text(59, 1, 8) == "SKARMO  ") {
             firstBoards.emplace_back(pixels, pixels + 640 * 480);
         }
     });
-    backend.type({kEscape, "y", kEscape, "n"});
+    backend.type({"g", kEscape, "y", kEscape, "n"});
     ASSERT_EQ(runSkarmo(0, nullptr), 0);
     ASSERT_EQ(firstBoards.size(), 2U);
 
@@ -333,11 +572,14 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
         const auto colourOf = [pixels](int row, int column) {
             return testing::pixelAt(pixels, (column - 1) * 8, (row - 1) * 8);
         };
-        sawDefeat = sawDefeat || (colourOf(60, 80) == screens::defeatPicture.at(60, 80) &&
-                                  colourOf(3, 25) == platform::kBlack &&
-                                  colourOf(26, 20) == screens::defeatPicture.at(26, 20));
+        // Row 53, column 27 starts the OVER, in the shadow, where the splash has no black.
+        sawDefeat = sawDefeat ||
+                    (colourOf(60, 80) == screens::defeatPicture.at(60, 80) &&
+                     colourOf(3, 25) == platform::kBlack && colourOf(53, 27) == platform::kBlack &&
+                     colourOf(26, 20) == screens::defeatPicture.at(26, 20));
     });
     std::vector<std::string> keys(400, "8");
+    keys.insert(keys.begin(), "g");
     keys.emplace_back("n");
     backend.type(keys);
     EXPECT_EQ(runSkarmo(0, nullptr), 0);
@@ -345,6 +587,11 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
     EXPECT_TRUE(sawDefeat);
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
               "Do you want to play again? [Y/N]");
+    if (score > 0) {
+        EXPECT_EQ(folder.read(kHighScoreFile), highScoreEntry(score, level) + "\r\n");
+    } else {
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
 }
 
 TEST(RunWithoutWindowTest, EndsWithAFailureCode) {

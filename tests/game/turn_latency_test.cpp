@@ -42,20 +42,25 @@ protected:
 };
 
 TEST_F(TurnLatencyTest, ATurnIsShownInItsOwnPassOrWhenTenMillisecondsHavePassed) {
-    // The board drawn at 0 ms is shown at 10 ms; the step key comes at 20 ms and its frame is
-    // shown at once, without a pause between. The next step comes 4 ms after that present and
-    // waits until 10 ms have passed since it.
+    // The first step comes long after the board's present and is shown at once, without a
+    // pause between; the second comes a few milliseconds after that present and waits until
+    // 10 ms have passed since it.
     idleFor(20);
     backend.type("6");
-    idleFor(3);
+    idleFor(1);
     backend.type("6");
     idleFor(10);
     backend.type("\x1B");
     EXPECT_EQ(runTurnLoop(), TurnOutcome::Continue);
 
-    EXPECT_EQ(completedAtMs, (std::vector<std::int64_t>{20, 24}));
-    EXPECT_EQ(presentedAtMs, (std::vector<std::int64_t>{10, 20, 30}));
-    ASSERT_EQ(presentedRows.size(), 3U);
+    ASSERT_EQ(completedAtMs.size(), 2U);
+    ASSERT_EQ(presentedAtMs.size(), 3U);
+    const std::int64_t firstKey = completedAtMs[0];
+    const std::int64_t secondKey = completedAtMs[1];
+    ASSERT_GE(firstKey - presentedAtMs[0], 10);
+    EXPECT_EQ(presentedAtMs[1], firstKey);
+    ASSERT_LT(secondKey - presentedAtMs[1], 10);
+    EXPECT_EQ(presentedAtMs[2], presentedAtMs[1] + 10);
     // Row 30 from column 40: the player one step on, then two.
     EXPECT_EQ(presentedRows[1].substr(39, 3), " @ ");
     EXPECT_EQ(presentedRows[2].substr(39, 4), "  @ ");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/headless_backend.h"
 #include "support/screen_reader.h"
 
@@ -165,6 +167,70 @@ TEST_F(PlatformTest, AKeyPressedWhileDrawingEndsTheWaitAtOnce) {
     EXPECT_EQ(pollKey(), "k");
 }
 
+// A loop that polls until nothing waits, as the discard of leftover keys does, is over before
+// a person could type again: the scripted player types only after the game found no key.
+TEST_F(PlatformTest, ATypedKeyComesAtThePollAfterOneThatFoundNothing) {
+    backend.type({"a", "b"});
+    backend.press("x");
+    EXPECT_EQ(pollKey(), "x");
+    EXPECT_EQ(pollKey(), "");
+    EXPECT_EQ(pollKey(), "a");
+    EXPECT_EQ(pollKey(), "");
+    waitForKey();
+    EXPECT_EQ(pollKey(), "b");
+    EXPECT_TRUE(backend.scriptDone());
+}
+
+// The sprites of the help page are written this way, after the last print that could show
+// them.
+TEST_F(PlatformTest, PixelsWrittenThroughTheFrameBufferOutsideALockShowByThemselves) {
+    struct Case {
+        const char* name;
+        void (*show)();
+    };
+    const Case cases[] = {
+        {"poll", [] { pollKey(); }},
+        {"pause", [] { pause(1); }},
+        {"wait", [] { EXPECT_THROW(waitForKey(), ScriptExhausted); }},
+    };
+    std::uint32_t value = 0x00123456;
+    for (const Case& c : cases) {
+        pause(20);
+        const std::uint64_t frames = backend.frameCount();
+        const std::uint64_t presents = backend.presentCount();
+        frameBuffer()[641] = ++value;
+        c.show();
+        EXPECT_EQ(backend.frameCount(), frames) << c.name << ": no unlock was needed";
+        EXPECT_EQ(backend.presentCount(), presents + 1) << c.name;
+        EXPECT_EQ(backend.presentedFrame().at(641), value) << c.name;
+    }
+}
+
+TEST_F(PlatformTest, FrameBufferWritesShowAtMostEveryTenMilliseconds) {
+    pause(20);
+    print("a");
+    const std::uint64_t presents = backend.presentCount();
+    frameBuffer()[0] = 0x00ABCDEF;
+    pause(4);
+    EXPECT_EQ(backend.presentCount(), presents);
+    pause(8);
+    EXPECT_EQ(backend.presentCount(), presents + 1);
+    EXPECT_EQ(backend.presentedFrame().at(0), 0x00ABCDEFU);
+}
+
+TEST_F(PlatformTest, FrameBufferWritesUnderALockWaitForTheUnlock) {
+    pause(20);
+    const std::uint64_t presents = backend.presentCount();
+    {
+        const ScreenLock lock;
+        frameBuffer()[0] = 0x00ABCDEF;
+        pause(50);
+        EXPECT_EQ(backend.presentCount(), presents);
+    }
+    EXPECT_EQ(backend.presentCount(), presents + 1);
+    EXPECT_EQ(backend.presentedFrame().at(0), 0x00ABCDEFU);
+}
+
 TEST_F(PlatformTest, PausesAdvanceTheTestClockWithoutReadingKeys) {
     backend.setClock(5.0);
     backend.press("a");
@@ -176,6 +242,7 @@ TEST_F(PlatformTest, PausesAdvanceTheTestClockWithoutReadingKeys) {
 
 TEST_F(PlatformTest, EndlessPollingWithNothingLeftToTypeFailsInsteadOfHanging) {
     backend.type("only");
+    EXPECT_EQ(pollKey(), "");
     EXPECT_EQ(pollKey(), "only");
     EXPECT_THROW(
         for (;;) { pollKey(); }, ScriptExhausted);

@@ -22,6 +22,18 @@ private:
     std::filesystem::path path_;
 };
 
+// While alive, `folder` is the process's working folder; the previous one comes back after.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 // While alive, file access is checked as an unprivileged user even when the tests run as
 // root, so that permission faults are real faults.
 class UnprivilegedFileAccess {

@@ -2,7 +2,8 @@
 
     key_flood_test.py SKARMO FONT_SOURCE
 
-Floods the game with "x" during a game and again at the play-again question. The game must
+Past the opening screens, in graphical mode, floods the game with "x" during a game and again
+at the play-again question. The game must
 keep running, still take a step key after the first flood, and end on "n" with exit code 0.
 """
 
@@ -15,7 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from Xlib import X, XK, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
-from game_window_test import CAPTION, FIRST_STATUS, QUESTION, Game  # noqa: E402
+from game_window_test import (CAPTION, FIRST_STATUS, HELP_PAGE, MAKER, MAKER_COLUMN,  # noqa: E402
+                              PROMPT_ROW, QUESTION, SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer  # noqa: E402
 
@@ -48,7 +50,11 @@ def main():
         with server.launch([binary], cwd=folder) as program:
             window = server.find_window(CAPTION)
             server.focus(window)
-            game = Game(server, window, reader)
+            game = Game(server, window, reader, SPRITE_MARKS)
+            game.wait_for_row(58, " " * (MAKER_COLUMN - 1) + MAKER)
+            server.key("space")
+            game.wait_for_row(PROMPT_ROW, HELP_PAGE[PROMPT_ROW])
+            server.key("g")
             game.wait_for_row(59, FIRST_STATUS)
 
             flood(server, "x", FLOOD)

@@ -31,6 +31,15 @@ class ScreenText:
     def __init__(self, font_source):
         self._glyphs = load_glyphs(font_source)
 
+    def lit_pixel(self, character):
+        """(pixel row, pixel column) of the first pixel that the glyph of `character` paints
+        in the foreground colour."""
+        bits = next(b for b, code in self._glyphs.items() if code == ord(character))
+        for index in range(CELL * CELL):
+            if bits >> (CELL * CELL - 1 - index) & 1:
+                return divmod(index, CELL)
+        raise ValueError(f"the glyph of {character!r} has no lit pixel")
+
     def cell(self, pixel, row, column):
         """(character, foreground, background) of text cell (row, column), counted from 1;
         character None when the cell matches no glyph in two colours."""

@@ -1,6 +1,7 @@
 // The SDL backend on SDL's dummy video driver, which needs no display. The driver saves every
 // presented frame as a BMP file in the working folder (SDL_VIDEO_DUMMY_SAVE_FRAMES), so the
 // tests compare what reached the window with the frame buffer.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/key_queue.h"
@@ -249,6 +251,114 @@ TEST_F(DummySdlBackend, WaitsAndSleepsLastTheirTimeOnTheBackendClock) {
         EXPECT_LE(elapsed, wall.count() + 0.001);
     }
     EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(DummySdlBackend, TheScreenSaverStaysAllowed) {
+    std::vector<std::uint32_t> pixels = patternFrame(9);
+    SdlBackend backend;
+    ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
+    EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
+}
+
+void pushKeyDown(SDL_Keycode key, Uint16 modifiers, bool repeat) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.mod = modifiers;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+std::vector<std::string> takeAll(KeyQueue& keys) {
+    std::vector<std::string> taken;
+    while (const std::optional<std::string> key = keys.take()) {
+        taken.push_back(*key);
+    }
+    return taken;
+}
+
+// One window through a sequence of key presses, each case starting where the last one left it.
+TEST_F(DummySdlBackend, AltEnterAndF11SwitchFullScreenWithoutAKeyAndIgnoreRepeats) {
+    std::vector<std::uint32_t> pixels = patternFrame(10);
+    struct Case {
+        const char* what;
+        SDL_Keycode key;
+        Uint16 modifiers;
+        bool repeat;
+        bool fullScreenAfter;
+        std::vector<std::string> keysAfter;
+    };
+    const Case cases[] = {
+        {"F11 switches full screen on", SDLK_F11, KMOD_NONE, false, true, {}},
+        {"a repeat of F11 is ignored", SDLK_F11, KMOD_NONE, true, true, {}},
+        {"F11 switches it off again", SDLK_F11, KMOD_NONE, false, false, {}},
+        {"left Alt+Enter switches it on", SDLK_RETURN, KMOD_LALT, false, true, {}},
+        {"a repeat of Alt+Enter is ignored", SDLK_RETURN, KMOD_LALT, true, true, {}},
+        {"right Alt with the keypad's Enter switches it off",
+         SDLK_KP_ENTER,
+         KMOD_RALT,
+         false,
+         false,
+         {}},
+        {"Enter alone is a key of the game", SDLK_RETURN, KMOD_NONE, false, false, {"\r"}},
+        {"so is a repeat of it", SDLK_RETURN, KMOD_NONE, true, false, {"\r"}},
+    };
+    SdlBackend backend;
+    ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
+    KeyQueue keys;
+    backend.collectKeys(keys);
+    takeAll(keys);
+    const std::uint64_t arrivalsBefore = keys.arrivals();
+    std::uint64_t gameKeys = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pushKeyDown(c.key, c.modifiers, c.repeat);
+        backend.collectKeys(keys);
+        EXPECT_EQ(backend.fullScreen(), c.fullScreenAfter);
+        EXPECT_EQ(takeAll(keys), c.keysAfter);
+        gameKeys += c.keysAfter.size();
+    }
+    // A wait for a key ends on arrivals alone: the switches add none.
+    EXPECT_EQ(keys.arrivals() - arrivalsBefore, gameKeys);
+}
+
+TEST_F(DummySdlBackend, TextInputArrivesAsCodePage437KeysAndTheRestIsSkipped) {
+    std::vector<std::uint32_t> pixels = patternFrame(11);
+    struct Case {
+        const char* what;
+        std::string_view utf8;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"a letter", "a", {"a"}},
+        {"several characters in one event", "t8", {"t", "8"}},
+        {"two-byte UTF-8", "\xC3\xA9", {"\x82"}},
+        {"three-byte UTF-8, the full block", "\xE2\x96\x88", {"\xDB"}},
+        {"a character the code page lacks", "\xE2\x82\xAC", {}},
+        {"four-byte UTF-8 the code page lacks, between letters", "x\xF0\x9F\x98\x80y", {"x", "y"}},
+        {"a byte that is no UTF-8 ends the text, nothing made up",
+         "a\xFF"
+         "b",
+         {"a"}},
+        {"a sequence cut short", "\xC3", {}},
+    };
+    SdlBackend backend;
+    ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
+    KeyQueue keys;
+    backend.collectKeys(keys);
+    takeAll(keys);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        ASSERT_LT(c.utf8.size(), sizeof(event.text.text));
+        std::ranges::copy(c.utf8, event.text.text);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        backend.collectKeys(keys);
+        EXPECT_EQ(takeAll(keys), c.keys);
+    }
 }
 
 }  // namespace

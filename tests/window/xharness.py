@@ -10,6 +10,7 @@ Every wait is for a condition, with a time-out; nothing sleeps for a fixed time.
 
 import os
 import queue
+from array import array
 import re
 import select
 import shutil
@@ -51,6 +52,18 @@ def _posix_regex_literal(text):
     return re.sub(r"([.\[\]{}()\\*+?^$|])", r"\\\1", text)
 
 
+class Capture:
+    """What a window showed at one moment: its size and its pixels as 0xRRGGBB."""
+
+    def __init__(self, width, height, rows):
+        self.width = width
+        self.height = height
+        self.rows = rows
+
+    def pixel(self, x, y):
+        return self.rows[y][x]
+
+
 class Program:
     """A client of the server; its standard output arrives as lines."""
 
@@ -62,6 +75,10 @@ class Program:
         self._lines = queue.Queue()
         self.received = []
         threading.Thread(target=self._read, daemon=True).start()
+
+    @property
+    def pid(self):
+        return self._process.pid
 
     def _read(self):
         for line in self._process.stdout:
@@ -262,6 +279,93 @@ class XServer:
             return red << 16 | green << 8 | blue
 
         return pixel
+
+    def capture(self, window):
+        """Every pixel the window shows now, read in one request."""
+        connection = xdisplay.Display(self.display)
+        try:
+            target = connection.create_resource_object("window", window)
+            geometry = target.get_geometry()
+            image = target.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap,
+                                     0xFFFFFFFF)
+        finally:
+            connection.close()
+        data = image.data
+        stride = len(data) // geometry.height
+        rows = []
+        for y in range(geometry.height):
+            words = array("I", data[y * stride:y * stride + geometry.width * 4])
+            if words.itemsize != 4:
+                raise HarnessError("this Python has no 32-bit array items")
+            rows.append([word & 0xFFFFFF for word in words])
+        return Capture(geometry.width, geometry.height, rows)
+
+    def _property(self, window, name, kind):
+        connection = xdisplay.Display(self.display)
+        try:
+            target = connection.create_resource_object("window", window)
+            value = target.get_full_property(connection.intern_atom(name), kind)
+            return None if value is None else list(value.value)
+        finally:
+            connection.close()
+
+    def icon(self, window):
+        """The window's _NET_WM_ICON: a list of (width, height, pixels 0xAARRGGBB)."""
+        words = self._property(window, "_NET_WM_ICON", X.AnyPropertyType) or []
+        icons = []
+        while len(words) >= 2:
+            width, height = words[0], words[1]
+            icons.append((width, height, words[2:2 + width * height]))
+            words = words[2 + width * height:]
+        return icons
+
+    def minimum_size(self, window):
+        """The minimum size the window asks its window manager for, or None."""
+        connection = xdisplay.Display(self.display)
+        try:
+            target = connection.create_resource_object("window", window)
+            hints = target.get_wm_normal_hints()
+        finally:
+            connection.close()
+        if hints is None or not hints.flags & 0x10:  # PMinSize
+            return None
+        return hints.min_width, hints.min_height
+
+    def window_states(self, window):
+        """The names of the window's _NET_WM_STATE atoms, as the window manager keeps them."""
+        atoms = self._property(window, "_NET_WM_STATE", X.AnyPropertyType) or []
+        connection = xdisplay.Display(self.display)
+        try:
+            return {connection.get_atom_name(atom) for atom in atoms}
+        finally:
+            connection.close()
+
+    def start_window_manager(self, args, home):
+        """Runs a window manager, its settings and caches under `home`, and returns once it
+        has taken over the screen."""
+        env = self.env()
+        env["HOME"] = home
+        for variable, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
+                                 ("XDG_DATA_HOME", ".local/share")):
+            env[variable] = os.path.join(home, folder)
+        program = Program(args, env)
+
+        def managed():
+            connection = xdisplay.Display(self.display)
+            try:
+                root = connection.screen().root
+                check = root.get_full_property(
+                    connection.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType)
+                return check is not None
+            finally:
+                connection.close()
+
+        try:
+            wait_until(managed, self.timeout, f"{args[0]} to manage the screen")
+        except HarnessError:
+            program.stop()
+            raise
+        return program
 
     # --- Keyboard --------------------------------------------------------------------------
 

@@ -1,0 +1,155 @@
+#include "screens/title_screen.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "game/board_view.h"
+#include "game/cell_kind.h"
+#include "game/cell_look.h"
+#include "game/sprite.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "screens/pictures.h"
+
+namespace skarmo::screens {
+namespace {
+
+constexpr std::string_view kMakerName = "Brelloquin";
+constexpr std::int32_t kMakerRow = 58;
+constexpr std::string_view kTitle = "Skarmo";
+constexpr std::int32_t kTitleRow = 2;
+
+// Each help line with the bare line ends that follow it. The 80-character lines fill their row,
+// so the line end after them already stands one row further down.
+struct HelpLine {
+    std::string_view text;
+    int blankLinesAfter;
+};
+
+constexpr std::array<HelpLine, 12> kHelpLines = {{
+    {" Skarmo is based on the classic Zundrel game. The goal is to move the ", 1},
+    {" character to the level exit. After each move, the robots will move one space", 1},
+    {" toward the character. If a robot touches the character, the game is over. If ", 1},
+    {" a robot collides with another robot, the colliding robot will turn to debri.", 1},
+    {" Debri will also destroy a robots, creating more debri. For each robot destroyed", 1},
+    {" you will score 1 point. You will score 10 points when you reach the level exit.", 2},
+    {" Move using the numpad with numlock on. You can move in all 8 cardinal ", 1},
+    {" directions. Press 't' to teleport to a random position. Robots can move", 1},
+    {" any direction toward the character as well. Each level has one more robot", 1},
+    {" than the previous level. If you make it to level 100 you win the game, ", 1},
+    {" scoring an additonal 100 points. You can exit using the ESC key.", 2},
+    {" You can play Skarmo in either ascii mode or graphical mode:", 2},
+}};
+
+// A name of the legend and the kind whose glyph or sprite follows it.
+struct LegendEntry {
+    std::string_view asciiName;
+    std::string_view graphicalName;
+    game::CellKind kind;
+};
+
+constexpr std::array<LegendEntry, 4> kLegend = {{
+    {" Ascii: Robot: ", " Graphical: Robot:", game::CellKind::Robot},
+    {" Debri: ", " Debri:", game::CellKind::Debris},
+    {" Exit: ", " Exit:", game::CellKind::Exit},
+    {" Character: ", " Character:", game::CellKind::Player},
+}};
+
+// Row 37: where the names after the first start, and the four sprites.
+constexpr std::int32_t kGraphicalRow = 37;
+constexpr std::array<std::int32_t, 3> kLaterNameColumns = {22, 32, 41};
+constexpr std::array<std::int32_t, 4> kSpriteColumns = {20, 30, 39, 53};
+
+constexpr std::string_view kPrompt = " Play ascii [A] or graphical [G]?";
+
+constexpr std::int32_t kTrue = -1;
+
+void newLines(int count) {
+    for (int i = 0; i < count; ++i) {
+        platform::printLine("");
+    }
+}
+
+// One row of pieces with no line end between them. Only the foreground changes, so the
+// background stays black.
+void printAsciiLegend() {
+    for (const LegendEntry& entry : kLegend) {
+        platform::setForeground(platform::kWhite);
+        platform::print(entry.asciiName);
+        if (const std::optional<game::CellLook> look = game::lookOf(entry.kind)) {
+            platform::setForeground(look->colour);
+            platform::print(std::string(1, look->glyph));
+        }
+    }
+    platform::printLine("");
+}
+
+void drawLegendSprite(std::size_t index) {
+    if (const std::optional<game::CellLook> look = game::lookOf(kLegend[index].kind)) {
+        game::drawSprite(*look->sprite, kGraphicalRow, kSpriteColumns[index]);
+    }
+}
+
+// The first name starts where the line ends above left the cursor, the others at fixed
+// columns. The sprites go straight into the frame buffer, which the platform shows without an
+// unlock, so the last sprite needs no print after it.
+void printGraphicalLegend() {
+    platform::setForeground(platform::kWhite);
+    platform::printLine(kLegend[0].graphicalName);
+    drawLegendSprite(0);
+    for (std::size_t i = 1; i < kLegend.size(); ++i) {
+        platform::setTextPosition(kGraphicalRow, kLaterNameColumns[i - 1]);
+        platform::printLine(kLegend[i].graphicalName);
+        drawLegendSprite(i);
+    }
+}
+
+}  // namespace
+
+std::int32_t centreColumn(std::string_view text) {
+    // The default rounding mode sends an exact half to the even neighbour.
+    return static_cast<std::int32_t>(std::nearbyint(40.0 - static_cast<double>(text.size()) / 2.0));
+}
+
+void showHelpPage() {
+    platform::setColours(platform::kWhite, platform::kBlack);
+    platform::clearScreen();
+    platform::setTextPosition(kTitleRow, centreColumn(kTitle));
+    platform::printLine(kTitle);
+    newLines(2);
+    for (const HelpLine& line : kHelpLines) {
+        platform::printLine(line.text);
+        newLines(line.blankLinesAfter);
+    }
+    printAsciiLegend();
+    newLines(2);
+    printGraphicalLegend();
+    newLines(2);
+    platform::printLine(kPrompt);
+}
+
+void showTitleAndHelp() {
+    drawPicture(splashPicture);
+    platform::setColours(platform::kBlack, platform::kWhite);
+    platform::setTextPosition(kMakerRow, centreColumn(kMakerName));
+    platform::print(kMakerName);
+    platform::waitForKey();
+
+    showHelpPage();
+
+    std::string choice;
+    do {
+        choice = platform::upperCase(platform::pollKey());
+        platform::pause(1);
+    } while (choice != "A" && choice != "G");
+    if (choice == "A") {
+        game::asciiMode = kTrue;
+    }
+    while (!platform::pollKey().empty()) {
+    }
+}
+
+}  // namespace skarmo::screens

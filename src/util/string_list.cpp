@@ -1,0 +1,352 @@
+#include "util/string_list.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "platform/sort.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace skarmo::util {
+namespace {
+
+constexpr int kTrue = -1;
+constexpr int kFalse = 0;
+
+int truthOf(int value) {
+    return value == kTrue ? kTrue : kFalse;
+}
+
+// (low + high) / 2 rounded to the nearest whole number, an exact half to the even neighbour.
+int roundedMiddle(int low, int high) {
+    const int sum = low + high;
+    const int half = sum / 2;
+    return (sum % 2 != 0 && half % 2 != 0) ? half + 1 : half;
+}
+
+}  // namespace
+
+StringList::StringList() = default;
+
+StringList::~StringList() = default;
+
+StringList::StringList(const StringList& other)
+    : sorted_(other.sorted_),
+      caseSensitive_(other.caseSensitive_),
+      ascending_(other.ascending_),
+      version_(other.version_) {
+    if (!copyItemsFrom(other)) {
+        sorted_ = kFalse;
+    }
+}
+
+StringList& StringList::operator=(const StringList& other) {
+    if (this != &other && copyItemsFrom(other)) {
+        sorted_ = other.sorted_;
+        caseSensitive_ = other.caseSensitive_;
+        ascending_ = other.ascending_;
+        version_ = other.version_;
+    }
+    return *this;
+}
+
+bool StringList::copyItemsFrom(const StringList& other) {
+    SlotArray copy;
+    if (!copy.resize(other.items_.size())) {
+        return false;
+    }
+    for (int i = 0; i < other.items_.size(); ++i) {
+        if (!makeTextBlock(textOf(other.items_[i]), copy[i])) {
+            return false;
+        }
+    }
+    items_ = std::move(copy);
+    return true;
+}
+
+std::string StringList::getVersion() const {
+    return version_;
+}
+
+int StringList::getCount() const {
+    return items_.size();
+}
+
+int StringList::isSorted() const {
+    return sorted_;
+}
+
+int StringList::isCaseSensitive() const {
+    return caseSensitive_;
+}
+
+void StringList::setCaseSensitive(int value) {
+    if (truthOf(value) != caseSensitive_) {
+        caseSensitive_ = truthOf(value);
+        sorted_ = kFalse;
+    }
+}
+
+int StringList::isAscending() const {
+    return ascending_;
+}
+
+void StringList::setAscending(int value) {
+    if (truthOf(value) != ascending_) {
+        ascending_ = truthOf(value);
+        sorted_ = kFalse;
+    }
+}
+
+std::string StringList::getItem(int index) const {
+    if (index < 0 || index >= items_.size()) {
+        return {};
+    }
+    return std::string(textOf(items_[index]));
+}
+
+void StringList::setItem(int index, std::string_view text) {
+    if (items_.empty()) {
+        return;
+    }
+    if (index >= 0 && index < items_.size()) {
+        TextBlock block;
+        if (makeTextBlock(text, block)) {
+            items_[index] = std::move(block);
+        }
+    }
+    sorted_ = kFalse;
+}
+
+int StringList::append(std::string_view text) {
+    TextBlock block;
+    if (!makeTextBlock(text, block) || !items_.resize(items_.size() + 1)) {
+        return kFalse;
+    }
+    items_[items_.size() - 1] = std::move(block);
+    sorted_ = kFalse;
+    return kTrue;
+}
+
+int StringList::add(std::string_view text) {
+    return append(text) == kTrue ? items_.size() - 1 : -1;
+}
+
+int StringList::insert(int index, std::string_view text) {
+    if (items_.empty() || index < 0 || index > items_.size()) {
+        return kFalse;
+    }
+    if (index == items_.size()) {
+        return append(text);
+    }
+    TextBlock block;
+    if (!makeTextBlock(text, block) || !items_.resize(items_.size() + 1)) {
+        return kFalse;
+    }
+    std::rotate(items_.begin() + index, items_.end() - 1, items_.end());
+    items_[index] = std::move(block);
+    sorted_ = kFalse;
+    return kTrue;
+}
+
+int StringList::remove(int index) {
+    if (index < 0 || index >= items_.size()) {
+        return kFalse;
+    }
+    std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+    TextBlock removed = std::move(items_[items_.size() - 1]);
+    if (!items_.resize(items_.size() - 1)) {
+        items_[items_.size() - 1] = std::move(removed);
+        std::rotate(items_.begin() + index, items_.end() - 1, items_.end());
+        return kFalse;
+    }
+    if (items_.empty()) {
+        sorted_ = kFalse;
+    }
+    return kTrue;
+}
+
+int StringList::move(int from, int to) {
+    const int count = items_.size();
+    if (from == to || from < 0 || from >= count || to < 0 || to > count) {
+        return kFalse;
+    }
+    // The item comes to stand before the item that stood at `to`.
+    if (to < from) {
+        std::rotate(items_.begin() + to, items_.begin() + from, items_.begin() + from + 1);
+    } else {
+        std::rotate(items_.begin() + from, items_.begin() + from + 1, items_.begin() + to);
+    }
+    sorted_ = kFalse;
+    return kTrue;
+}
+
+void StringList::swap(int a, int b) {
+    if (items_.empty()) {
+        return;
+    }
+    const int count = items_.size();
+    if (a != b && a >= 0 && a < count && b >= 0 && b < count) {
+        std::swap(items_[a], items_[b]);
+    }
+    sorted_ = kFalse;
+}
+
+int StringList::compare(std::string_view a, std::string_view b) const {
+    if (caseSensitive_ == kTrue) {
+        return platform::compareBytes(a, b);
+    }
+    return platform::compareBytes(platform::upperCase(a), platform::upperCase(b));
+}
+
+int StringList::halvingSearch(const std::string& key) const {
+    int low = 0;
+    int high = items_.size() - 1;
+    while (low <= high) {
+        const int probe = roundedMiddle(low, high);
+        const int order = compare(textOf(items_[probe]), key);
+        if (order == 0) {
+            return probe;
+        }
+        if (order > 0) {
+            high = probe - 1;
+        } else {
+            low = probe + 1;
+        }
+    }
+    return -1;
+}
+
+int StringList::find(std::string_view text, int& index) const {
+    index = -1;
+    if (items_.empty()) {
+        return kFalse;
+    }
+    const std::string key = caseSensitive_ == kTrue ? std::string(text) : platform::upperCase(text);
+    if (sorted_ == kTrue && ascending_ == kTrue) {
+        index = halvingSearch(key);
+    } else {
+        for (int i = 0; i < items_.size() && index < 0; ++i) {
+            if (compare(textOf(items_[i]), key) == 0) {
+                index = i;
+            }
+        }
+    }
+    return index >= 0 ? kTrue : kFalse;
+}
+
+int StringList::equals(const StringList& other) const {
+    if (other.items_.size() != items_.size()) {
+        return kFalse;
+    }
+    for (int i = 0; i < items_.size(); ++i) {
+        if (compare(textOf(other.items_[i]), textOf(items_[i])) != 0) {
+            return kFalse;
+        }
+    }
+    return kTrue;
+}
+
+void StringList::copyTo(StringList& target) const {
+    target.setCaseSensitive(caseSensitive_);
+    target.setAscending(ascending_);
+    const int count = items_.size();
+    for (int i = 0; i < count; ++i) {
+        target.add(getItem(i));
+    }
+}
+
+void StringList::split(std::string_view delimiter, std::string_view text) {
+    if (delimiter.empty() || text.empty()) {
+        return;
+    }
+    clear();
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t at = rest.find(delimiter);
+        if (add(rest.substr(0, at)) < 0 || at == std::string_view::npos) {
+            return;
+        }
+        rest.remove_prefix(at + delimiter.size());
+    }
+}
+
+std::string StringList::join(std::string_view delimiter) const {
+    std::string joined;
+    if (delimiter.empty()) {
+        return joined;
+    }
+    for (int i = 0; i < items_.size(); ++i) {
+        joined.append(textOf(items_[i]));
+        joined.append(delimiter);
+    }
+    return joined;
+}
+
+void StringList::sort() {
+    if (items_.empty()) {
+        return;
+    }
+    // Each block already fits its text, so ordering the blocks is ordering the texts.
+    const std::function<int(const TextBlock&, const TextBlock&)> order =
+        [this](const TextBlock& a, const TextBlock& b) {
+            const int less = compare(textOf(a), textOf(b));
+            return ascending_ == kTrue ? less : -less;
+        };
+    platform::sortBy(std::span<TextBlock>(items_.begin(), items_.end()), order);
+    sorted_ = kTrue;
+}
+
+void StringList::clear() {
+    items_.release();
+    sorted_ = kFalse;
+}
+
+int StringList::load(const std::string& name) {
+    clear();
+    if (name.empty()) {
+        return kFalse;
+    }
+    platform::TextFile file;
+    if (!file.openForReading(name)) {
+        return kFalse;
+    }
+    // The blocks are gathered first and the slots made once, at the exact count: slots grown
+    // line by line would be copied once per line, minutes for a file of many short lines.
+    std::vector<TextBlock> blocks;
+    bool loaded = true;
+    while (loaded && !file.atEnd()) {
+        const std::string line = file.readLine();
+        if (!line.empty()) {
+            TextBlock block;
+            loaded = makeTextBlock(line, block);
+            blocks.push_back(std::move(block));
+        }
+    }
+    loaded = file.close() && loaded &&
+             blocks.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+             items_.resize(static_cast<int>(blocks.size()));
+    if (!loaded) {
+        clear();
+        return kFalse;
+    }
+    std::move(blocks.begin(), blocks.end(), items_.begin());
+    return kTrue;
+}
+
+int StringList::save(const std::string& name) const {
+    if (items_.empty() || name.empty()) {
+        return kFalse;
+    }
+    std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(items_.size()));
+    for (int i = 0; i < items_.size(); ++i) {
+        lines.push_back(textOf(items_[i]));
+    }
+    return platform::writeLines(name, lines) ? kTrue : kFalse;
+}
+
+}  // namespace skarmo::util

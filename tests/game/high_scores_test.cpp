@@ -1,0 +1,457 @@
+#include "game/high_scores.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "support/game_fixture.h"
+#include "support/temp_folder.h"
+
+namespace skarmo::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+// Each line followed by CR LF, as the table is saved.
+std::string crlf(const Lines& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+// `count` entries best first: scores best, best - 10, ... on levels 1, 2, ...
+Lines bestFirst(int count, std::int32_t best) {
+    Lines lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(highScoreEntry(best - 10 * i, 1 + i % 100));
+    }
+    return lines;
+}
+
+Lines listed() {
+    Lines lines;
+    for (int i = 0; i < highScores.getCount(); ++i) {
+        lines.push_back(highScores.getItem(i));
+    }
+    return lines;
+}
+
+void record(std::int32_t points, std::int32_t atLevel) {
+    score = points;
+    level = atLevel;
+    recordHighScore();
+}
+
+TEST(HighScoreEntryTest, LaysOutScoreAndLevelRightJustifiedIn28Bytes) {
+    struct Case {
+        std::int32_t score;
+        std::int32_t level;
+        std::string line;
+    };
+    for (const Case& c :
+         {Case{1234, 12, "Score:       1234 Level:  12"},
+          Case{610, 101, "Score:        610 Level: 101"},
+          Case{5, 1, "Score:          5 Level:   1"},
+          Case{std::numeric_limits<std::int32_t>::max(), 100, "Score: 2147483647 Level: 100"}}) {
+        EXPECT_EQ(highScoreEntry(c.score, c.level), c.line);
+        EXPECT_EQ(c.line.size(), 28U);
+    }
+}
+
+// Each test in a fresh working folder of its own.
+class HighScoresTest : public ::testing::Test {
+protected:
+    std::string stored() const { return folder.read(kHighScoreFile); }
+    void store(const Lines& lines) const { folder.write(kHighScoreFile, crlf(lines)); }
+    bool fileExists() const { return fs::exists(folder.path() / kHighScoreFile); }
+
+    testing::TempFolder folder;
+    testing::WorkingFolder inFolder{folder.path()};
+};
+
+TEST_F(HighScoresTest, TheFirstPositiveScoreCreatesTheFileWithOneLine) {
+    record(5, 1);
+    EXPECT_EQ(stored(), "Score:          5 Level:   1\r\n");
+    EXPECT_EQ(listed(), Lines{"Score:          5 Level:   1"});
+}
+
+TEST_F(HighScoresTest, NoPointsEnterNothingAndLeaveTheStoredLinesInFileOrder) {
+    for (const std::int32_t points : {0, -7}) {
+        SCOPED_TRACE(points);
+        fs::remove(folder.path() / kHighScoreFile);
+        record(points, 3);
+        EXPECT_FALSE(fileExists());
+        EXPECT_EQ(listed(), Lines{});
+
+        const Lines unsorted = {highScoreEntry(20, 2), highScoreEntry(900, 9)};
+        store(unsorted);
+        record(points, 3);
+        EXPECT_EQ(stored(), crlf(unsorted));
+        EXPECT_EQ(listed(), unsorted);
+    }
+}
+
+TEST_F(HighScoresTest, AScoreBelowAFullTableLeavesTheFileAsItWasAndIsNotShown) {
+    const Lines full = bestFirst(highScoreLimit, 1000);
+    store(full);
+    record(5, 40);
+    EXPECT_EQ(stored(), crlf(full));
+    EXPECT_EQ(listed(), full);
+}
+
+TEST_F(HighScoresTest, ANewBestStandsFirstAndTheFormerLastOfAFullTableGoes) {
+    const Lines full = bestFirst(highScoreLimit, 1000);
+    store(full);
+    record(5000, 7);
+    Lines expected = {highScoreEntry(5000, 7)};
+    expected.insert(expected.end(), full.begin(), full.end() - 1);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(stored(), crlf(expected));
+}
+
+TEST_F(HighScoresTest, EqualScoresPutTheHigherLevelFirst) {
+    store({highScoreEntry(50, 3)});
+    record(50, 12);
+    record(50, 7);
+    EXPECT_EQ(listed(),
+              (Lines{highScoreEntry(50, 12), highScoreEntry(50, 7), highScoreEntry(50, 3)}));
+}
+
+TEST_F(HighScoresTest, MoreDigitsAreMoreAndOtherLinesTakeTheirPlaceByText) {
+    // Upper-cased, "zebra" sorts after the entries and "apple" before them.
+    store({"apple", highScoreEntry(9, 1), "zebra"});
+    record(10, 2);
+    EXPECT_EQ(listed(), (Lines{"zebra", highScoreEntry(10, 2), highScoreEntry(9, 1), "apple"}));
+}
+
+TEST_F(HighScoresTest, ATableOfSixtyLinesLosesOnlyItsLowestLineEachGame) {
+    const Lines sixty = bestFirst(60, 2000);
+    store(sixty);
+    record(1500, 9);
+    EXPECT_EQ(highScores.getCount(), 60);
+    record(10, 9);
+    EXPECT_EQ(highScores.getCount(), 60);
+    const Lines shown = listed();
+    EXPECT_EQ(stored(), crlf(shown));
+    EXPECT_EQ(shown.front(), sixty.front());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), highScoreEntry(1500, 9)), 1);
+}
+
+TEST_F(HighScoresTest, OtherLineEndsAndEmptyLinesAreRewrittenWithCarriageReturnLineFeed) {
+    const std::string high = highScoreEntry(300, 3);
+    const std::string low = highScoreEntry(100, 1);
+    const std::string added = highScoreEntry(200, 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"line feeds alone", high + "\n" + low + "\n"},
+                          Case{"mixed ends", high + "\r\n" + low + "\n"},
+                          Case{"empty lines", "\n" + high + "\r\n\r\n\n" + low + "\r\n\n"},
+                          Case{"no end on the last line", low + "\n" + high}}) {
+        SCOPED_TRACE(c.name);
+        folder.write(kHighScoreFile, c.bytes);
+        record(200, 2);
+        EXPECT_EQ(stored(), crlf({high, added, low}));
+    }
+}
+
+TEST_F(HighScoresTest, BinaryBytesAndLongLinesNeitherHangNorCrash) {
+    const std::string longLine(300000, '7');
+    const std::string binary = "\x01\xFF\xFE\x7F bytes";
+    folder.write(kHighScoreFile, binary + "\r\n" + longLine + "\n\n" + std::string("x\0y", 3) +
+                                     "\r\n" + highScoreEntry(40, 4) + "\r\r\n");
+    record(50, 5);
+    const Lines shown = listed();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), highScoreEntry(50, 5)), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), longLine), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), binary), shown.end());
+    EXPECT_EQ(stored(), crlf(shown));
+    const auto bestIndex = std::find(shown.begin(), shown.end(), highScoreEntry(50, 5));
+    const auto lowerIndex = std::find(shown.begin(), shown.end(), highScoreEntry(40, 4) + "\r");
+    EXPECT_LT(bestIndex, lowerIndex);
+}
+
+TEST_F(HighScoresTest, AFileOfSeveralMegabytesIsSortedTrimmedByOneAndSaved) {
+    // 150000 entries, given worst first: 4.5 MB of short lines, the most lines for the size.
+    constexpr int kLines = 150000;
+    Lines lines;
+    for (std::int32_t i = 1; i <= kLines; ++i) {
+        lines.push_back(highScoreEntry(i, 1 + i % 100));
+    }
+    store(lines);
+    ASSERT_GT(fs::file_size(folder.path() / kHighScoreFile), 4'000'000U);
+    record(200000, 50);
+    ASSERT_EQ(highScores.getCount(), kLines);
+    EXPECT_EQ(highScores.getItem(0), highScoreEntry(200000, 50));
+    EXPECT_EQ(highScores.getItem(1), lines.back());
+    EXPECT_EQ(highScores.getItem(kLines - 1), lines[1]);
+    std::vector<std::string> expected(lines.begin() + 1, lines.end());
+    expected.push_back(highScoreEntry(200000, 50));
+    std::sort(expected.begin(), expected.end(), std::greater<>());
+    EXPECT_EQ(stored(), crlf(expected));
+}
+
+TEST_F(HighScoresTest, ALinkedFileIsUpdatedThroughTheLink) {
+    fs::create_directory(folder.path() / "kept");
+    folder.write("kept/scores", crlf({highScoreEntry(70, 7)}));
+    fs::create_symlink(folder.path() / "kept" / "scores", folder.path() / kHighScoreFile);
+    record(80, 8);
+    EXPECT_TRUE(fs::is_symlink(folder.path() / kHighScoreFile));
+    EXPECT_EQ(folder.read("kept/scores"), crlf({highScoreEntry(80, 8), highScoreEntry(70, 7)}));
+}
+
+struct StandIn {
+    const char* name;
+    // Makes `path` something that is not a regular file; false when this system refuses.
+    std::function<bool(const fs::path&)> make;
+    fs::file_type type;
+
+    friend void PrintTo(const StandIn& c, std::ostream* out) { *out << c.name; }
+};
+
+class NotARegularFileTest : public HighScoresTest, public ::testing::WithParamInterface<StandIn> {};
+
+TEST_P(NotARegularFileTest, IsLeftAsItWasAndTheTableShowsTheNewEntryAlone) {
+    const fs::path path = folder.path() / kHighScoreFile;
+    if (!GetParam().make(path)) {
+        GTEST_SKIP() << "this system does not let the test make a " << GetParam().name;
+    }
+    record(60, 6);
+    EXPECT_EQ(fs::symlink_status(path).type(), GetParam().type);
+    EXPECT_EQ(listed(), Lines{highScoreEntry(60, 6)});
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, NotARegularFileTest,
+    ::testing::Values(
+        StandIn{"Directory", [](const fs::path& p) { return fs::create_directory(p); },
+                fs::file_type::directory},
+        StandIn{"Fifo", [](const fs::path& p) { return mkfifo(p.c_str(), 0666) == 0; },
+                fs::file_type::fifo},
+        // A zero device: read as a file, it would never end.
+        StandIn{
+            "Device",
+            [](const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; },
+            fs::file_type::character}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(HighScoresTest, AFileThatCannotBeReadKeepsItsEntries) {
+    const std::string kept = crlf(bestFirst(3, 100));
+    folder.write(kHighScoreFile, kept);
+    // Writable but not readable, in a folder open to everyone: only the rule keeps the file
+    // from being replaced.
+    fs::permissions(folder.file(kHighScoreFile),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    fs::permissions(folder.path(), fs::perms::all);
+    {
+        const testing::UnprivilegedFileAccess unprivileged;
+        if (!unprivileged.effective()) {
+            GTEST_SKIP() << "as root, permission bits cannot make a file unreadable here";
+        }
+        record(500, 5);
+    }
+    EXPECT_EQ(stored(), kept);
+    EXPECT_EQ(listed(), Lines{highScoreEntry(500, 5)});
+}
+
+TEST_F(HighScoresTest, AFileThePlayerMayNotWriteKeepsItsContent) {
+    const std::string kept = crlf(bestFirst(3, 100));
+    folder.write(kHighScoreFile, kept);
+    fs::permissions(folder.file(kHighScoreFile),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder.path(), fs::perms::all);
+    {
+        const testing::UnprivilegedFileAccess unprivileged;
+        if (!unprivileged.effective()) {
+            GTEST_SKIP() << "as root, permission bits cannot make a file read-only here";
+        }
+        record(500, 5);
+    }
+    EXPECT_EQ(stored(), kept);
+    EXPECT_EQ(listed().front(), highScoreEntry(500, 5)) << "the table still shows the entry";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(HighScoresTest, GamesEndingAtOnceInOneFolderAllKeepTheirEntries) {
+    constexpr int kPlayers = 8;
+    constexpr int kRounds = 5;
+    Lines expected;
+    for (int round = 0; round < kRounds; ++round) {
+        int startLine[2];
+        ASSERT_EQ(pipe(startLine), 0);
+        std::vector<pid_t> players;
+        for (int player = 0; player < kPlayers; ++player) {
+            const std::int32_t points = 1000 + 37 * (round * kPlayers + player);
+            const std::int32_t atLevel = 1 + player;
+            expected.push_back(highScoreEntry(points, atLevel));
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(startLine[1]);
+                char go = 0;
+                // Every player starts the moment the parent closes the line.
+                const bool started = read(startLine[0], &go, 1) == 0;
+                record(points, atLevel);
+                _exit(started ? 0 : 1);
+            }
+            players.push_back(pid);
+        }
+        close(startLine[0]);
+        close(startLine[1]);
+        for (const pid_t pid : players) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+    std::sort(expected.begin(), expected.end(), std::greater<>());
+    EXPECT_EQ(stored(), crlf(expected));
+    Lines names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, Lines{kHighScoreFile});
+}
+
+// The table on a headless screen, from the lines of a file, shown after a game without points.
+class HighScoresScreenTest : public testing::GameFixture {
+protected:
+    void showFromFile(const Lines& lines) {
+        if (!lines.empty()) {
+            folder.write(kHighScoreFile, crlf(lines));
+        }
+        record(0, 1);
+        backend.type("k");
+        showHighScores();
+    }
+
+    testing::TempFolder folder;
+    testing::WorkingFolder inFolder{folder.path()};
+};
+
+TEST_F(HighScoresScreenTest, WithoutAFileTheHeadingStandsAloneInWhiteOnBlack) {
+    platform::setColours(0xFF0000FF, 0xFF00FF00);
+    showFromFile({});
+    const testing::Screen shown = live();
+    EXPECT_EQ(shown.dump(), std::string(33, ' ') + "High Scores" + std::string(59, '\n'));
+    for (const int column : {34, 44}) {
+        EXPECT_EQ(shown.cell(1, column).foreground, platform::kWhite);
+        EXPECT_EQ(shown.cell(1, column).background, platform::kBlack);
+    }
+    EXPECT_EQ(platform::pollKey(), "k") << "the key that ended the wait stays queued";
+}
+
+TEST_F(HighScoresScreenTest, EntriesStandOnePerRowBelowTheHeading) {
+    for (const int count : {1, highScoreLimit}) {
+        SCOPED_TRACE(count);
+        platform::clearScreen();
+        const Lines lines = bestFirst(count, 9000);
+        showFromFile(lines);
+        const testing::Screen shown = live();
+        EXPECT_EQ(shown.text(1, 34, 11), "High Scores");
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(shown.row(i + 2), lines[static_cast<std::size_t>(i)] + std::string(52, ' '));
+        }
+        for (int row = count + 2; row <= 60; ++row) {
+            EXPECT_EQ(shown.row(row), std::string(80, ' ')) << "row " << row;
+        }
+        EXPECT_EQ(shown.cell(count + 1, 1).foreground, platform::kWhite);
+        EXPECT_EQ(platform::pollKey(), "k");
+    }
+}
+
+TEST_F(HighScoresScreenTest, FiftyNineEntriesFillTheGridWithoutScrolling) {
+    const Lines lines = bestFirst(59, 9000);
+    showFromFile(lines);
+    const testing::Screen shown = live();
+    EXPECT_EQ(shown.text(1, 34, 11), "High Scores");
+    EXPECT_EQ(shown.text(2, 1, 28), lines.front());
+    EXPECT_EQ(shown.text(60, 1, 28), lines.back());
+    EXPECT_EQ(platform::textRow(), 61) << "the cursor waits below the last row";
+}
+
+TEST_F(HighScoresScreenTest, SixtyEntriesScrollTheHeadingAway) {
+    const Lines lines = bestFirst(60, 9000);
+    showFromFile(lines);
+    const testing::Screen shown = live();
+    for (int row = 1; row <= 60; ++row) {
+        EXPECT_EQ(shown.text(row, 1, 28), lines[static_cast<std::size_t>(row - 1)]);
+    }
+    EXPECT_EQ(shown.dump().find("High Scores"), std::string::npos);
+}
+
+TEST_F(HighScoresScreenTest, ATallTableShowsWhatScrollingRowByRowLeaves) {
+    const std::string wide(80, 'w');
+    const std::string longer = std::string(170, 'l') + "end";
+    struct Case {
+        const char* name;
+        Lines lines;
+    };
+    const auto withLongLines = [&](int at) {
+        Lines lines = bestFirst(150, 9000);
+        lines.insert(lines.begin() + at, {wide, longer, wide + wide});
+        return lines;
+    };
+    const std::vector<Case> cases = {
+        {"59 rows scrolled", bestFirst(118, 9000)},
+        {"60 rows scrolled", bestFirst(119, 9000)},
+        {"the first row shown inside a long line", withLongLines(90)},
+        {"long lines scrolled away whole", withLongLines(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A screen that scrolling pushes away: it must not show through.
+        platform::setColours(0xFFFF0000, 0xFF0000FF);
+        platform::clearScreen();
+        showFromFile(c.lines);
+        const std::vector<std::uint32_t> shown = backend.completedFrame();
+        const int row = platform::textRow();
+        const int column = platform::textColumn();
+        EXPECT_EQ(platform::pollKey(), "k");
+
+        platform::setColours(0xFFFF0000, 0xFF0000FF);
+        platform::clearScreen();
+        platform::setColours(platform::kWhite, platform::kBlack);
+        platform::setTextPosition(1, 34);
+        platform::printLine("High Scores");
+        for (const std::string& line : c.lines) {
+            platform::printLine(line);
+        }
+        EXPECT_EQ(testing::Screen(shown).dump(), testing::Screen(backend.completedFrame()).dump());
+        EXPECT_TRUE(shown == backend.completedFrame()) << "the pixels differ";
+        EXPECT_EQ(row, platform::textRow());
+        EXPECT_EQ(column, platform::textColumn());
+    }
+}
+
+TEST_F(HighScoresScreenTest, AHugeTableIsShownWithoutScrollingEveryRow) {
+    constexpr std::size_t kLines = 3000;
+    const Lines lines = bestFirst(kLines, 2000000);
+    const std::uint64_t frames = backend.frameCount();
+    showFromFile(lines);
+    EXPECT_LE(backend.frameCount() - frames, 61U) << "rows that scroll away were drawn";
+    const testing::Screen shown = live();
+    EXPECT_EQ(shown.text(1, 1, 28), lines[kLines - 60]);
+    EXPECT_EQ(shown.text(60, 1, 28), lines.back());
+}
+
+}  // namespace
+}  // namespace skarmo::game

@@ -1,0 +1,133 @@
+"""The Debian package that CPack makes, and one install of it on this system.
+
+    package_test.py CPACK_CONFIG APP_ID
+
+Makes the package in a temporary folder, checks its files against the install's list and
+its dependencies, then, as root only, installs it with apt-get, opens the installed game's
+window under a private Xvfb, and removes the package again whatever happens. A lock file
+keeps two runs on this machine from installing it at the same time. Without root the test
+stops after the checks of the package file and reports itself skipped (77).
+"""
+
+import fcntl
+import glob
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "window"))
+
+from layout import installed_files  # noqa: E402
+from xharness import HarnessError, XServer  # noqa: E402
+
+PACKAGE = "skarmo"
+CAPTION = "Skarmo v0.1.3"
+SKIPPED = 77
+LOCK_FILE = "/tmp/skarmo-package-test.lock"
+APT_LOCK_WAIT = ["-o", "DPkg::Lock::Timeout=600"]
+
+
+def run(*args, timeout=120, **kwargs):
+    result = subprocess.run(args, capture_output=True, text=True, timeout=timeout, **kwargs)
+    if result.returncode != 0:
+        raise HarnessError(f"{' '.join(args)} failed ({result.returncode}):\n"
+                           f"{result.stdout}{result.stderr}")
+    return result.stdout
+
+
+def make_package(config, folder):
+    run("cpack", "-G", "DEB", "--config", config, "-B", folder, timeout=300)
+    packages = glob.glob(os.path.join(folder, "*.deb"))
+    if len(packages) != 1:
+        raise HarnessError(f"cpack made {packages}, not one package")
+    return packages[0]
+
+
+def check_contents(package, app_id):
+    listed = []
+    for line in run("dpkg-deb", "-c", package).splitlines():
+        mode, path = line.split()[0], line.split()[-1]
+        if not mode.startswith("d"):
+            listed.append(path.removeprefix("./usr/"))
+    expected = installed_files(app_id)
+    if sorted(listed) != expected:
+        raise HarnessError(f"the package holds {sorted(listed)}, not {expected}")
+    print(f"ok: dpkg-deb -c lists the {len(expected)} files of the install under /usr",
+          flush=True)
+
+
+def check_depends(package):
+    depends = run("dpkg-deb", "-f", package, "Depends").strip()
+    names = [alternative.split()[0] for entry in depends.split(",")
+             for alternative in entry.split("|")]
+    development = [name for name in names if name.endswith("-dev")]
+    if development or "libsdl2-2.0-0" not in names or "libc6" not in names:
+        raise HarnessError(f"Depends: {depends}")
+    print(f"ok: Depends names only runtime libraries: {depends}", flush=True)
+
+
+def installed():
+    result = subprocess.run(["dpkg-query", "-W", "-f=${Status}", PACKAGE],
+                            capture_output=True, text=True)
+    return result.returncode == 0 and result.stdout == "install ok installed"
+
+
+def install_and_open(package):
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    folder, name = os.path.split(package)
+    try:
+        run("apt-get", "install", "-y", "--no-install-recommends", *APT_LOCK_WAIT,
+            "./" + name, cwd=folder, env=env, timeout=900)
+        if not installed():
+            raise HarnessError("apt-get did not leave the package installed")
+        game = "/usr/bin/skarmo"
+        with tempfile.TemporaryDirectory() as cwd, XServer() as server:
+            with server.launch([game], cwd=cwd):
+                window = server.find_window(CAPTION)
+                size = server.window_size(window)
+                if size != (640, 480):
+                    raise HarnessError(f"the installed game's window is {size}")
+        print("ok: installed with apt-get, the installed game opens its 640 x 480 window",
+              flush=True)
+    finally:
+        run("apt-get", "remove", "-y", "--purge", *APT_LOCK_WAIT, PACKAGE, env=env,
+            timeout=900)
+    if installed() or os.path.exists("/usr/bin/skarmo"):
+        raise HarnessError("the package is still installed after its removal")
+    print("ok: the package is removed again", flush=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    config, app_id = sys.argv[1:]
+    # A termination runs the clean-up of `finally` too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    signal.signal(signal.SIGINT, lambda *_: sys.exit("interrupted"))
+    with tempfile.TemporaryDirectory() as folder:
+        package = make_package(config, folder)
+        check_contents(package, app_id)
+        check_depends(package)
+        if os.geteuid() != 0:
+            print("skipped: installing the package needs root", flush=True)
+            return SKIPPED
+        with open(LOCK_FILE, "w", encoding="utf-8") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if installed():
+                raise HarnessError(f"a package {PACKAGE} is installed already; "
+                                   "it is not this test's to replace")
+            install_and_open(package)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except HarnessError as error:
+        print(f"FAILED: {error}", file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,211 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "support/temp_folder.h"
+
+namespace skarmo::platform {
+namespace {
+
+const std::vector<std::string_view> kLines = {"first", "", "third"};
+const std::string kWritten = "first\r\n\r\nthird\r\n";
+
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : previous_(umask(mask)) {}
+    ~UmaskScope() { umask(previous_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+// Both ways of building the new file: unnamed until it is complete, or under a temporary name.
+class WriteLinesReplaceTest : public ::testing::TestWithParam<bool> {
+protected:
+    WriteLinesSeam seam_{{}, GetParam()};
+};
+
+TEST_P(WriteLinesReplaceTest, ReplacesTheFileWholeAndLeavesNothingBeside) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "old content, longer than the new one\r\n");
+    const ino_t oldInode = statusOf(folder.file("list.txt")).st_ino;
+    EXPECT_TRUE(writeLines(folder.file("list.txt"), kLines));
+    EXPECT_EQ(folder.read("list.txt"), kWritten);
+    EXPECT_NE(statusOf(folder.file("list.txt")).st_ino, oldInode);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
+}
+
+TEST_P(WriteLinesReplaceTest, KeepsThePermissionBitsOwnerAndGroup) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "old\r\n");
+    const std::string path = folder.file("list.txt");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const bool mayChangeOwner = geteuid() == 0;
+    if (mayChangeOwner) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    const struct stat old = statusOf(path);
+    EXPECT_TRUE(writeLines(path, kLines));
+    const struct stat replaced = statusOf(path);
+    EXPECT_NE(replaced.st_ino, old.st_ino);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640U);
+    EXPECT_EQ(replaced.st_uid, old.st_uid);
+    EXPECT_EQ(replaced.st_gid, old.st_gid);
+    EXPECT_EQ(folder.read("list.txt"), kWritten);
+}
+
+TEST_P(WriteLinesReplaceTest, ANewFileGetsAllButTheUmask) {
+    for (const mode_t mask : {022, 077, 0}) {
+        const testing::TempFolder folder;
+        const UmaskScope scope(mask);
+        EXPECT_TRUE(writeLines(folder.file("new.txt"), kLines)) << mask;
+        EXPECT_EQ(statusOf(folder.file("new.txt")).st_mode & 07777, 0666U & ~mask) << mask;
+        EXPECT_EQ(folder.read("new.txt"), kWritten) << mask;
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"new.txt"}) << mask;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, WriteLinesReplaceTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST(WriteLinesTest, FailsInAMissingFolderAndForAFolderName) {
+    const testing::TempFolder folder;
+    EXPECT_FALSE(writeLines(folder.file("missing/list.txt"), kLines));
+    EXPECT_FALSE(writeLines(folder.file("missing/"), kLines));
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
+}
+
+TEST(WriteLinesTest, WritesThroughASymbolicLinkAndKeepsTheLink) {
+    const testing::TempFolder folder;
+    folder.write("real.txt", "old\r\n");
+    std::filesystem::create_symlink("real.txt", folder.path() / "link.txt");
+    std::filesystem::create_symlink("created.txt", folder.path() / "dangling.txt");
+    EXPECT_TRUE(writeLines(folder.file("link.txt"), kLines));
+    EXPECT_TRUE(writeLines(folder.file("dangling.txt"), kLines));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "dangling.txt"));
+    EXPECT_EQ(folder.read("real.txt"), kWritten);
+    EXPECT_EQ(folder.read("created.txt"), kWritten);
+}
+
+TEST(WriteLinesTest, WritesAFileWithSeveralHardLinksInPlace) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "old content\r\n");
+    std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
+    const ino_t inode = statusOf(folder.file("list.txt")).st_ino;
+    EXPECT_TRUE(writeLines(folder.file("list.txt"), kLines));
+    EXPECT_EQ(statusOf(folder.file("list.txt")).st_ino, inode);
+    EXPECT_EQ(folder.read("other.txt"), kWritten);
+}
+
+TEST(WriteLinesTest, NeverReplacesAFifoOrADirectory) {
+    const testing::TempFolder folder;
+    const std::string fifo = folder.file("fifo.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    std::filesystem::create_directory(folder.path() / "folder.txt");
+    // A FIFO without a reader fails at once instead of waiting for one.
+    EXPECT_FALSE(writeLines(fifo, kLines));
+    EXPECT_FALSE(writeLines(folder.file("folder.txt"), kLines));
+    EXPECT_TRUE(S_ISFIFO(statusOf(fifo).st_mode));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "folder.txt"));
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"fifo.txt", "folder.txt"}));
+}
+
+TEST(WriteLinesTest, ReportsAFullDeviceInPlace) {
+    EXPECT_FALSE(writeLines("/dev/full", kLines));
+    EXPECT_TRUE(writeLines("/dev/null", kLines));
+}
+
+TEST(WriteLinesTest, LeavesAFileTheCallerMayNotWriteAsItWas) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "keep\r\n");
+    const std::string path = folder.file("list.txt");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    // The folder lets anyone in, so that only the check of the file itself can refuse.
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    const testing::UnprivilegedFileAccess unprivileged;
+    if (!unprivileged.effective()) {
+        GTEST_SKIP() << "running as root, whose writes no permission bit stops, and file access "
+                        "cannot be made unprivileged here";
+    }
+    EXPECT_FALSE(writeLines(path, kLines));
+    EXPECT_EQ(folder.read("list.txt"), "keep\r\n");
+}
+
+TEST(WriteLinesTest, WritesInPlaceWhereTheFolderIsNotWritableButTheFileIs) {
+    const testing::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "sealed");
+    const std::filesystem::path file = folder.path() / "sealed" / "list.txt";
+    folder.write("sealed/list.txt", "old content\r\n");
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chmod((folder.path() / "sealed").c_str(), 0555), 0);
+    const ino_t inode = statusOf(file.string()).st_ino;
+    {
+        const testing::UnprivilegedFileAccess unprivileged;
+        if (!unprivileged.effective()) {
+            GTEST_SKIP() << "running as root, whom no folder's permission bits stop, and file "
+                            "access cannot be made unprivileged here";
+        }
+        EXPECT_TRUE(writeLines(file.string(), kLines));
+    }
+    EXPECT_EQ(statusOf(file.string()).st_ino, inode);
+    EXPECT_EQ(folder.read("sealed/list.txt"), kWritten);
+}
+
+TEST(WriteLinesTest, WritesAnotherUsersFileInAStickyFolderInPlace) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the file, the folder and the writer three owners";
+    }
+    constexpr uid_t kWriter = 65534;
+    constexpr uid_t kFileOwner = 65533;
+    const testing::TempFolder folder;
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    std::filesystem::create_directory(folder.path() / "shared");
+    ASSERT_EQ(chmod((folder.path() / "shared").c_str(), 01777), 0);
+    const std::string file = (folder.path() / "shared" / "list.txt").string();
+    folder.write("shared/list.txt", "old content\r\n");
+    ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    const ino_t inode = statusOf(file).st_ino;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = setgid(kWriter) == 0 && setuid(kWriter) == 0;
+        _exit(dropped && writeLines(file, kLines) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(statusOf(file).st_ino, inode);
+    EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
+    EXPECT_EQ(folder.read("shared/list.txt"), kWritten);
+}
+
+}  // namespace
+}  // namespace skarmo::platform

@@ -1,0 +1,328 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "support/storage_recorder.h"
+#include "support/temp_folder.h"
+#include "util/string_list.h"
+
+namespace skarmo::util {
+namespace {
+
+constexpr int kTrue = -1;
+constexpr int kFalse = 0;
+
+std::vector<std::string> itemsOf(const StringList& list) {
+    std::vector<std::string> items;
+    for (int i = 0; i < list.getCount(); ++i) {
+        items.push_back(list.getItem(i));
+    }
+    return items;
+}
+
+StringList listOf(const std::vector<std::string>& items) {
+    StringList list;
+    for (const std::string& item : items) {
+        list.add(item);
+    }
+    return list;
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::vector<std::string> items;
+    std::string bytes;
+    std::vector<std::string> loaded;
+};
+
+TEST(StringListFileTest, SaveWritesCrLfLinesAndLoadReadsThemBack) {
+    const std::vector<RoundTripCase> cases = {
+        {"PlainItems", {"x", "y"}, "x\r\ny\r\n", {"x", "y"}},
+        {"EmptyItemComesBackAbsent", {"x", "", "y"}, "x\r\n\r\ny\r\n", {"x", "y"}},
+        {"LineFeedInsideSplitsTheItem", {"a\nb"}, "a\nb\r\n", {"a", "b"}},
+        {"CarriageReturnInsideStays", {"a\rb"}, "a\rb\r\n", {"a\rb"}},
+        {"ItemEndsAtItsFirstNul", {std::string("a\0b", 3)}, "a\r\n", {"a"}},
+        {"BinaryBytes",
+         {"\x01\xFF\x7F", "\xE9t\xE9"},
+         "\x01\xFF\x7F\r\n\xE9t\xE9\r\n",
+         {"\x01\xFF\x7F", "\xE9t\xE9"}},
+    };
+    for (const RoundTripCase& c : cases) {
+        const testing::TempFolder folder;
+        const StringList saved = listOf(c.items);
+        ASSERT_EQ(saved.save(folder.file("list.txt")), kTrue) << c.name;
+        EXPECT_EQ(folder.read("list.txt"), c.bytes) << c.name;
+        StringList loaded = listOf({"stale"});
+        EXPECT_EQ(loaded.load(folder.file("list.txt")), kTrue) << c.name;
+        EXPECT_EQ(itemsOf(loaded), c.loaded) << c.name;
+        EXPECT_EQ(loaded.isSorted(), kFalse) << c.name;
+    }
+}
+
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> items;
+};
+
+TEST(StringListFileTest, LoadTakesEveryNonEmptyLineWhateverItsEnd) {
+    const std::vector<LoadCase> cases = {
+        {"Empty", "", {}},
+        {"LineFeedOnly", "a\nb\n", {"a", "b"}},
+        {"CrLf", "a\r\nb\r\n", {"a", "b"}},
+        {"Mixed", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+        {"LastLineWithoutEnd", "a\nlast", {"a", "last"}},
+        {"LoneCarriageReturnAtTheEndIsDropped", "a\nb\r", {"a", "b"}},
+        {"OtherCarriageReturnsStay", "\ra\r\r\n", {"\ra\r"}},
+        {"EmptyLinesAreSkipped", "x\n\n\r\n\ny", {"x", "y"}},
+        {"OnlyEmptyLines", "\n\r\n\n", {}},
+        {"LineStartingWithNulIsAnEmptyItem", std::string("\0a\nb\n", 5), {"", "b"}},
+    };
+    for (const LoadCase& c : cases) {
+        const testing::TempFolder folder;
+        folder.write("list.txt", c.bytes);
+        StringList list;
+        EXPECT_EQ(list.load(folder.file("list.txt")), kTrue) << c.name;
+        EXPECT_EQ(itemsOf(list), c.items) << c.name;
+    }
+}
+
+TEST(StringListFileTest, LoadReadsALineOfOneMegabyte) {
+    const testing::TempFolder folder;
+    const std::string huge(1 << 20, 'q');
+    folder.write("list.txt", "a\r\n" + huge + "\nz");
+    StringList list;
+    EXPECT_EQ(list.load(folder.file("list.txt")), kTrue);
+    EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"a", huge, "z"}));
+    ASSERT_EQ(list.save(folder.file("again.txt")), kTrue);
+    EXPECT_EQ(folder.read("again.txt"), "a\r\n" + huge + "\r\nz\r\n");
+}
+
+// Each makes something that is not a regular file at the list's name.
+struct NotAFileCase {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+
+void makeFifo(const std::string& path) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+}
+
+void makeDirectory(const std::string& path) {
+    std::filesystem::create_directory(path);
+}
+
+void makeDeviceNode(const std::string& path) {
+    // The node of /dev/zero, which would never end.
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) {
+        GTEST_SKIP() << "device nodes cannot be made here (needs root and a file system that "
+                        "allows them)";
+    }
+}
+
+void makeLinkToDevice(const std::string& path) {
+    std::filesystem::create_symlink("/dev/zero", path);
+}
+
+const std::vector<NotAFileCase> notAFileCases = {
+    {"Fifo", makeFifo},
+    {"Directory", makeDirectory},
+    {"DeviceNode", makeDeviceNode},
+    {"LinkToDevice", makeLinkToDevice},
+};
+
+class StringListLoadFailureTest : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(StringListLoadFailureTest, FailsAtOnceAndEmptiesTheList) {
+    const testing::TempFolder folder;
+    const std::string path = folder.file("list.txt");
+    GetParam().make(path);
+    if (IsSkipped()) {
+        return;
+    }
+    StringList list = listOf({"a", "b"});
+    list.sort();
+    // A load that blocked (a FIFO without a writer) or never ended (a device) would hang
+    // here until the test's time-out.
+    EXPECT_EQ(list.load(path), kFalse);
+    EXPECT_EQ(list.getCount(), 0);
+    EXPECT_EQ(list.isSorted(), kFalse);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotARegularFile, StringListLoadFailureTest,
+                         ::testing::ValuesIn(notAFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StringListFileTest, LoadOfAMissingFileOrAnEmptyNameEmptiesTheList) {
+    const testing::TempFolder folder;
+    for (const std::string& name : {folder.file("missing.txt"), std::string()}) {
+        StringList list = listOf({"a"});
+        EXPECT_EQ(list.load(name), kFalse) << name;
+        EXPECT_EQ(list.getCount(), 0) << name;
+    }
+}
+
+TEST(StringListFileTest, LoadFollowsASymbolicLinkToAFile) {
+    const testing::TempFolder folder;
+    folder.write("real.txt", "a\r\n");
+    std::filesystem::create_symlink("real.txt", folder.path() / "link.txt");
+    StringList list;
+    EXPECT_EQ(list.load(folder.file("link.txt")), kTrue);
+    EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"a"}));
+}
+
+TEST(StringListFileTest, RefusedStorageFailsTheLoadWithAnEmptyList) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "abc\r\n\r\nde\r\nf\r\n");
+    testing::StorageRecorder recorder;
+    StringList list;
+    EXPECT_EQ(list.load(folder.file("list.txt")), kTrue);
+    using testing::StorageRequest;
+    // Every line's block, then the slots once, at the exact count.
+    EXPECT_EQ(recorder.requests(), (std::vector<StorageRequest>{{BlockKind::Text, 4},
+                                                                {BlockKind::Text, 3},
+                                                                {BlockKind::Text, 2},
+                                                                {BlockKind::Slots, 3}}));
+    for (std::size_t refused = 0; refused < 4; ++refused) {
+        recorder.forget();
+        recorder.refuseFrom(refused);
+        EXPECT_EQ(list.load(folder.file("list.txt")), kFalse) << refused;
+        EXPECT_EQ(list.getCount(), 0) << refused;
+        EXPECT_EQ(recorder.heldSlotArrays(), 0U) << refused;
+        EXPECT_EQ(recorder.heldTextBlocks(), 0U) << refused;
+    }
+}
+
+TEST(StringListFileTest, SaveOfAnEmptyListOrWithoutANameWritesNothing) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "keep\n");
+    EXPECT_EQ(StringList().save(folder.file("list.txt")), kFalse);
+    EXPECT_EQ(StringList().save(folder.file("new.txt")), kFalse);
+    EXPECT_EQ(listOf({"a"}).save(""), kFalse);
+    EXPECT_EQ(folder.read("list.txt"), "keep\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "new.txt"));
+}
+
+TEST(StringListFileTest, SaveReplacesTheOldContentWholeAndLeavesNothingBeside) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "a much longer old content than the new one\r\n");
+    EXPECT_EQ(listOf({"new"}).save(folder.file("list.txt")), kTrue);
+    EXPECT_EQ(folder.read("list.txt"), "new\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(StringListFileTest, SaveReportsAFullDisk) {
+    EXPECT_EQ(listOf({"lost"}).save("/dev/full"), kFalse);
+}
+
+TEST(StringListFileTest, SaveNeverReplacesAFifoOrADirectory) {
+    const testing::TempFolder folder;
+    const std::string fifo = folder.file("fifo.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    std::filesystem::create_directory(folder.path() / "folder.txt");
+    EXPECT_EQ(listOf({"a"}).save(fifo), kFalse);
+    EXPECT_EQ(listOf({"a"}).save(folder.file("folder.txt")), kFalse);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "folder.txt"));
+}
+
+TEST(StringListFileTest, SaveUpdatesASymbolicLinksTarget) {
+    const testing::TempFolder folder;
+    folder.write("real.txt", "old\r\n");
+    std::filesystem::create_symlink("real.txt", folder.path() / "link.txt");
+    EXPECT_EQ(listOf({"new"}).save(folder.file("link.txt")), kTrue);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.txt"));
+    EXPECT_EQ(folder.read("real.txt"), "new\r\n");
+}
+
+// Runs `body` in a child process and gives its wait status.
+int statusOfChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return status;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+const std::string kOldContent = "old line one\r\nold line two\r\n";
+
+StringList largeList() {
+    StringList list;
+    for (int i = 0; i < 1000; ++i) {
+        list.add("a new line that the old file never held, number " + std::to_string(i));
+    }
+    return list;
+}
+
+// Both ways of building the new file: unnamed until it is complete, or under a temporary name.
+class StringListSaveFaultTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StringListSaveFaultTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", kOldContent);
+    const std::string path = folder.file("list.txt");
+    const int status = statusOfChild([&] {
+        const platform::WriteLinesSeam seam({}, GetParam());
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 2;
+        }
+        return largeList().save(path) == kFalse ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success; 2: no limit";
+    EXPECT_EQ(folder.read("list.txt"), kOldContent);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
+}
+
+TEST_P(StringListSaveFaultTest, ASaveKilledBeforeTheRenameKeepsTheOldFile) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", kOldContent);
+    const std::string path = folder.file("list.txt");
+    const int status = statusOfChild([&] {
+        const platform::WriteLinesSeam seam([] { std::raise(SIGKILL); }, GetParam());
+        largeList().save(path);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ran past the point where it was to be killed";
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(folder.read("list.txt"), kOldContent);
+    if (GetParam()) {
+        // An unnamed file vanishes with the process; a named temporary cannot be removed by a
+        // process that is killed.
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, StringListSaveFaultTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+}  // namespace
+}  // namespace skarmo::util
