@@ -15,6 +15,8 @@ public:
         platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
     }
 
+    platform::HeadlessBackend& backend() { return backend_; }
+
 private:
     platform::HeadlessBackend backend_;
     platform::BackendScope scope_;

@@ -1,14 +1,16 @@
-// The game's clear of the screen, the full-screen pictures, and the real window's present of a
-// frame.
+// The game's clear of the screen, the full-screen pictures, the help page, the high-score table,
+// and the real window's present of a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "baseline.h"
+#include "game/high_scores.h"
 #include "headless_screen.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 #include "screens/pictures.h"
+#include "screens/title_screen.h"
 
 namespace skarmo::bench {
 namespace {
@@ -25,6 +27,26 @@ void drawSplash(benchmark::State& state) {
     measure(state, 0.0, [] { screens::drawPicture(screens::splashPicture); });
 }
 BENCHMARK(drawSplash)->Name("drawPicture/splash")->UseManualTime();
+
+void helpPage(benchmark::State& state) {
+    const HeadlessScreen screen;
+    measure(state, 0.0, screens::showHelpPage);
+}
+BENCHMARK(helpPage)->UseManualTime();
+
+// The full table, which fills the screen but for its last three rows.
+void highScoresTable(benchmark::State& state) {
+    HeadlessScreen screen;
+    game::highScores.clear();
+    for (int entry = 0; entry < game::highScoreLimit; ++entry) {
+        game::highScores.append(game::highScoreEntry(100000 - entry * 1000, 100 - entry));
+    }
+    // A key for the wait that ends the table, which returns at once.
+    measure(
+        state, 0.0, [&] { screen.backend().press("x"); }, game::showHighScores);
+    game::highScores.clear();
+}
+BENCHMARK(highScoresTable)->Name("highScores/57")->UseManualTime();
 
 // The texture upload and the present of one frame, on the driver that needs no display.
 void presentSdl(benchmark::State& state) {
