@@ -45,6 +45,7 @@ REFERENCE_LOOP = "Skarmo reference loop"
 REFERENCE_SLEEP = "Skarmo reference sleep"
 REFERENCE_COLOUR = 0x336699
 QUESTION = "Do you want to play again? [Y/N]"
+TABLE_HEADING = "High Scores"
 FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
 MAKER = "Brelloquin"
 MODE_PROMPT = " Play ascii [A] or graphical [G]?"
@@ -97,11 +98,6 @@ class Screen:
                 continue
         return found
 
-    def window_named(self, caption):
-        """A window whose name is `caption`, or None."""
-        found = list(self.windows_named(caption).values())
-        return found[0] if found else None
-
     def image(self, window, top=0, height=480):
         """The window's pixels of rows top..top+height-1, as bytes, or None while unmapped."""
         try:
@@ -133,11 +129,13 @@ class Screen:
         return self.pixel_reader(data, 240)(320, 240)
 
     def wait_for_window(self, caption, content, timeout):
-        """The window `caption` once content(window) holds. Looked up afresh each time: making
-        a renderer may replace a program's first window."""
+        """A window `caption` once content(window) holds for it. Looked up afresh each time:
+        a program may make more than one window of that name and show only the last."""
         def shown():
-            window = self.window_named(caption)
-            return window if window is not None and content(window) else None
+            for window in self.windows_named(caption).values():
+                if content(window):
+                    return window
+            return None
 
         return self.wait(shown, timeout, f"the first frame of {caption!r}")
 
@@ -243,7 +241,13 @@ def measure_latency(screen, window, count, timeout):
             lost += 1
             screen.wait(lambda: not picture_still_drawing(screen, window), timeout,
                         "the whole defeat picture")
+            # A key past the picture, and past the high-score table where one follows.
             screen.send_key("x")
+            screen.wait(lambda: screen.row_text(window, 2) == QUESTION or
+                        (screen.row_text(window, 1) or "").strip() == TABLE_HEADING, timeout,
+                        "the high-score table or the question")
+            if screen.row_text(window, 2) != QUESTION:
+                screen.send_key("x")
             screen.wait(lambda: screen.row_text(window, 2) == QUESTION, timeout, "the question")
             screen.send_key("y")
             screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, timeout,
