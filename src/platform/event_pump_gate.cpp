@@ -3,22 +3,25 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 namespace skarmo::platform {
-namespace {
 
-// Whether anything is on the socket within `timeoutMs`; an error or a hang-up counts, as it is
-// for the pump to deal with.
-bool socketReady(int socket, int timeoutMs) {
-    pollfd connection{socket, POLLIN, 0};
-    return poll(&connection, 1, timeoutMs) != 0;
+EventPumpGate::~EventPumpGate() {
+    if (watcher_ >= 0) {
+        close(watcher_);
+    }
 }
 
-}  // namespace
+// An error or a hang-up counts as ready too: it is for the pump to deal with.
+bool EventPumpGate::connectionReady(int timeoutMs) const {
+    epoll_event event{};
+    return epoll_wait(watcher_, &event, 1, timeoutMs) != 0;
+}
 
 bool EventPumpGate::pumpDue(SDL_Window* window) {
     if (window != watched_) {
@@ -44,7 +47,7 @@ bool EventPumpGate::sleepWatching(SDL_Window* window, int milliseconds) {
         return false;
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    if (!socketReady(socket_, milliseconds)) {
+    if (!connectionReady(milliseconds)) {
         quietPause_ = true;
         return true;
     }
@@ -57,7 +60,10 @@ bool EventPumpGate::sleepWatching(SDL_Window* window, int milliseconds) {
 void EventPumpGate::watch(SDL_Window* window) {
     watched_ = window;
     display_ = nullptr;
-    socket_ = -1;
+    if (watcher_ >= 0) {
+        close(watcher_);
+        watcher_ = -1;
+    }
     frameCompleted_ = true;
     quietPause_ = false;
     inputDuringPause_ = false;
@@ -65,8 +71,13 @@ void EventPumpGate::watch(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
         info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr) {
-        display_ = info.info.x11.display;
-        socket_ = ConnectionNumber(info.info.x11.display);
+        watcher_ = epoll_create1(EPOLL_CLOEXEC);
+        epoll_event readable{};
+        readable.events = EPOLLIN;
+        if (watcher_ >= 0 && epoll_ctl(watcher_, EPOLL_CTL_ADD,
+                                       ConnectionNumber(info.info.x11.display), &readable) == 0) {
+            display_ = info.info.x11.display;
+        }
     }
 }
 
@@ -76,7 +87,7 @@ bool EventPumpGate::inputMayWait() {
         return true;
     }
     // A quiet pause just before has looked at the socket already.
-    return !quietPause_ && socketReady(socket_, 0);
+    return !quietPause_ && connectionReady(0);
 }
 
 }  // namespace skarmo::platform

@@ -19,6 +19,11 @@ public:
     // The pump's longest rest on X11.
     static constexpr std::uint64_t kMaxRestMs = 10;
 
+    EventPumpGate() = default;
+    ~EventPumpGate();
+    EventPumpGate(const EventPumpGate&) = delete;
+    EventPumpGate& operator=(const EventPumpGate&) = delete;
+
     // Whether to pump now for `window`; true also counts as the pump done now.
     bool pumpDue(SDL_Window* window);
     // A frame has been completed: the next pass pumps.
@@ -30,11 +35,15 @@ public:
 private:
     void watch(SDL_Window* window);
     bool inputMayWait();
+    // Whether anything is on the display connection within `timeoutMs`.
+    bool connectionReady(int timeoutMs) const;
 
     SDL_Window* watched_ = nullptr;
     // The X display connection of the watched window; null on other drivers.
     void* display_ = nullptr;
-    int socket_ = -1;
+    // An epoll set that holds the connection's socket: waiting on it costs about what a plain
+    // sleep does, less than a poll() of the socket itself.
+    int watcher_ = -1;
     bool frameCompleted_ = true;
     // Since the last check: a pause that saw nothing arrive on the socket while it slept, and
     // a pause that did see something.
