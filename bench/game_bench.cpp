@@ -46,8 +46,8 @@ struct GameState {
     }
 };
 
-// A level-100 board, and a step on it, after which every robot moves and none reaches the
-// player: the dearest turn that still goes on.
+// A level-100 board on which the robots' turn does not reach the player, and a step after which
+// it does not either: turns that go on, with every robot moving.
 struct Level100 {
     GameState state;
     GridPoint target;
@@ -78,7 +78,10 @@ const Level100& level100() {
             game::robotCount = 108;
             newLevel();
             const GameState start = GameState::current();
-            if (const std::optional<GridPoint> target = stepThatGoesOn(start)) {
+            const bool robotsMissThePlayer = robotTurn() == TurnOutcome::Continue;
+            start.restore();
+            const std::optional<GridPoint> target = stepThatGoesOn(start);
+            if (robotsMissThePlayer && target) {
                 return Level100{start, *target};
             }
         }

@@ -267,6 +267,32 @@ def picture_still_drawing(screen, window):
     return data is None or screen.pixel_reader(data, 472)(636, 476) != WHITE
 
 
+def measure_game_in_window(screen, server, args, game, reference, sleeper):
+    """Idle CPU at each waiting screen, then the latency, then the peak memory."""
+    window = screen.wait_for_window(
+        CAPTION, lambda shown: first_content(screen, args, shown), server.timeout)
+    server.focus(window.id)
+    if args.opening_screens:
+        screen.send_key("space")
+        screen.wait(lambda: screen.row_text(window, 40) == MODE_PROMPT.rstrip(),
+                    server.timeout, "the mode prompt")
+        measure_idle("the mode prompt", game, reference, sleeper, args.seconds)
+        screen.send_key("g")
+    screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
+                "the first board")
+    measure_idle("the board", game, reference, sleeper, args.seconds)
+    screen.send_key("Escape")
+    screen.wait(lambda: screen.row_text(window, 2) == QUESTION, server.timeout,
+                "the question")
+    measure_idle("the play-again question", game, reference, sleeper, args.seconds)
+    screen.send_key("y")
+    screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
+                "a new game")
+    measure_latency(screen, window, args.keys, server.timeout)
+    print(f"game's peak memory after all of it (VmHWM): "
+          f"{peak_memory_kib(game.pid) / 1024:.1f} MiB", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -289,32 +315,16 @@ def main():
         try:
             measure_start_up(server, screen, args, folder)
             with server.launch([args.reference, REFERENCE_LOOP, "loop"]) as reference, \
-                    server.launch([args.reference, REFERENCE_SLEEP, "sleep"]) as sleeper, \
-                    server.launch([args.skarmo], cwd=folder) as game:
+                    server.launch([args.reference, REFERENCE_SLEEP, "sleep"]) as sleeper:
                 if reference.next_line() != "ready" or sleeper.next_line() != "ready":
                     raise HarnessError("the reference programs did not start")
-                window = screen.wait_for_window(
-                    CAPTION, lambda shown: first_content(screen, args, shown), server.timeout)
-                server.focus(window.id)
-                if args.opening_screens:
-                    screen.send_key("space")
-                    screen.wait(lambda: screen.row_text(window, 40) == MODE_PROMPT.rstrip(),
-                                server.timeout, "the mode prompt")
-                    measure_idle("the mode prompt", game, reference, sleeper, args.seconds)
-                    screen.send_key("g")
-                screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
-                            "the first board")
-                measure_idle("the board", game, reference, sleeper, args.seconds)
-                screen.send_key("Escape")
-                screen.wait(lambda: screen.row_text(window, 2) == QUESTION, server.timeout,
-                            "the question")
-                measure_idle("the play-again question", game, reference, sleeper, args.seconds)
-                screen.send_key("y")
-                screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
-                            "a new game")
-                measure_latency(screen, window, args.keys, server.timeout)
-                print(f"game's peak memory after all of it (VmHWM): "
-                      f"{peak_memory_kib(game.pid) / 1024:.1f} MiB", flush=True)
+                # Below the game's window, which the server centres: without a window manager
+                # windows overlap, and a covered window's pixels cannot be read back.
+                for caption, left in ((REFERENCE_LOOP, 0), (REFERENCE_SLEEP, 800)):
+                    for found in screen.windows_named(caption):
+                        server.move(found, left, 860)
+                with server.launch([args.skarmo], cwd=folder) as game:
+                    measure_game_in_window(screen, server, args, game, reference, sleeper)
         finally:
             screen.close()
     return 0
