@@ -26,6 +26,7 @@ import argparse
 import glob
 import os
 import random
+import re
 import statistics
 import sys
 import tempfile
@@ -45,11 +46,10 @@ REFERENCE_LOOP = "Skarmo reference loop"
 REFERENCE_SLEEP = "Skarmo reference sleep"
 REFERENCE_COLOUR = 0x336699
 QUESTION = "Do you want to play again? [Y/N]"
-TABLE_HEADING = "High Scores"
 FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
 MAKER = "Brelloquin"
 MODE_PROMPT = " Play ascii [A] or graphical [G]?"
-WHITE = 0xFFFFFF
+STATUS = re.compile(r"SKARMO  Level: (\d+) Score: (\d+)")
 POLL_SECONDS = 0.002
 
 
@@ -219,12 +219,21 @@ def measure_idle(what, game, reference, sleeper, seconds):
           f"{sleep_cpu / reference_cpu:.2f} (over {seconds:.0f} s)", flush=True)
 
 
-def picture_begun(screen, window):
-    data = screen.image(window, 0, 16)
-    if data is None:
-        return False
-    pixel = screen.pixel_reader(data, 0)
-    return pixel(4, 4) == WHITE and pixel(4, 12) == WHITE
+def on_board(screen, window):
+    """Whether the window shows a board: its status line stands whole on row 59."""
+    return STATUS.fullmatch(screen.row_text(window, 59) or "") is not None
+
+
+def back_to_a_new_game(screen, window, timeout):
+    """From a lost game's picture and high-score table, by keys, to the question; then "y"."""
+    deadline = time.monotonic() + timeout
+    while screen.row_text(window, 2) != QUESTION:
+        if time.monotonic() > deadline:
+            raise HarnessError("no play-again question after a lost game")
+        screen.send_key("x")
+        time.sleep(0.3)
+    screen.send_key("y")
+    screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, timeout, "a new game")
 
 
 def measure_latency(screen, window, count, timeout):
@@ -237,21 +246,12 @@ def measure_latency(screen, window, count, timeout):
         screen.send_key("t")
         changed = screen.wait(lambda: (screen.image(window) or before) != before and
                               time.monotonic(), timeout, "the frame after a key")
-        if picture_begun(screen, window):
+        # A teleport next to a robot loses the game: the picture that follows is no turn's
+        # frame. Looked at again a little later, as the picture builds up from the left.
+        time.sleep(0.05)
+        if not on_board(screen, window):
             lost += 1
-            screen.wait(lambda: not picture_still_drawing(screen, window), timeout,
-                        "the whole defeat picture")
-            # A key past the picture, and past the high-score table where one follows.
-            screen.send_key("x")
-            screen.wait(lambda: screen.row_text(window, 2) == QUESTION or
-                        (screen.row_text(window, 1) or "").strip() == TABLE_HEADING, timeout,
-                        "the high-score table or the question")
-            if screen.row_text(window, 2) != QUESTION:
-                screen.send_key("x")
-            screen.wait(lambda: screen.row_text(window, 2) == QUESTION, timeout, "the question")
-            screen.send_key("y")
-            screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, timeout,
-                        "a new game")
+            back_to_a_new_game(screen, window, timeout)
             continue
         delays.append(changed - sent)
     delays.sort()
@@ -259,12 +259,6 @@ def measure_latency(screen, window, count, timeout):
           f"{statistics.median(delays) * 1000:.1f} ms, worst {delays[-1] * 1000:.1f} ms "
           f"({lost} lost games not counted; each read of the window takes a few ms)",
           flush=True)
-
-
-def picture_still_drawing(screen, window):
-    """The picture is drawn column by column; its last column reaches the bottom right cell."""
-    data = screen.image(window, 472, 8)
-    return data is None or screen.pixel_reader(data, 472)(636, 476) != WHITE
 
 
 def measure_game_in_window(screen, server, args, game, reference, sleeper):
