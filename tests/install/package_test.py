@@ -22,7 +22,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
 from layout import installed_files  # noqa: E402
-from xharness import HarnessError, XServer  # noqa: E402
+from xharness import HarnessError, XServer, run_main  # noqa: E402
 
 PACKAGE = "skarmo"
 CAPTION = "Skarmo v0.1.3"
@@ -126,8 +126,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except HarnessError as error:
-        print(f"FAILED: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

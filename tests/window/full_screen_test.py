@@ -18,7 +18,7 @@ from frame_checks import FRAME, wait_for_view, whole_multiple  # noqa: E402
 from game_window_test import (  # noqa: E402
     CAPTION, FIRST_STATUS, PLAYER_MARK, SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, wait_until  # noqa: E402
+from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
 
 SCREEN = (1600, 1200)
 PROBE_CAPTION = "Skarmo full-screen test"
@@ -119,8 +119,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except HarnessError as error:
-        print(f"FAILED: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

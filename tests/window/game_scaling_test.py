@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from frame_checks import BLACK, FRAME, scaled_down, wait_for_view, whole_multiple  # noqa: E402
 from game_window_test import CAPTION, FIRST_STATUS, PLAYER_MARK  # noqa: E402
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, wait_until  # noqa: E402
+from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
 
 ICON_SIZE = 64
 
@@ -102,8 +102,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except HarnessError as error:
-        print(f"FAILED: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

@@ -21,7 +21,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, wait_until  # noqa: E402
+from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
 
 CAPTION = "Skarmo v0.1.3"
 QUESTION = "Do you want to play again? [Y/N]"
@@ -377,8 +377,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except HarnessError as error:
-        print(f"FAILED: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

@@ -19,7 +19,7 @@ from Xlib.ext import xtest  # noqa: E402
 from game_window_test import (CAPTION, FIRST_STATUS, HELP_PAGE, MAKER, MAKER_COLUMN,  # noqa: E402
                               PROMPT_ROW, QUESTION, SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer  # noqa: E402
+from xharness import HarnessError, XServer, run_main  # noqa: E402
 
 FLOOD = 10000
 # Requests sent between flushes: the X server takes them as fast as it can read them.
@@ -76,8 +76,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except HarnessError as error:
-        print(f"FAILED: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

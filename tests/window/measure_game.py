@@ -38,7 +38,7 @@ from Xlib import X, XK, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, wait_until  # noqa: E402
+from xharness import HarnessError, XServer, run_main  # noqa: E402
 
 CAPTION = "Skarmo v0.1.3"
 REFERENCE_FRAME = "Skarmo reference frame"
@@ -325,8 +325,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except HarnessError as error:
-        print(f"FAILED: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

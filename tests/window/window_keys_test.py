@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from xharness import HarnessError, XServer, settled_value  # noqa: E402
+from xharness import XServer, run_main, settled_value  # noqa: E402
 
 MARKER = "z"
 MARKER_TEXT = "7a"
@@ -161,8 +161,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except HarnessError as error:
-        print(f"FAILED: {error}")
-        sys.exit(1)
+    run_main(main)

@@ -15,6 +15,7 @@ import re
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -26,6 +27,15 @@ DEFAULT_TIMEOUT = 30.0
 
 class HarnessError(Exception):
     pass
+
+
+def run_main(main):
+    """Exits with main()'s result; a HarnessError fails the run with its message on stderr."""
+    try:
+        sys.exit(main())
+    except HarnessError as error:
+        print(f"FAILED: {error}", file=sys.stderr)
+        sys.exit(1)
 
 
 def wait_until(condition, timeout, what):
