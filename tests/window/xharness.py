@@ -269,9 +269,8 @@ class XServer:
         finally:
             connection.close()
 
-    def pixels(self, window):
-        """The window's pixels as a function (x, y) -> 0xRRGGBB. The window must lie wholly on
-        the screen."""
+    def _image(self, window):
+        """The window's pixels as (bytes, stride, width, height), read in one request."""
         connection = xdisplay.Display(self.display)
         try:
             target = connection.create_resource_object("window", window)
@@ -280,8 +279,12 @@ class XServer:
                                      0xFFFFFFFF)
         finally:
             connection.close()
-        data = image.data
-        stride = len(data) // geometry.height
+        return image.data, len(image.data) // geometry.height, geometry.width, geometry.height
+
+    def pixels(self, window):
+        """The window's pixels as a function (x, y) -> 0xRRGGBB. The window must lie wholly on
+        the screen."""
+        data, stride, _, _ = self._image(window)
 
         def pixel(x, y):
             at = y * stride + x * 4
@@ -292,23 +295,14 @@ class XServer:
 
     def capture(self, window):
         """Every pixel the window shows now, read in one request."""
-        connection = xdisplay.Display(self.display)
-        try:
-            target = connection.create_resource_object("window", window)
-            geometry = target.get_geometry()
-            image = target.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap,
-                                     0xFFFFFFFF)
-        finally:
-            connection.close()
-        data = image.data
-        stride = len(data) // geometry.height
+        data, stride, width, height = self._image(window)
         rows = []
-        for y in range(geometry.height):
-            words = array("I", data[y * stride:y * stride + geometry.width * 4])
+        for y in range(height):
+            words = array("I", data[y * stride:y * stride + width * 4])
             if words.itemsize != 4:
                 raise HarnessError("this Python has no 32-bit array items")
             rows.append([word & 0xFFFFFF for word in words])
-        return Capture(geometry.width, geometry.height, rows)
+        return Capture(width, height, rows)
 
     def _property(self, window, name, kind):
         connection = xdisplay.Display(self.display)
