@@ -216,7 +216,11 @@ bool SdlBackend::fullScreen() const {
 }
 
 void SdlBackend::applyIcon() {
-    if (window_ == nullptr || icon_.pixels.empty()) {
+    // SDL reads width * height pixels from the vector: an image of another count is no icon.
+    const bool whole = icon_.width > 0 && icon_.height > 0 &&
+                       icon_.pixels.size() == static_cast<std::size_t>(icon_.width) *
+                                                  static_cast<std::size_t>(icon_.height);
+    if (window_ == nullptr || !whole) {
         return;
     }
     // Borrows the pixels, which SDL copies into the window's icon before the surface goes.

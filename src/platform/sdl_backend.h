@@ -29,7 +29,8 @@ public:
     bool openWindow(const FrameBuffer& frame) override;
     // Why the last openWindow failed, in SDL's words; empty after a success.
     const std::string& failure() const { return failure_; }
-    // The window's icon from now on, also for a window already open.
+    // The window's icon from now on, also for a window already open; an image whose pixels
+    // are not width * height in number leaves the window without one.
     void setIcon(ArgbImage icon);
     // Whether the window fills the screen (Alt+Enter or F11).
     bool fullScreen() const;

@@ -260,6 +260,18 @@ TEST_F(DummySdlBackend, TheScreenSaverStaysAllowed) {
     EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
 }
 
+// The icon is read as width * height pixels; one whose vector holds fewer, here by far, would
+// send SDL reading past the end of it.
+TEST_F(DummySdlBackend, AnIconWithTooFewPixelsIsRefusedAndTheWindowGoesOn) {
+    std::vector<std::uint32_t> pixels = patternFrame(12);
+    SdlBackend backend;
+    ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
+    constexpr int kClaimedSize = 4096;
+    backend.setIcon(ArgbImage{kClaimedSize, kClaimedSize, {0xFFFFFFFF}});
+    backend.present();
+    EXPECT_EQ(mismatchesWithNewestFrame(pixels), 0);
+}
+
 void pushKeyDown(SDL_Keycode key, Uint16 modifiers, bool repeat) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
