@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     skarmo::platform::SdlBackend backend;
-    // SDL_SetWindowIcon takes one size; window managers scale it from there.
+    // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
     const skarmo::platform::BackendScope scope(backend);
