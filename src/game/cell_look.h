@@ -17,7 +17,7 @@ struct CellLook {
 };
 
 // Nothing for Empty and for codes outside the table. Inline: the board view asks for every
-// cell of every frame.
+// occupied cell of every frame.
 inline std::optional<CellLook> lookOf(CellKind kind) {
     switch (kind) {
         case CellKind::Debris:
