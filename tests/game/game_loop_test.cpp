@@ -36,6 +36,16 @@ protected:
 
     std::vector<std::string> statusLines() const { return statusLines_; }
 
+    // Level 100, 500 points, the exit right above the player and one robot far off: "8" wins.
+    static void standBelowTheLastExit() {
+        level = 100;
+        score = 500;
+        robotCount = 109;
+        putPlayer({10, 10});
+        put(CellKind::Exit, {10, 9});
+        putRobots({GridPoint(50, 50)});
+    }
+
     // Records the status line of every completed frame.
     void watchFrames() {
         backend.onFrame([this](std::uint64_t, const std::uint32_t* pixels) {
@@ -189,12 +199,7 @@ TEST_F(GameLoopTest, KeysPressedAtOnceAreTakenOnePerPass) {
 }
 
 TEST_F(GameLoopTest, TheExitOfLevel100WinsWithOneMoreBoardShowingLevel101) {
-    level = 100;
-    score = 500;
-    robotCount = 109;
-    putPlayer({10, 10});
-    put(CellKind::Exit, {10, 9});
-    putRobots({GridPoint(50, 50)});
+    standBelowTheLastExit();
     const Board before = board;
     watchFrames();
     backend.type({"8", "x"});
@@ -381,12 +386,7 @@ TEST_F(GameLoopTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
 }
 
 TEST_F(GameLoopTest, AVictoryRecordsLevel101) {
-    level = 100;
-    score = 500;
-    robotCount = 109;
-    putPlayer({10, 10});
-    put(CellKind::Exit, {10, 9});
-    putRobots({GridPoint(50, 50)});
+    standBelowTheLastExit();
     backend.type({"8", "x", "x", "n"});
     EXPECT_FALSE(endGame(runTurnLoop()));
     EXPECT_EQ(stored(), "Score:        610 Level: 101\r\n");

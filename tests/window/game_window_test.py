@@ -139,6 +139,14 @@ class Game:
     def pixels(self):
         return self.server.pixels(self.window)
 
+    def answer_no(self, program):
+        """Answers "n" at the play-again question: the game must end with exit code 0."""
+        self.server.key("n")
+        code = program.wait(self.server.timeout)
+        if code != 0:
+            raise HarnessError(f"the game ended with exit code {code}")
+        print("ok: n ends the game with exit code 0", flush=True)
+
     def row_text(self, row):
         return self.reader.text(self.pixels(), row).rstrip()
 
@@ -368,11 +376,7 @@ def main():
                 raise HarnessError("the question does not stand on a cleared screen")
             print("ok: a key leaves the table and the question follows", flush=True)
 
-            server.key("n")
-            code = program.wait(server.timeout)
-            if code != 0:
-                raise HarnessError(f"the game ended with exit code {code}")
-            print("ok: n ends the game with exit code 0", flush=True)
+            game.answer_no(program)
     return 0
 
 

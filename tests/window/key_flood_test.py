@@ -19,7 +19,7 @@ from Xlib.ext import xtest  # noqa: E402
 from game_window_test import (CAPTION, FIRST_STATUS, HELP_PAGE, MAKER, MAKER_COLUMN,  # noqa: E402
                               PROMPT_ROW, QUESTION, SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, run_main  # noqa: E402
+from xharness import XServer, run_main  # noqa: E402
 
 FLOOD = 10000
 # Requests sent between flushes: the X server takes them as fast as it can read them.
@@ -67,11 +67,7 @@ def main():
             flood(server, "x", FLOOD)
             print(f"ok: {FLOOD} x keys sent at the question", flush=True)
             game.wait_for_row(2, QUESTION)
-            server.key("n")
-            code = program.wait(server.timeout)
-            if code != 0:
-                raise HarnessError(f"the game ended with exit code {code}")
-            print("ok: n ends the game with exit code 0", flush=True)
+            game.answer_no(program)
     return 0
 
 
