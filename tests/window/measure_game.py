@@ -1,16 +1,15 @@
 """Measures the game binary in a real window under a private Xvfb, against the least SDL program.
 
-    measure_game.py SKARMO REFERENCE FONT_SOURCE [--opening-screens] [--seconds S] [--keys N]
-                    [--runs R]
+    measure_game.py SKARMO REFERENCE FONT_SOURCE [--seconds S] [--keys N] [--runs R]
 
 REFERENCE is skarmo_sdl_reference. Prints four sets of figures; nothing is gated.
 
-- Start-up: from the launch to the first frame with content on the screen (the first board, or
-  with --opening-screens the finished splash with the maker's name), against the reference
+- Start-up: from the launch to the first frame with content on the screen (the finished
+  splash with the maker's name), against the reference
   program's launch to its one frame; the median of R runs each. Peak memory (VmHWM) of both
   at that point.
-- Idle CPU: the game waiting at the board and at the play-again question (and with
-  --opening-screens first at the help page's mode prompt), each for S seconds, against the
+- Idle CPU: the game waiting at the help page's mode prompt, at the board and at the
+  play-again question, each for S seconds, against the
   reference's plain loop of SDL_PollEvent and SDL_Delay(1), run beside it in a window of its
   own over the same seconds; beside them too, a loop of bare 1 ms sleeps, the floor for any
   loop that pauses 1 ms a pass.
@@ -38,7 +37,7 @@ from Xlib import X, XK, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, run_main  # noqa: E402
+from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
 
 CAPTION = "Skarmo v0.1.3"
 REFERENCE_FRAME = "Skarmo reference frame"
@@ -145,14 +144,7 @@ class Screen:
                   f"the windows {caption!r} to go")
 
     def wait(self, condition, timeout, what):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise HarnessError(f"timed out after {timeout} s waiting for {what}")
-            time.sleep(POLL_SECONDS)
+        return wait_until(condition, timeout, what, interval=POLL_SECONDS)
 
     def send_key(self, keysym_name):
         code = self.connection.keysym_to_keycode(XK.string_to_keysym(keysym_name))
@@ -161,11 +153,9 @@ class Screen:
         self.connection.sync()
 
 
-def first_content(screen, args, window):
-    """Whether the window shows the game's first frame with content."""
-    if args.opening_screens:
-        return (screen.row_text(window, 58) or "").strip() == MAKER
-    return screen.row_text(window, 59) == FIRST_STATUS
+def first_content(screen, window):
+    """Whether the window shows the game's first frame with content: the finished splash."""
+    return (screen.row_text(window, 58) or "").strip() == MAKER
 
 
 def start_up(server, screen, args, launch, content, folder):
@@ -181,8 +171,8 @@ def start_up(server, screen, args, launch, content, folder):
 
 
 def measure_start_up(server, screen, args, folder):
-    def board_or_splash(window):
-        return first_content(screen, args, window)
+    def splash_shown(window):
+        return first_content(screen, window)
 
     def reference_frame(window):
         return screen.centre_colour(window) == REFERENCE_COLOUR
@@ -190,11 +180,11 @@ def measure_start_up(server, screen, args, folder):
     reference = [args.reference, REFERENCE_FRAME, "frame"]
     # One run of each first, so that both find the libraries in the page cache.
     start_up(server, screen, args, reference, reference_frame, folder)
-    start_up(server, screen, args, [args.skarmo], board_or_splash, folder)
+    start_up(server, screen, args, [args.skarmo], splash_shown, folder)
     game_runs, reference_runs = [], []
     for _ in range(args.runs):
         reference_runs.append(start_up(server, screen, args, reference, reference_frame, folder))
-        game_runs.append(start_up(server, screen, args, [args.skarmo], board_or_splash, folder))
+        game_runs.append(start_up(server, screen, args, [args.skarmo], splash_shown, folder))
     game_time = statistics.median(run[0] for run in game_runs)
     reference_time = statistics.median(run[0] for run in reference_runs)
     game_memory = statistics.median(run[1] for run in game_runs)
@@ -264,14 +254,13 @@ def measure_latency(screen, window, count, timeout):
 def measure_game_in_window(screen, server, args, game, reference, sleeper):
     """Idle CPU at each waiting screen, then the latency, then the peak memory."""
     window = screen.wait_for_window(
-        CAPTION, lambda shown: first_content(screen, args, shown), server.timeout)
+        CAPTION, lambda shown: first_content(screen, shown), server.timeout)
     server.focus(window.id)
-    if args.opening_screens:
-        screen.send_key("space")
-        screen.wait(lambda: screen.row_text(window, 40) == MODE_PROMPT.rstrip(),
-                    server.timeout, "the mode prompt")
-        measure_idle("the mode prompt", game, reference, sleeper, args.seconds)
-        screen.send_key("g")
+    screen.send_key("space")
+    screen.wait(lambda: screen.row_text(window, 40) == MODE_PROMPT.rstrip(), server.timeout,
+                "the mode prompt")
+    measure_idle("the mode prompt", game, reference, sleeper, args.seconds)
+    screen.send_key("g")
     screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
                 "the first board")
     measure_idle("the board", game, reference, sleeper, args.seconds)
@@ -293,8 +282,6 @@ def main():
     parser.add_argument("skarmo")
     parser.add_argument("reference")
     parser.add_argument("font_source")
-    parser.add_argument("--opening-screens", action="store_true",
-                        help="the game opens with the splash, the help page and its mode prompt")
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--keys", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)

@@ -38,8 +38,9 @@ def run_main(main):
         sys.exit(1)
 
 
-def wait_until(condition, timeout, what):
-    """Returns the first true value of condition(), polled until timeout seconds pass."""
+def wait_until(condition, timeout, what, interval=0.02):
+    """Returns the first true value of condition(), polled every `interval` seconds until
+    timeout seconds pass."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -47,7 +48,7 @@ def wait_until(condition, timeout, what):
             return value
         if time.monotonic() > deadline:
             raise HarnessError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.02)
+        time.sleep(interval)
 
 
 def settled_value(read, expected, timeout):
