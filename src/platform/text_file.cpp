@@ -157,44 +157,62 @@ bool stickyFolderForbidsReplacing(const std::string& folder, const struct stat& 
     return caller != 0 && file.st_uid != caller && status.st_uid != caller;
 }
 
+// Gives the new file the old one's owner, group and permission bits, then its content.
+bool fill(int file, const struct stat* old, std::string_view content) {
+    if (old != nullptr) {
+        if (fchown(file, old->st_uid, old->st_gid) != 0) {
+            fchown(file, static_cast<uid_t>(-1), old->st_gid);
+        }
+        if (fchmod(file, old->st_mode & 07777) != 0) {
+            return false;
+        }
+    }
+    return writeAll(file, content) && fsync(file) == 0;
+}
+
+void beforeRename() {
+    if (seam() && seam()->beforeRename) {
+        seam()->beforeRename();
+    }
+}
+
+// Builds the complete new file in `folder` under a temporary name. Where the file system allows,
+// it stays unnamed until complete, so that a crash leaves nothing behind; where the kernel then
+// refuses to name it (before 6.10 without /proc, or in a sandbox), it is written again under a
+// temporary name from the start.
+bool buildTemporary(int folder, const std::string& base, const struct stat* old,
+                    std::string_view content, TemporaryName& temporary) {
+    // A new file gets 0666 less the umask from the kernel; an old file's bits are copied once
+    // its owner is, as a change of owner clears the set-user-ID bits.
+    const mode_t mode = old == nullptr ? 0666 : 0600;
+    if (!seam() || seam()->unnamedTemporaries) {
+        Descriptor unnamed(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (unnamed.valid()) {
+            if (!fill(unnamed.get(), old, content)) {
+                return false;
+            }
+            beforeRename();
+            if (linkUnnamed(unnamed.get(), folder, base, temporary)) {
+                return unnamed.close();
+            }
+        }
+    }
+    Descriptor named(createNamed(folder, base, mode, temporary));
+    if (!named.valid() || !fill(named.get(), old, content)) {
+        return false;
+    }
+    beforeRename();
+    return named.close();
+}
+
 bool replace(const std::string& folderName, const std::string& base, const struct stat* old,
              std::string_view content) {
     const Descriptor folder(open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
         return false;
     }
-    // A new file gets 0666 less the umask from the kernel; an old file's bits are copied once
-    // its owner is, as a change of owner clears the set-user-ID bits.
-    const mode_t mode = old == nullptr ? 0666 : 0600;
     TemporaryName temporary(folder.get());
-    const bool unnamed = !seam() || seam()->unnamedTemporaries;
-    int fd = unnamed ? openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
-    const bool named = fd < 0;
-    if (named) {
-        fd = createNamed(folder.get(), base, mode, temporary);
-    }
-    Descriptor file(fd);
-    if (!file.valid()) {
-        return false;
-    }
-    if (old != nullptr) {
-        if (fchown(file.get(), old->st_uid, old->st_gid) != 0) {
-            fchown(file.get(), static_cast<uid_t>(-1), old->st_gid);
-        }
-        if (fchmod(file.get(), old->st_mode & 07777) != 0) {
-            return false;
-        }
-    }
-    if (!writeAll(file.get(), content) || fsync(file.get()) != 0) {
-        return false;
-    }
-    if (seam() && seam()->beforeRename) {
-        seam()->beforeRename();
-    }
-    if (!named && !linkUnnamed(file.get(), folder.get(), base, temporary)) {
-        return false;
-    }
-    if (!file.close() ||
+    if (!buildTemporary(folder.get(), base, old, content, temporary) ||
         renameat(folder.get(), temporary.get().c_str(), folder.get(), base.c_str()) != 0) {
         return false;
     }

@@ -1,6 +1,13 @@
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +38,20 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Makes every later linkat() of this process fail with EPERM, as a kernel does that may not
+// name an unnamed file (before 6.10 with no /proc mounted) or a sandbox that forbids links.
+bool forbidLinking() {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
 class UmaskScope {
@@ -92,6 +113,29 @@ TEST_P(WriteLinesReplaceTest, ANewFileGetsAllButTheUmask) {
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, WriteLinesReplaceTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "old content\r\n");
+    const std::string path = folder.file("list.txt");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!forbidLinking()) {
+            _exit(2);
+        }
+        _exit(writeLines(path, kLines) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the filter could not be installed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported a failure";
+    EXPECT_EQ(folder.read("list.txt"), kWritten);
+    EXPECT_EQ(statusOf(path).st_mode & 07777, 0640U);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
+}
 
 TEST(WriteLinesTest, FailsInAMissingFolderAndForAFolderName) {
     const testing::TempFolder folder;
