@@ -18,7 +18,9 @@ REFERENCE is skarmo_sdl_reference. Prints four sets of figures; nothing is gated
   is not counted, and a new game is started.
 - The game's peak memory after all of it.
 
-CPU time is read from the kernel's per-thread run time of each process, in nanoseconds.
+CPU time is read from the kernel's per-thread run time of each process, in nanoseconds, with
+the number of times its threads were put on a processor. An idle loop wakes once a pass, so the
+run time a wake-up of the bare sleeps is the fixed cost of a wake-up on this machine.
 """
 
 import argparse
@@ -52,16 +54,20 @@ STATUS = re.compile(r"SKARMO  Level: (\d+) Score: (\d+)")
 POLL_SECONDS = 0.002
 
 
-def cpu_seconds(pid):
-    """The run time of every thread of the process so far."""
-    total = 0
+def run_time(pid):
+    """The run time in seconds of every thread of the process so far, and how many times its
+    threads were put on a processor (for an idle loop, one wake-up a pass)."""
+    seconds = 0
+    runs = 0
     for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
         try:
             with open(path) as stat:
-                total += int(stat.read().split()[0])
+                fields = stat.read().split()
         except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total / 1e9
+            continue
+        seconds += int(fields[0]) / 1e9
+        runs += int(fields[2])
+    return seconds, runs
 
 
 def peak_memory_kib(pid):
@@ -199,14 +205,19 @@ def measure_start_up(server, screen, args, folder):
 
 def measure_idle(what, game, reference, sleeper, seconds):
     processes = (game, reference, sleeper)
-    before = [cpu_seconds(process.pid) for process in processes]
+    before = [run_time(process.pid) for process in processes]
     time.sleep(seconds)
-    game_cpu, reference_cpu, sleep_cpu = (cpu_seconds(process.pid) - start
-                                          for process, start in zip(processes, before))
+    after = [run_time(process.pid) for process in processes]
+    (game_cpu, reference_cpu, sleep_cpu), wakeups = zip(
+        *((end[0] - start[0], max(end[1] - start[1], 1)) for start, end in zip(before, after)))
     print(f"idle at {what}: game {100 * game_cpu / seconds:.2f} % of a core, reference loop "
           f"{100 * reference_cpu / seconds:.2f} %, ratio {game_cpu / reference_cpu:.2f}; "
           f"bare sleeps {100 * sleep_cpu / seconds:.2f} %, ratio "
           f"{sleep_cpu / reference_cpu:.2f} (over {seconds:.0f} s)", flush=True)
+    print("  run time a wake-up: " + ", ".join(
+        f"{name} {1e6 * cpu / count:.1f} us ({count / seconds:.0f} a second)"
+        for name, cpu, count in zip(("game", "reference loop", "bare sleeps"),
+                                    (game_cpu, reference_cpu, sleep_cpu), wakeups)), flush=True)
 
 
 def on_board(screen, window):
