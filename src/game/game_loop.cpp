@@ -109,8 +109,8 @@ bool endGame(TurnOutcome outcome) {
     if (finished) {
         recordHighScore();
         showHighScores();
-        platform::clearScreen();
     }
+    platform::clearScreen();
     return askToPlayAgain();
 }
 

@@ -268,7 +268,7 @@ TEST_F(GameLoopTest, GivingUpShowsNoPicture) {
     const std::uint64_t frames = backend.frameCount();
     backend.type("n");
     EXPECT_FALSE(endGame(TurnOutcome::Continue));
-    EXPECT_EQ(backend.frameCount(), frames + 3) << "one clear and two prints only";
+    EXPECT_EQ(backend.frameCount(), frames + 4) << "two clears and two prints only";
 }
 
 TEST_F(GameLoopTest, TheQuestionTakesEitherCase) {
@@ -356,7 +356,7 @@ TEST_F(GameLoopTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
         backend.type({endKey, "n"});
         const std::uint64_t frames = backend.frameCount();
         EXPECT_FALSE(endGame(runTurnLoop()));
-        EXPECT_EQ(backend.frameCount(), frames + 3) << "one clear and two prints only";
+        EXPECT_EQ(backend.frameCount(), frames + 4) << "two clears and two prints only";
         EXPECT_EQ(highScores.getCount(), 0);
         EXPECT_EQ(stored(), lineFeedsOnly);
     }
