@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -314,26 +315,34 @@ int StringList::load(const std::string& name) {
     if (!file.openForReading(name)) {
         return kFalse;
     }
-    // The blocks are gathered first and the slots made once, at the exact count: slots grown
-    // line by line would be copied once per line, minutes for a file of many short lines.
-    std::vector<TextBlock> blocks;
     bool loaded = true;
-    while (loaded && !file.atEnd()) {
-        const std::string line = file.readLine();
-        if (!line.empty()) {
-            TextBlock block;
-            loaded = makeTextBlock(line, block);
-            blocks.push_back(std::move(block));
+    try {
+        // The blocks are gathered first and the slots made once, at the exact count: slots
+        // grown line by line would be copied once per line, minutes for a file of many short
+        // lines.
+        std::vector<TextBlock> blocks;
+        while (loaded && !file.atEnd()) {
+            const std::string line = file.readLine();
+            if (!line.empty()) {
+                TextBlock block;
+                loaded = makeTextBlock(line, block);
+                blocks.push_back(std::move(block));
+            }
         }
+        loaded = file.close() && loaded &&
+                 blocks.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+                 items_.resize(static_cast<int>(blocks.size()));
+        if (loaded) {
+            std::move(blocks.begin(), blocks.end(), items_.begin());
+        }
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory left fails like any other unreadable file.
+        loaded = false;
     }
-    loaded = file.close() && loaded &&
-             blocks.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
-             items_.resize(static_cast<int>(blocks.size()));
     if (!loaded) {
         clear();
         return kFalse;
     }
-    std::move(blocks.begin(), blocks.end(), items_.begin());
     return kTrue;
 }
 
@@ -341,12 +350,17 @@ int StringList::save(const std::string& name) const {
     if (items_.empty() || name.empty()) {
         return kFalse;
     }
-    std::vector<std::string_view> lines;
-    lines.reserve(static_cast<std::size_t>(items_.size()));
-    for (int i = 0; i < items_.size(); ++i) {
-        lines.push_back(textOf(items_[i]));
+    try {
+        std::vector<std::string_view> lines;
+        lines.reserve(static_cast<std::size_t>(items_.size()));
+        for (int i = 0; i < items_.size(); ++i) {
+            lines.push_back(textOf(items_[i]));
+        }
+        return platform::writeLines(name, lines) ? kTrue : kFalse;
+    } catch (const std::bad_alloc&) {
+        // The file's content is put together in memory before the file is touched.
+        return kFalse;
     }
-    return platform::writeLines(name, lines) ? kTrue : kFalse;
 }
 
 }  // namespace skarmo::util

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -319,6 +321,72 @@ TEST_P(StringListSaveFaultTest, ASaveKilledBeforeTheRenameKeepsTheOldFile) {
         // process that is killed.
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+std::size_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs `body` in a child whose address space may grow by only `headroom` bytes more. Exit code
+// 2: no cap could be set; 6: an exception ran out of `body`.
+int statusUnderMemoryCap(std::size_t headroom, const std::function<int()>& body) {
+    return statusOfChild([&] {
+        const rlim_t cap = addressSpaceInUse() + headroom;
+        const rlimit limit{cap, cap};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            return 2;
+        }
+        try {
+            return body();
+        } catch (...) {
+            return 6;
+        }
+    });
+}
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
+TEST(StringListMemoryTest, AFileTooLargeForMemoryFailsTheLoadAndEmptiesTheList) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
+    }
+    const testing::TempFolder folder;
+    // One line of 512 MB that takes no disk space.
+    folder.write("huge.txt", "");
+    std::filesystem::resize_file(folder.path() / "huge.txt", 512 * kMegabyte);
+    const int status = statusUnderMemoryCap(128 * kMegabyte, [&] {
+        StringList list = listOf({"kept until the load"});
+        return list.load(folder.file("huge.txt")) == kFalse && list.getCount() == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load did not fail; 2: no cap; 6: it threw";
+}
+
+TEST(StringListMemoryTest, AListWhoseCopyDoesNotFitInMemoryFailsTheSaveAndKeepsTheOldFile) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
+    }
+    const testing::TempFolder folder;
+    folder.write("list.txt", kOldContent);
+    StringList list;
+    for (int i = 0; i < 3; ++i) {
+        list.add(std::string(64 * kMegabyte, static_cast<char>('a' + i)));
+    }
+    const int status = statusUnderMemoryCap(
+        32 * kMegabyte, [&] { return list.save(folder.file("list.txt")) == kFalse ? 0 : 1; });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail; 2: no cap; 6: it threw";
+    EXPECT_EQ(folder.read("list.txt"), kOldContent);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, StringListSaveFaultTest, ::testing::Values(true, false),
