@@ -270,6 +270,37 @@ TEST_F(DrawSpriteTest, ASpriteOfOtherBoundsDrawsOnlyTheElementsWithinThem) {
     }
 }
 
+// A 7 x 7 sprite takes cells of 7 x 7 pixels, so a cell can stand partly past the right edge;
+// the robot's transparent elements inside the bounds must leave what lies beneath.
+TEST_F(DrawSpriteTest, ASpriteOfOtherBoundsIsClippedAtTheRightEdgeAndSkipsItsClearElements) {
+    Sprite small = spriteRobot;
+    small.highRow = 6;
+    small.highColumn = 6;
+    struct Case {
+        int row;
+        int column;
+    };
+    // Column 92 starts at pixel 637: three of its seven columns are on the screen.
+    for (const Case c : {Case{3, 92}, Case{10, 20}}) {
+        drawSprite(small, c.row, c.column);
+        const int top = (c.row - 1) * 7;
+        const int left = (c.column - 1) * 7;
+        const std::uint32_t* pixels = platform::frameBuffer();
+        for (int py = 0; py < 480; ++py) {
+            for (int px = 0; px < 640; ++px) {
+                const int i = py - top;
+                const int j = px - left;
+                const bool within = i >= 0 && i <= 6 && j >= 0 && j <= 6;
+                const std::uint32_t expected =
+                    within && small.at(i, j).opaque == 1 ? small.at(i, j).colour : kBeneath;
+                ASSERT_EQ(pixelAt(pixels, px, py), expected)
+                    << "cell " << c.row << "," << c.column << " pixel " << px << "," << py;
+            }
+        }
+        std::fill_n(platform::frameBuffer(), 640 * 480, kBeneath);
+    }
+}
+
 TEST(DrawSpriteWithoutWindowTest, DoesNothing) {
     platform::HeadlessBackend backend(false);
     const platform::BackendScope scope(backend);

@@ -125,6 +125,20 @@ TEST_F(HighScoresTest, ANewBestStandsFirstAndTheFormerLastOfAFullTableGoes) {
     EXPECT_EQ(stored(), crlf(expected));
 }
 
+TEST_F(HighScoresTest, TheTableHoldsFiftySevenEntries) {
+    const Lines fiftySix = bestFirst(56, 1000);
+    store(fiftySix);
+    record(5, 40);
+    Lines expected = fiftySix;
+    expected.push_back(highScoreEntry(5, 40));
+    EXPECT_EQ(listed(), expected) << "the 57th entry is kept";
+    EXPECT_EQ(stored(), crlf(expected));
+
+    record(4, 40);
+    EXPECT_EQ(listed(), expected) << "a 58th entry below the others goes";
+    EXPECT_EQ(stored(), crlf(expected));
+}
+
 TEST_F(HighScoresTest, EqualScoresPutTheHigherLevelFirst) {
     store({highScoreEntry(50, 3)});
     record(50, 12);

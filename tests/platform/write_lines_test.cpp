@@ -251,5 +251,29 @@ TEST(WriteLinesTest, WritesAnotherUsersFileInAStickyFolderInPlace) {
     EXPECT_EQ(folder.read("shared/list.txt"), kWritten);
 }
 
+// Root may rename over any file, so a sticky folder of someone else's is no reason to give up
+// the whole-file replacement.
+TEST(WriteLinesTest, RootReplacesAnotherUsersFileInAnotherUsersStickyFolder) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to write as root";
+    }
+    constexpr uid_t kFolderOwner = 65534;
+    constexpr uid_t kFileOwner = 65533;
+    const testing::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "shared");
+    const std::string shared = (folder.path() / "shared").string();
+    ASSERT_EQ(chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string file = shared + "/list.txt";
+    folder.write("shared/list.txt", "old content\r\n");
+    ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
+    const ino_t inode = statusOf(file).st_ino;
+
+    EXPECT_TRUE(writeLines(file, kLines));
+    EXPECT_NE(statusOf(file).st_ino, inode);
+    EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
+    EXPECT_EQ(folder.read("shared/list.txt"), kWritten);
+}
+
 }  // namespace
 }  // namespace skarmo::platform
