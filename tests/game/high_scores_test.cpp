@@ -219,7 +219,8 @@ TEST_F(HighScoresTest, AFileOfSeveralMegabytesIsSortedTrimmedByOneAndSaved) {
     std::vector<std::string> expected(lines.begin() + 1, lines.end());
     expected.push_back(highScoreEntry(200000, 50));
     std::sort(expected.begin(), expected.end(), std::greater<>());
-    EXPECT_EQ(stored(), crlf(expected));
+    // Compared whole: a line-by-line difference of 150000 lines would not fit in memory.
+    EXPECT_TRUE(stored() == crlf(expected)) << "the saved file is not the sorted table";
 }
 
 TEST_F(HighScoresTest, ALinkedFileIsUpdatedThroughTheLink) {
