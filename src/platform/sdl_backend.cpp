@@ -41,12 +41,20 @@ std::optional<char> keypadLetter(SDL_Scancode scancode) {
             return 'I';
         case SDL_SCANCODE_KP_3:
             return 'Q';
+        case SDL_SCANCODE_KP_5:
+            return 'L';
+        case SDL_SCANCODE_KP_0:
+            return 'R';
+        case SDL_SCANCODE_KP_PERIOD:
+            return 'S';
         default:
             return std::nullopt;
     }
 }
 
-std::optional<char> navigationLetter(SDL_Keycode key) {
+// The byte after 255 is the key's PC scan code. Every key without a character that has such a
+// code gives one, so that it too ends a wait for a key; F11 switches full screen instead.
+std::optional<char> specialKeyLetter(SDL_Keycode key) {
     switch (key) {
         case SDLK_UP:
             return 'H';
@@ -64,9 +72,20 @@ std::optional<char> navigationLetter(SDL_Keycode key) {
             return 'I';
         case SDLK_PAGEDOWN:
             return 'Q';
+        case SDLK_INSERT:
+            return 'R';
+        case SDLK_DELETE:
+            return 'S';
+        case SDLK_F12:
+            return '\x86';
         default:
-            return std::nullopt;
+            break;
     }
+    // F1 to F10 are scan codes 0x3B to 0x44, in a row.
+    if (key >= SDLK_F1 && key <= SDLK_F10) {
+        return static_cast<char>(';' + (key - SDLK_F1));
+    }
+    return std::nullopt;
 }
 
 // The keys whose character SDL sends no text input for.
@@ -286,8 +305,8 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& keys) {
                 if (!textInputFollows()) {
                     keys.push(special(*letter));
                 }
-            } else if (const auto navigation = navigationLetter(key.sym)) {
-                keys.push(special(*navigation));
+            } else if (const auto code = specialKeyLetter(key.sym)) {
+                keys.push(special(*code));
             } else if (const auto control = controlCharacter(key.sym)) {
                 keys.push(std::string(1, *control));
             }

@@ -36,6 +36,11 @@ KEYS = [
     ("End", ["End"], ["ff4f"]),
     ("Page Up", ["Prior"], ["ff49"]),
     ("Page Down", ["Next"], ["ff51"]),
+    ("Insert", ["Insert"], ["ff52"]),
+    ("Delete", ["Delete"], ["ff53"]),
+    ("F1", ["F1"], ["ff3b"]),
+    ("F10", ["F10"], ["ff44"]),
+    ("F12", ["F12"], ["ff86"]),
     ("t", ["t"], ["74"]),
     ("T", ["T"], ["54"]),
     ("8", ["8"], ["38"]),
@@ -44,6 +49,7 @@ KEYS = [
     ("Backspace", ["BackSpace"], ["08"]),
     ("Tab", ["Tab"], ["09"]),
     ("Shift alone", ["Shift_L"], []),
+    ("Pause, which has no scan code of its own", ["Pause"], []),
 ]
 
 # (the keypad key by its keysym with NumLock on, the expected text with NumLock off, with it on)
@@ -57,6 +63,9 @@ KEYPAD = [
     ("KP_9", "ff49", "39"),
     ("KP_1", "ff4f", "31"),
     ("KP_3", "ff51", "33"),
+    ("KP_5", "ff4c", "35"),
+    ("KP_0", "ff52", "30"),
+    ("KP_Decimal", "ff53", "2e"),
 ]
 
 
