@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
 #include "platform/frame_layout.h"
+#include "platform/x11_errors.h"
 
 namespace skarmo::platform {
 namespace {
@@ -177,6 +179,9 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
         failure_ = SDL_GetError();
         closeWindow();
         return false;
+    }
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+        ignoreErrorsAboutVanishedWindows();
     }
     // Hidden until the renderer exists: creating it may recreate the window.
     window_ = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

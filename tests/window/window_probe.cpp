@@ -7,6 +7,14 @@
 // line per key until the key SENTINEL_HEX has come (exit 0). "poll" polls with 1 ms pauses, as
 // the turn loop does, and gives up after TIMEOUT_SECONDS with "timeout" (exit 1); "wait" waits
 // for each key, as the splash does, and so relies on the driver's own time-out.
+//
+// Before "ready" it sends an event to an X window that no longer exists, as SDL itself was seen
+// to do once at shutdown: the backend must survive the error that comes back, which Xlib's own
+// handler answers by ending the process.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +59,29 @@ void drawQuadrants() {
     }
 }
 
+// False when the window is not on X11 or the error ended the process.
+bool sendToAVanishedWindow() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    const Window gone =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = gone;
+    event.xclient.format = 32;
+    XSendEvent(display, gone, False, NoEventMask, &event);
+    // Waits for the error, so that it is handled before "ready".
+    XSync(display, False);
+    return true;
+}
+
 // Writes the key's line; true when it was the sentinel.
 bool report(const std::string& key, const std::string& sentinelHex) {
     const std::string hex = hexOf(key);
@@ -70,6 +101,10 @@ int run(std::string_view caption, const std::string& sentinelHex, double timeout
     setCaption(caption);
     setTextGrid(kTextColumns, kTextRows);
     drawQuadrants();
+    if (!sendToAVanishedWindow()) {
+        std::printf("not on X11\n");
+        return 1;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
 
