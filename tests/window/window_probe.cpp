@@ -59,10 +59,12 @@ void drawQuadrants() {
     }
 }
 
-// False when the window is not on X11 or the error ended the process.
+// Sends an event, on the backend's own display connection, to a window destroyed just before;
+// false when the backend's window is not on X11.
 bool sendToAVanishedWindow() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
+    // The backend's window is the first and only one SDL has made.
     SDL_Window* window = SDL_GetWindowFromID(1);
     if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
         info.subsystem != SDL_SYSWM_X11) {
