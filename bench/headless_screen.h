@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 
 namespace skarmo::bench {

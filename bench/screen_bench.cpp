@@ -8,7 +8,7 @@
 #include "game/high_scores.h"
 #include "headless_screen.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "screens/pictures.h"
 #include "screens/title_screen.h"
 

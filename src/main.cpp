@@ -3,7 +3,7 @@
 #include "game/game_loop.h"
 #include "game/sprite_icon.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {
     skarmo::platform::SdlBackend backend;

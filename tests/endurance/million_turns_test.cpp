@@ -15,7 +15,7 @@
 #include "game/board_view.h"
 #include "game/game_loop.h"
 #include "platform/font.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "support/temp_folder.h"

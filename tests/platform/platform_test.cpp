@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "support/screen_reader.h"
 
 namespace skarmo::platform {

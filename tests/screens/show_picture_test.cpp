@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "screens/pictures.h"
 #include "support/named_pictures.h"

@@ -9,7 +9,7 @@
 
 #include "game/board_view.h"
 #include "game/sprite.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "screens/pictures.h"
 #include "support/game_fixture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/board_view.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "support/board_setup.h"
 #include "support/screen_reader.h"

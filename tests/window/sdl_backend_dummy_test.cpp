@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/key_queue.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace skarmo::platform {
 namespace {

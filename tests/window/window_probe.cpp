@@ -23,7 +23,7 @@
 
 #include "platform/geometry.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/event_pump_gate.h"
+#include "platform/sdl/event_pump_gate.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/frame_layout.h"
-#include "platform/x11_errors.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace skarmo::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/argb_image.h"
 #include "platform/backend.h"
-#include "platform/event_pump_gate.h"
+#include "platform/sdl/event_pump_gate.h"
 
 // Declared here so that users of the backend need no SDL header.
 struct SDL_Window;
