@@ -6,7 +6,6 @@
 
 #include "game/board.h"
 #include "platform/file_names.h"
-#include "platform/folder_lock.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -63,7 +62,7 @@ std::string highScoreEntry(std::int32_t score, std::int32_t level) {
 
 void recordHighScore() {
     // From before the load until after the save, so that no other game's entry is lost.
-    const platform::FolderLock lock;
+    const platform::WorkingFolderLock lock;
     const bool loaded = highScores.load(kHighScoreFile) == -1;
     if (score <= 0) {
         return;

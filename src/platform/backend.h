@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/key_queue.h"
@@ -13,6 +14,17 @@ struct FrameBuffer {
     int width = 0;
     int height = 0;
 };
+
+// A lock taken for the lifetime of the object that stands for it.
+class HeldLock {
+public:
+    virtual ~HeldLock() = default;
+    // False when the holder goes on without the lock.
+    virtual bool held() const = 0;
+};
+
+// The working folder's own file lock (FolderLock), as a HeldLock.
+std::unique_ptr<HeldLock> lockFolderFile();
 
 // What a window system provides. The text grid, the screen lock, the key-wait rules and the
 // timing of presents live above this, once, for every backend.
@@ -39,6 +51,12 @@ public:
     virtual void sleepMilliseconds(int milliseconds) = 0;
     // Seconds from an arbitrary origin, never decreasing.
     virtual double clockSeconds() = 0;
+
+    // Takes the lock under which programs sharing the working folder read and replace its
+    // files, bounded as FolderLock is; once it is taken the folder's files are those the last
+    // holder left. Destroying the result releases it, once this program's changes are where
+    // the next holder will find them. By default the folder's own file lock (FolderLock).
+    virtual std::unique_ptr<HeldLock> lockWorkingFolder();
 };
 
 }  // namespace skarmo::platform

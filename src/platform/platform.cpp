@@ -237,4 +237,11 @@ double clockSeconds() {
     return s.backend == nullptr ? 0.0 : s.backend->clockSeconds();
 }
 
+WorkingFolderLock::WorkingFolderLock() {
+    Backend* backend = services().backend;
+    lock_ = backend != nullptr ? backend->lockWorkingFolder() : lockFolderFile();
+}
+
+WorkingFolderLock::~WorkingFolderLock() = default;
+
 }  // namespace skarmo::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -103,5 +104,25 @@ void waitForKey();
 // Sleeps; does not read the keyboard.
 void pause(int milliseconds);
 double clockSeconds();
+
+// --- Working folder -------------------------------------------------------------------------
+
+// Holds, for its lifetime, the lock under which programs sharing the working folder take turns
+// at reading and replacing its files, as the installed backend provides it (the folder's own
+// file lock when none is installed). Once it is taken the folder's files are those the last
+// holder left; at its end this program's changes are where the next holder will find them.
+class WorkingFolderLock {
+public:
+    WorkingFolderLock();
+    ~WorkingFolderLock();
+    WorkingFolderLock(const WorkingFolderLock&) = delete;
+    WorkingFolderLock& operator=(const WorkingFolderLock&) = delete;
+
+    // False when the scope runs without the lock.
+    bool held() const { return lock_->held(); }
+
+private:
+    std::unique_ptr<HeldLock> lock_;
+};
 
 }  // namespace skarmo::platform

@@ -12,10 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/board.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/platform.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"
 
@@ -344,6 +348,51 @@ TEST_F(HighScoresTest, GamesEndingAtOnceInOneFolderAllKeepTheirEntries) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, Lines{kHighScoreFile});
+}
+
+// A backend whose lock stands for one shared elsewhere: taking it brings in the table another
+// program saved meanwhile, and releasing it notes what this program leaves for the next holder.
+class SharedTableBackend : public platform::HeadlessBackend {
+public:
+    SharedTableBackend(const testing::TempFolder& folder, std::string broughtIn)
+        : folder_(folder), broughtIn_(std::move(broughtIn)) {}
+
+    std::unique_ptr<platform::HeldLock> lockWorkingFolder() override {
+        ++locksTaken;
+        return std::make_unique<Turn>(*this);
+    }
+
+    int locksTaken = 0;
+    std::string leftAtRelease;
+
+private:
+    class Turn : public platform::HeldLock {
+    public:
+        explicit Turn(SharedTableBackend& backend) : backend_(backend) {
+            backend_.folder_.write(kHighScoreFile, backend_.broughtIn_);
+        }
+        ~Turn() override { backend_.leftAtRelease = backend_.folder_.read(kHighScoreFile); }
+        bool held() const override { return true; }
+
+    private:
+        SharedTableBackend& backend_;
+    };
+
+    const testing::TempFolder& folder_;
+    std::string broughtIn_;
+};
+
+TEST_F(HighScoresTest, TheTableIsReadAfterTheBackendsLockIsTakenAndSavedBeforeItGoes) {
+    store({highScoreEntry(10, 1)});
+    const Lines meanwhile{highScoreEntry(900, 9), highScoreEntry(10, 1)};
+    SharedTableBackend backend(folder, crlf(meanwhile));
+    const platform::BackendScope scope(backend);
+    record(500, 5);
+    const std::string expected =
+        crlf({highScoreEntry(900, 9), highScoreEntry(500, 5), highScoreEntry(10, 1)});
+    EXPECT_EQ(backend.locksTaken, 1);
+    EXPECT_EQ(backend.leftAtRelease, expected);
+    EXPECT_EQ(stored(), expected);
 }
 
 // The table on a headless screen, from the lines of a file, shown after a game without points.
