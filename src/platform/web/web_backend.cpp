@@ -1,0 +1,124 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/web/key_translation.h"
+
+// The browser's side, in web_library.js.
+extern "C" {
+int skarmo_web_open(int width, int height);
+void skarmo_web_set_caption(const char* caption);
+void skarmo_web_present(const std::uint8_t* rgba, int width, int height);
+int skarmo_web_next_key(char* key, int keySize, char* code, int codeSize);
+void skarmo_web_wait(int timeoutMs);
+int skarmo_web_lock_folder(int patienceMs);
+void skarmo_web_unlock_folder();
+int skarmo_web_enter_kept_folder(const char* folder);
+void skarmo_web_announce_end(int exitCode);
+}
+
+namespace skarmo::platform {
+namespace {
+
+// As long as FolderLock waits for another holder on a desktop.
+constexpr int kLockPatienceMs = 2000;
+// Longer than any key name or character a browser gives.
+constexpr int kKeyNameSize = 64;
+// How long a wait without a window sleeps when it has no time-out: no key can come, and the
+// caller waits again.
+constexpr int kIdleWaitMs = 100;
+
+class SiteLock : public HeldLock {
+public:
+    SiteLock() : held_(skarmo_web_lock_folder(kLockPatienceMs) != 0) {}
+    ~SiteLock() override { skarmo_web_unlock_folder(); }
+    SiteLock(const SiteLock&) = delete;
+    SiteLock& operator=(const SiteLock&) = delete;
+    bool held() const override { return held_; }
+
+private:
+    bool held_;
+};
+
+}  // namespace
+
+bool WebBackend::openWindow(const FrameBuffer& frame) {
+    if (skarmo_web_open(frame.width, frame.height) == 0) {
+        return false;
+    }
+    frame_ = frame;
+    rgba_.assign(static_cast<std::size_t>(frame.width) * frame.height * 4, 0);
+    present();
+    return true;
+}
+
+void WebBackend::setCaption(std::string_view caption) {
+    skarmo_web_set_caption(std::string(caption).c_str());
+}
+
+void WebBackend::present() {
+    if (frame_.pixels == nullptr) {
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(frame_.width) * frame_.height;
+    std::uint8_t* out = rgba_.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = frame_.pixels[i];
+        // The canvas takes red, green, blue, alpha; the frame's top byte is no alpha.
+        out[0] = static_cast<std::uint8_t>(pixel >> 16);
+        out[1] = static_cast<std::uint8_t>(pixel >> 8);
+        out[2] = static_cast<std::uint8_t>(pixel);
+        out[3] = 0xFF;
+        out += 4;
+    }
+    skarmo_web_present(rgba_.data(), frame_.width, frame_.height);
+}
+
+void WebBackend::collectKeys(KeyQueue& keys) {
+    std::array<char, kKeyNameSize> key{};
+    std::array<char, kKeyNameSize> code{};
+    while (skarmo_web_next_key(key.data(), kKeyNameSize, code.data(), kKeyNameSize) != 0) {
+        if (auto text = keyTextFor(key.data(), code.data())) {
+            keys.push(std::move(*text));
+        }
+    }
+}
+
+void WebBackend::waitForEvent(int timeoutMs) {
+    if (frame_.pixels == nullptr) {
+        sleepMilliseconds(timeoutMs >= 0 ? timeoutMs : kIdleWaitMs);
+        return;
+    }
+    skarmo_web_wait(timeoutMs);
+}
+
+void WebBackend::sleepMilliseconds(int milliseconds) {
+    if (milliseconds > 0) {
+        emscripten_sleep(static_cast<unsigned>(milliseconds));
+    }
+}
+
+// Milliseconds since the page's start, at the browser's finest resolution.
+double WebBackend::clockSeconds() {
+    return emscripten_get_now() / 1000.0;
+}
+
+std::unique_ptr<HeldLock> WebBackend::lockWorkingFolder() {
+    return std::make_unique<SiteLock>();
+}
+
+bool enterKeptFolder(const char* folder) {
+    return skarmo_web_enter_kept_folder(folder) != 0;
+}
+
+void announceEnd(int exitCode) {
+    skarmo_web_announce_end(exitCode);
+}
+
+}  // namespace skarmo::platform

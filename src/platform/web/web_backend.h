@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace skarmo::platform {
+
+// The game in a browser page: frames go to the page's canvas, keys come from the document's
+// key presses (and the page's touch pad, which sends the same), waits hand control back to the
+// browser until a key comes or the time is up, and the working folder is kept in the browser's
+// IndexedDB, its lock shared by every page of the site through the Web Locks API.
+class WebBackend : public Backend {
+public:
+    bool openWindow(const FrameBuffer& frame) override;
+    void setCaption(std::string_view caption) override;
+    // Converts the frame to the canvas's bytes and puts them in one call.
+    void present() override;
+    void collectKeys(KeyQueue& keys) override;
+    void waitForEvent(int timeoutMs) override;
+    void sleepMilliseconds(int milliseconds) override;
+    double clockSeconds() override;
+    // The site's lock on the table, taken with the working folder then brought in from
+    // IndexedDB; released once the folder's changes are written back.
+    std::unique_ptr<HeldLock> lockWorkingFolder() override;
+
+private:
+    FrameBuffer frame_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+// Makes `folder` the working folder, kept in IndexedDB, with what earlier visits left in it;
+// false when the browser keeps nothing (the folder then lasts as long as the page). Before the
+// game starts.
+bool enterKeptFolder(const char* folder);
+
+// Tells the page that the game is over, with the exit code of its run.
+void announceEnd(int exitCode);
+
+}  // namespace skarmo::platform
