@@ -1,4 +1,4 @@
-#include "game/game_loop.h"
+#include "app/run.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     skarmo::platform::enterKeptFolder("/skarmo");
     skarmo::platform::WebBackend backend;
     const skarmo::platform::BackendScope scope(backend);
-    const int exitCode = skarmo::game::runSkarmo(argc, argv);
+    const int exitCode = skarmo::app::runSkarmo(argc, argv);
     skarmo::platform::announceEnd(exitCode);
     return exitCode;
 }

@@ -5,54 +5,63 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/key_texts.h"
 
 namespace skarmo::platform {
 namespace {
 
-constexpr char kSpecialLead = '\xFF';
+using KeyName = std::pair<std::string_view, std::string_view>;
 
-std::string special(char letter) {
-    return {kSpecialLead, letter};
-}
-
-// The keypad keys that follow NumLock, each with its special key when NumLock is off.
-constexpr std::array<std::pair<std::string_view, char>, 11> kKeypad = {{
-    {"Numpad8", 'H'},
-    {"Numpad2", 'P'},
-    {"Numpad4", 'K'},
-    {"Numpad6", 'M'},
-    {"Numpad7", 'G'},
-    {"Numpad1", 'O'},
-    {"Numpad9", 'I'},
-    {"Numpad3", 'Q'},
-    {"Numpad5", 'L'},
-    {"Numpad0", 'R'},
-    {"NumpadDecimal", 'S'},
+// The keypad keys that follow NumLock, by physical key, each with the special key it is when
+// NumLock is off.
+constexpr std::array<KeyName, 11> kKeypad = {{
+    {"Numpad8", keys::kUp},
+    {"Numpad2", keys::kDown},
+    {"Numpad4", keys::kLeft},
+    {"Numpad6", keys::kRight},
+    {"Numpad7", keys::kHome},
+    {"Numpad1", keys::kEnd},
+    {"Numpad9", keys::kPageUp},
+    {"Numpad3", keys::kPageDown},
+    {"Numpad5", keys::kKeypadCentre},
+    {"Numpad0", keys::kInsert},
+    {"NumpadDecimal", keys::kDelete},
 }};
 
-// Named keys and the PC scan code the byte after 255 gives for them.
-constexpr std::array<std::pair<std::string_view, char>, 21> kSpecialKeys = {{
-    {"ArrowUp", 'H'}, {"ArrowDown", 'P'}, {"ArrowLeft", 'K'}, {"ArrowRight", 'M'}, {"Home", 'G'},
-    {"End", 'O'},     {"PageUp", 'I'},    {"PageDown", 'Q'},  {"Insert", 'R'},     {"Delete", 'S'},
-    {"F12", '\x86'},  {"F1", ';'},        {"F2", '<'},        {"F3", '='},         {"F4", '>'},
-    {"F5", '?'},      {"F6", '@'},        {"F7", 'A'},        {"F8", 'B'},         {"F9", 'C'},
-    {"F10", 'D'},
-}};
-
-// Named keys that stand for a control character.
-constexpr std::array<std::pair<std::string_view, char>, 4> kControlKeys = {{
-    {"Escape", '\x1B'},
-    {"Enter", '\r'},
-    {"Backspace", '\b'},
-    {"Tab", '\t'},
+// The keys without a character, by the name the browser gives them.
+constexpr std::array<KeyName, 25> kNamedKeys = {{
+    {"ArrowUp", keys::kUp},
+    {"ArrowDown", keys::kDown},
+    {"ArrowLeft", keys::kLeft},
+    {"ArrowRight", keys::kRight},
+    {"Home", keys::kHome},
+    {"End", keys::kEnd},
+    {"PageUp", keys::kPageUp},
+    {"PageDown", keys::kPageDown},
+    {"Insert", keys::kInsert},
+    {"Delete", keys::kDelete},
+    {"Escape", keys::kEscape},
+    {"Enter", keys::kEnter},
+    {"Backspace", keys::kBackspace},
+    {"Tab", keys::kTab},
+    {"F1", keys::kFunction[0]},
+    {"F2", keys::kFunction[1]},
+    {"F3", keys::kFunction[2]},
+    {"F4", keys::kFunction[3]},
+    {"F5", keys::kFunction[4]},
+    {"F6", keys::kFunction[5]},
+    {"F7", keys::kFunction[6]},
+    {"F8", keys::kFunction[7]},
+    {"F9", keys::kFunction[8]},
+    {"F10", keys::kFunction[9]},
+    {"F12", keys::kF12},
 }};
 
 template <std::size_t N>
-std::optional<char> lookUp(const std::array<std::pair<std::string_view, char>, N>& table,
-                           std::string_view name) {
-    for (const auto& [entry, value] : table) {
+std::optional<std::string> lookUp(const std::array<KeyName, N>& table, std::string_view name) {
+    for (const auto& [entry, text] : table) {
         if (entry == name) {
-            return value;
+            return std::string(text);
         }
     }
     return std::nullopt;
@@ -111,22 +120,16 @@ std::optional<std::string> characterText(std::string_view key) {
 std::optional<std::string> keyTextFor(std::string_view key, std::string_view code) {
     // With NumLock on the keypad's key is its character; with it off a name such as "ArrowUp",
     // "Clear" or "Insert", or, in some browsers, "Unidentified".
-    if (const auto letter = lookUp(kKeypad, code)) {
+    if (auto special = lookUp(kKeypad, code)) {
         if (auto character = characterText(key)) {
             return character;
         }
-        return special(*letter);
+        return special;
     }
     if (auto character = characterText(key)) {
         return character;
     }
-    if (const auto letter = lookUp(kSpecialKeys, key)) {
-        return special(*letter);
-    }
-    if (const auto control = lookUp(kControlKeys, key)) {
-        return std::string(1, *control);
-    }
-    return std::nullopt;
+    return lookUp(kNamedKeys, key);
 }
 
 }  // namespace skarmo::platform
