@@ -1,6 +1,8 @@
 #include "support/temp_folder.h"
 
+#ifndef __EMSCRIPTEN__
 #include <sys/fsuid.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -9,11 +11,6 @@
 #include <stdexcept>
 
 namespace skarmo::testing {
-namespace {
-
-constexpr uid_t kNobody = 65534;
-
-}  // namespace
 
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};
@@ -53,6 +50,14 @@ WorkingFolder::~WorkingFolder() {
     std::filesystem::current_path(previous_, ignored);
 }
 
+// Emscripten's file system checks the permission bits for everyone, root included: there file
+// access is unprivileged already.
+#ifdef __EMSCRIPTEN__
+UnprivilegedFileAccess::UnprivilegedFileAccess() = default;
+UnprivilegedFileAccess::~UnprivilegedFileAccess() = default;
+#else
+constexpr uid_t kNobody = 65534;
+
 UnprivilegedFileAccess::UnprivilegedFileAccess() {
     if (geteuid() == 0) {
         setfsuid(kNobody);
@@ -66,5 +71,6 @@ UnprivilegedFileAccess::~UnprivilegedFileAccess() {
         setfsuid(0);
     }
 }
+#endif
 
 }  // namespace skarmo::testing

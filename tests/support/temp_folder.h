@@ -47,7 +47,8 @@ public:
     bool effective() const { return effective_; }
 
 private:
-    bool switched_ = false;
+    // Emscripten's build has no switch to make.
+    [[maybe_unused]] bool switched_ = false;
     bool effective_ = true;
 };
 
