@@ -1,12 +1,14 @@
-# The generators run on the build machine: a native build of them alone, made before anything
-# that needs their output, stands in for the targets of the native build under the same names.
+# What runs on the build machine: a native build of the generators and of the browser tests'
+# reference frames, made before anything that needs them, stands in for the targets of the
+# native build under the same names.
 include(ExternalProject)
 
 set(SKARMO_HOST_TOOLS_DIR ${CMAKE_BINARY_DIR}/host-tools)
 set(tools
     skarmo_font_gen tools/font
     skarmo_paint tools/paint
-    skarmo_icon_gen tools/icon)
+    skarmo_icon_gen tools/icon
+    skarmo_reference_frames tests/web)
 set(byproducts)
 while(tools)
     list(POP_FRONT tools name folder)
@@ -16,11 +18,11 @@ while(tools)
     list(APPEND byproducts ${location})
 endwhile()
 
-# Configured without emscripten's environment: a plain native build of this project's tools.
+# Configured without emscripten's environment: a plain native build.
 ExternalProject_Add(skarmo_host_tools
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${SKARMO_HOST_TOOLS_DIR}
-    CMAKE_ARGS -DSKARMO_TOOLS_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+    CMAKE_ARGS -DSKARMO_HOST_ONLY=ON -DCMAKE_BUILD_TYPE=Release
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${byproducts}
     INSTALL_COMMAND "")

@@ -1,0 +1,221 @@
+// What the browser tests share: Debian's Chromium through playwright-core, a fresh browser
+// profile per test, the site from a server of the test's own, and the game's screen read back
+// from the canvas. Every wait is for a condition, with a generous time-out.
+import {execFileSync} from 'node:child_process';
+import {readFileSync} from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+
+import {startServer} from './server.mjs';
+import {cellAt, readCells, readerTables, readFrameWords, rowText} from './screen.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+// The web build folder: build/web of the repository unless SKARMO_WEB_BUILD names another.
+export const buildDir = path.resolve(process.env.SKARMO_WEB_BUILD ||
+                                     path.join(here, '..', '..', 'build', 'web'));
+export const siteDir = path.join(buildDir, 'site');
+const referenceDir = path.join(buildDir, 'reference');
+
+export const kTimeout = 30000;
+export const kPoll = 20;
+
+const words = (name) => {
+  const bytes = readFileSync(path.join(referenceDir, name));
+  return new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+};
+export const tables = readerTables(new Uint8Array(readFileSync(path.join(referenceDir, 'font.bin'))),
+                                   words('sprites.argb'));
+export const reference = {
+  splash: readFrameWords(words('splash.argb'), tables),
+  help: readFrameWords(words('help.argb'), tables),
+};
+
+function chromiumPath() {
+  return execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+}
+
+// In every page before its own scripts: the presents counted and timed where the canvas is
+// written, and the time of the last key press.
+function instrument() {
+  const shown = {count: 0, durations: [], times: []};
+  window.__shown = shown;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const start = performance.now();
+    put.apply(this, args);
+    const end = performance.now();
+    shown.count += 1;
+    shown.durations.push(end - start);
+    shown.times.push(end);
+  };
+  window.__keyTimes = [];
+  window.addEventListener('keydown', (event) => window.__keyTimes.push(event.timeStamp), true);
+}
+
+// Polls `probe` until it gives something other than undefined or false; `describe` says what
+// was awaited and, at the time-out, what stood instead.
+export async function waitFor(probe, describe, timeout = kTimeout) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    last = await probe();
+    if (last !== undefined && last !== false) {
+      return last;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${await describe(last)}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, kPoll));
+  }
+}
+
+export async function launchBrowser() {
+  return chromium.launch({executablePath: chromiumPath(), headless: true});
+}
+
+// A fresh profile (browser context) with the site served by a server of its own.
+export async function openSite(browser, contextOptions = {}) {
+  const server = await startServer(siteDir);
+  const context = await browser.newContext({viewport: {width: 1300, height: 1000},
+                                            ...contextOptions});
+  await context.addInitScript(instrument);
+  const pages = [];
+  const open = async () => {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const game = new Game(page);
+    pages.push(game);
+    return game;
+  };
+  const close = async () => {
+    await context.close();
+    await server.stop();
+  };
+  return {server, context, open, close};
+}
+
+const readerSource = readCells.toString();
+
+// One page of the game.
+export class Game {
+  constructor(page) {
+    this.page = page;
+    this.cdp = null;
+  }
+
+  async cells() {
+    return this.page.evaluate(([source, readerTables]) => {
+      const canvas = document.getElementById('screen');
+      const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+      const rgbAt = (px, py) => {
+        const at = (py * 640 + px) * 4;
+        return (data[at] << 16) | (data[at + 1] << 8) | data[at + 2];
+      };
+      // eslint-disable-next-line no-new-func
+      return new Function(`return (${source})`)()(rgbAt, readerTables);
+    }, [readerSource, tables]);
+  }
+
+  async presents() {
+    return this.page.evaluate(() => window.__shown.count);
+  }
+
+  // The screen once it is the first that `accept` takes.
+  async screenWhere(accept, what) {
+    let cells;
+    return waitFor(async () => {
+      cells = await this.cells();
+      return accept(cells) ? cells : false;
+    }, async () => `${what}; the screen reads:\n${screenText(cells)}`);
+  }
+
+  async press(key) {
+    await this.page.keyboard.press(key);
+  }
+
+  // A keypad key with NumLock on: the browser's key is the digit, its code the keypad's.
+  async pressKeypadDigit(digit) {
+    if (!this.cdp) {
+      this.cdp = await this.page.context().newCDPSession(this.page);
+    }
+    const event = {key: digit, code: `Numpad${digit}`, windowsVirtualKeyCode: 96 + Number(digit),
+                   nativeVirtualKeyCode: 96 + Number(digit), location: 3};
+    await this.cdp.send('Input.dispatchKeyEvent',
+                        {type: 'keyDown', text: digit, unmodifiedText: digit, ...event});
+    await this.cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', ...event});
+  }
+
+  async state() {
+    return classify(await this.cells());
+  }
+
+  async waitForState(wanted) {
+    return this.screenWhere((cells) => classify(cells) === wanted, `the ${wanted}`);
+  }
+}
+
+export function screenText(cells) {
+  if (!cells) {
+    return '(nothing read)';
+  }
+  const rows = [];
+  for (let row = 1; row <= 60; ++row) {
+    rows.push(rowText(cells, row).replace(/\s+$/, ''));
+  }
+  return rows.join('\n').replace(/\n+$/, '');
+}
+
+export const kQuestion = 'Do you want to play again? [Y/N]';
+
+// What the screen is: a board (its status line), the table, the question, or else.
+export function classify(cells) {
+  if (/^SKARMO {2}Level: \d+ Score: \d+/.test(rowText(cells, 59))) {
+    return 'board';
+  }
+  if (rowText(cells, 1).substring(33, 44) === 'High Scores') {
+    return 'table';
+  }
+  if (rowText(cells, 2).startsWith(kQuestion)) {
+    return 'question';
+  }
+  return 'other';
+}
+
+export function statusLine(cells) {
+  const match = /^SKARMO {2}Level: (\d+) Score: (\d+)/.exec(rowText(cells, 59));
+  return match ? {level: Number(match[1]), score: Number(match[2])} : null;
+}
+
+// The board's cells: what stands at (x, y), column x 1..80, row y 1..58.
+export function readBoard(cells) {
+  const kinds = {'@': 'player', 'R': 'robot', '*': 'debris', '<': 'exit'};
+  const board = new Map();
+  let player = null;
+  for (let y = 1; y <= 58; ++y) {
+    for (let x = 1; x <= 80; ++x) {
+      const cell = cellAt(cells, y, x);
+      const kind = cell.sprite || kinds[String.fromCharCode(cell.character)] || null;
+      if (kind) {
+        board.set(`${x},${y}`, kind);
+      }
+      if (kind === 'player') {
+        player = {x, y};
+      }
+    }
+  }
+  return {at: (x, y) => board.get(`${x},${y}`) || 'empty', player, count: (kind) =>
+      [...board.values()].filter((k) => k === kind).length};
+}
+
+export function tableLines(cells) {
+  const lines = [];
+  for (let row = 2; row <= 58; ++row) {
+    const text = rowText(cells, row).trimEnd();
+    if (!text) {
+      break;
+    }
+    lines.push(text);
+  }
+  return lines;
+}
