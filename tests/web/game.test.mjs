@@ -1,0 +1,105 @@
+// The game in headless Chromium: the screens it draws, its keys, its end.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {classify, kQuestion, launchBrowser, openSite, readBoard, reference, statusLine}
+    from './harness.mjs';
+import {checkNoTurn, kDigits, stepAndCheck} from './play.mjs';
+import {firstDifference, rowText} from './screen.mjs';
+import {shoot} from './shots.mjs';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
+
+// Waits until the canvas shows `expected`, cell for cell; at the time-out the first
+// differing cell is reported.
+async function showsFrame(game, expected, what) {
+  await game.screenWhere((cells) => !firstDifference(expected, cells), what)
+      .catch(async (error) => {
+        const difference = firstDifference(expected, await game.cells());
+        throw new Error(`${what} differs at ${difference}`, {cause: error});
+      });
+}
+
+test('the splash and the help page are the frames the headless backend draws', async () => {
+  const site = await openSite(browser);
+  try {
+    const game = await site.open();
+    await showsFrame(game, reference.splash, 'the splash');
+    assert.equal(await game.page.title(), 'Skarmo v0.1.3');
+    await shoot(game.page, 'splash');
+    await game.press('Space');
+    await showsFrame(game, reference.help, 'the help page');
+    await shoot(game.page, 'help-page');
+  } finally {
+    await site.close();
+  }
+});
+
+for (const mode of ['a', 'g']) {
+  describe(`a game in ${mode === 'a' ? 'ascii' : 'graphical'} mode`, () => {
+    test('the keys of the key table move the player as the rules say', async () => {
+      const site = await openSite(browser);
+      try {
+        const game = await site.open();
+        await showsFrame(game, reference.splash, 'the splash');
+        // The key that ends the splash chooses the mode once the help page stands.
+        await game.press(mode);
+        const first = await game.waitForState('board');
+        assert.equal(rowText(first, 59).trimEnd(), 'SKARMO  Level: 1 Score: 0');
+        const look = readBoard(first);
+        assert.equal(look.count('robot'), 10, 'the first level has ten robots');
+        assert.equal(look.count('exit'), 1);
+        await shoot(game.page, `board-${mode === 'a' ? 'ascii' : 'graphical'}`);
+
+        const keyboard = [
+          ['ArrowUp', 'up'], ['ArrowDown', 'down'], ['ArrowLeft', 'left'], ['ArrowRight', 'right'],
+          ...Object.entries(kDigits).map(([digit, direction]) => [`Digit${digit}`, direction]),
+        ];
+        for (const [key, direction] of keyboard) {
+          await stepAndCheck(game, () => game.press(key), direction, `the key ${key}`);
+        }
+        for (const [digit, direction] of Object.entries(kDigits)) {
+          await stepAndCheck(game, () => game.pressKeypadDigit(digit), direction,
+                             `keypad ${digit} with NumLock on`);
+        }
+        // With NumLock off the keypad's 8, 2, 4 and 6 are the arrows; 7, 9, 1 and 3 are Home,
+        // Page Up, End and Page Down, which the key table has no entry for.
+        for (const digit of ['8', '2', '4', '6']) {
+          await stepAndCheck(game, () => game.press(`Numpad${digit}`), kDigits[digit],
+                             `keypad ${digit} with NumLock off`);
+        }
+        for (const digit of ['7', '9', '1', '3']) {
+          await checkNoTurn(game, () => game.press(`Numpad${digit}`),
+                            `keypad ${digit} with NumLock off`);
+        }
+        for (const key of ['t', 'T']) {
+          await checkNoTurn(game, async () => {}, `the teleport ${key}`);
+        }
+
+        // Escape gives up the game: the question, "y" a new board, "n" the end.
+        if (classify(await game.cells()) !== 'board') {
+          await game.waitForState('board');
+        }
+        await game.press('Escape');
+        const question = await game.waitForState('question');
+        assert.equal(rowText(question, 2).trimEnd(), kQuestion);
+        await game.press('y');
+        const again = statusLine(await game.waitForState('board'));
+        assert.deepEqual(again, {level: 1, score: 0});
+        await game.press('Escape');
+        await game.waitForState('question');
+        await game.press('n');
+        await game.page.waitForSelector('#ended', {state: 'visible', timeout: 30000});
+        assert.match(await game.page.textContent('#ended'), /The game has ended/);
+      } finally {
+        await site.close();
+      }
+    });
+  });
+}

@@ -1,0 +1,141 @@
+// Playing the game in a page as a player would, and checking each turn against the rules.
+import assert from 'node:assert/strict';
+
+import {classify, readBoard, screenText, statusLine, tableLines, waitFor} from './harness.mjs';
+
+export const kSteps = {
+  up: {x: 0, y: -1},
+  down: {x: 0, y: 1},
+  left: {x: -1, y: 0},
+  right: {x: 1, y: 0},
+  upLeft: {x: -1, y: -1},
+  upRight: {x: 1, y: -1},
+  downLeft: {x: -1, y: 1},
+  downRight: {x: 1, y: 1},
+};
+
+// The keypad's digits and the directions the game gives them.
+export const kDigits = {
+  8: 'up', 2: 'down', 4: 'left', 6: 'right', 7: 'upLeft', 9: 'upRight', 1: 'downLeft',
+  3: 'downRight',
+};
+
+const kLastPlayerRow = 56;
+
+// Leaves whatever the screen shows (a picture, the table, the question) for a new game's board.
+export async function backToABoard(game) {
+  for (;;) {
+    const cells = await game.cells();
+    const state = classify(cells);
+    if (state === 'board') {
+      return cells;
+    }
+    const presents = await game.presents();
+    await game.press(state === 'question' ? 'y' : 'Space');
+    await game.screenWhere((now) => classify(now) !== state ||
+                           (state === 'other' && screenText(now) !== screenText(cells)),
+                           `a screen after the ${state} (${presents} presents before)`);
+  }
+}
+
+// Sends `send` (a function that presses a key) and waits until the game has drawn its turn:
+// the next present after it. Returns the screen then.
+async function playTurn(game, send) {
+  const before = await game.presents();
+  await send();
+  await waitFor(async () => (await game.presents()) > before, async () => 'a present after the key');
+  return game.cells();
+}
+
+// Whether a robot on `board` could reach (x, y) in its next step.
+function robotWithinReach(board, x, y) {
+  for (let dx = -1; dx <= 1; ++dx) {
+    for (let dy = -1; dy <= 1; ++dy) {
+      if (board.at(x + dx, y + dy) === 'robot') {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// One step by a key that the key table maps to `direction`, checked against the rules on the
+// board read before it. Returns the screen afterwards, a board again (a lost game is replayed).
+export async function stepAndCheck(game, send, direction, label) {
+  const before = await game.cells();
+  const board = readBoard(before);
+  const status = statusLine(before);
+  assert.ok(board.player, `${label}: no player on the board before the step`);
+  const step = kSteps[direction];
+  const target = {x: board.player.x + step.x, y: board.player.y + step.y};
+  const walkable = target.x >= 1 && target.x <= 80 && target.y >= 1 && target.y <= kLastPlayerRow;
+  const into = walkable ? board.at(target.x, target.y) : 'outside';
+  const after = await playTurn(game, send);
+  if (classify(after) !== 'board') {
+    const landing = into === 'debris' || into === 'outside' ? board.player : target;
+    assert.ok(into === 'robot' || robotWithinReach(board, landing.x, landing.y),
+              `${label}: the game ended, but no robot was near ${JSON.stringify(landing)}\n` +
+              screenText(before));
+    return backToABoard(game);
+  }
+  const now = readBoard(after);
+  const nowStatus = statusLine(after);
+  if (into === 'exit') {
+    assert.equal(nowStatus.level, status.level + 1, `${label}: the exit leads to the next level`);
+    assert.equal(nowStatus.score, status.score + 10, `${label}: the exit scores 10`);
+  } else if (into === 'debris' || into === 'outside') {
+    assert.deepEqual(now.player, board.player, `${label}: a step ${into === 'debris' ?
+        'into debris' : 'out of the board'} is refused`);
+  } else {
+    assert.notEqual(into, 'robot', `${label}: a step onto a robot ends the game`);
+    assert.deepEqual(now.player, target, `${label}: the player steps ${direction}`);
+  }
+  return after;
+}
+
+// A key that takes no turn: nothing is drawn for it. Shown by a step after it, whose turn is
+// the only one drawn.
+export async function checkNoTurn(game, send, label) {
+  const before = await game.presents();
+  const board = readBoard(await game.cells());
+  await send();
+  // A step that moves nothing the next turn depends on: into the board's edge or debris is
+  // not certain, so the teleport is the probe; exactly one turn must follow both keys.
+  await game.press('t');
+  await waitFor(async () => (await game.presents()) > before, async () => 'the teleport drawn');
+  const cells = await game.cells();
+  if (classify(cells) === 'board') {
+    assert.equal(await game.presents(), before + 1, `${label}: takes no turn`);
+    assert.ok(readBoard(cells).player, `${label}: the board still shows the player`);
+  }
+  return board;
+}
+
+// Plays until the game is lost with points on the board: alternate steps left and right, so
+// that the robots close in and wreck each other. Stops at the defeat picture and returns the
+// status line last shown. Games lost without points are played again.
+export async function loseWithPoints(game, attempts = 20) {
+  for (let attempt = 0; attempt < attempts; ++attempt) {
+    let cells = await backToABoard(game);
+    let status = statusLine(cells);
+    for (let turn = 0; classify(cells) === 'board'; ++turn) {
+      status = statusLine(cells);
+      cells = await playTurn(game, () => game.press(turn % 2 === 0 ? 'ArrowLeft' : 'ArrowRight'));
+    }
+    if (status.score > 0) {
+      return status;
+    }
+  }
+  throw new Error(`no game of ${attempts} was lost with points`);
+}
+
+// From the defeat picture to the table: a key ends the picture. Returns the table's lines.
+export async function tableAfterPicture(game) {
+  await game.press('Space');
+  return tableLines(await game.waitForState('table'));
+}
+
+// The entry line the game makes from a score and a level.
+export function entryLine(score, level) {
+  return `Score: ${String(score).padStart(10)} Level: ${String(level).padStart(3)}`;
+}
