@@ -34,14 +34,3 @@ gtest_discover_tests(skarmo_tests
     PROPERTIES TIMEOUT 300 LABELS node
     DISCOVERY_TIMEOUT 120)
 
-# The headless frames that the browser tests compare the canvas with.
-set(reference ${CMAKE_BINARY_DIR}/reference)
-add_custom_command(
-    OUTPUT ${reference}/splash.argb ${reference}/help.argb ${reference}/sprites.argb
-        ${reference}/font.bin
-    COMMAND skarmo_reference_frames ${reference}
-    DEPENDS skarmo_reference_frames
-    COMMENT "Drawing the reference frames of the browser tests"
-    VERBATIM)
-add_custom_target(skarmo_reference ALL DEPENDS ${reference}/splash.argb)
-add_dependencies(skarmo_reference skarmo_host_tools)

@@ -22,13 +22,34 @@ export const kDigits = {
 
 const kLastPlayerRow = 56;
 
+// The table as last seen, in whichever page of a site: every page shows the one table.
+export class TableWatch {
+  constructor() {
+    this.lines = [];
+  }
+}
+
+// What a table holds beyond the lines of `before`, each line taken once.
+export function added(lines, before) {
+  const rest = [...lines];
+  for (const line of before) {
+    const at = rest.indexOf(line);
+    assert.notEqual(at, -1, `the table lost '${line}':\n${lines.join('\n')}`);
+    rest.splice(at, 1);
+  }
+  return rest;
+}
+
 // Leaves whatever the screen shows (a picture, the table, the question) for a new game's board.
-export async function backToABoard(game) {
+export async function backToABoard(game, watch = new TableWatch()) {
   for (;;) {
     const cells = await game.cells();
     const state = classify(cells);
     if (state === 'board') {
       return cells;
+    }
+    if (state === 'table') {
+      watch.lines = tableLines(cells);
     }
     const presents = await game.presents();
     await game.press(state === 'question' ? 'y' : 'Space');
@@ -113,10 +134,11 @@ export async function checkNoTurn(game, send, label) {
 
 // Plays until the game is lost with points on the board: alternate steps left and right, so
 // that the robots close in and wreck each other. Stops at the defeat picture and returns the
-// status line last shown. Games lost without points are played again.
-export async function loseWithPoints(game, attempts = 20) {
+// status line last shown. Games lost without points are played again; the tables they show
+// on the way are noted in `watch` (the last turn of such a game may still have scored).
+export async function loseWithPoints(game, watch, attempts = 20) {
   for (let attempt = 0; attempt < attempts; ++attempt) {
-    let cells = await backToABoard(game);
+    let cells = await backToABoard(game, watch);
     let status = statusLine(cells);
     for (let turn = 0; classify(cells) === 'board'; ++turn) {
       status = statusLine(cells);
@@ -133,6 +155,15 @@ export async function loseWithPoints(game, attempts = 20) {
 export async function tableAfterPicture(game) {
   await game.press('Space');
   return tableLines(await game.waitForState('table'));
+}
+
+// Asserts that `line` is the entry of a game lost after `status` was shown: its score can
+// only have grown in the last turn, its level not.
+export function assertEntryOf(line, status) {
+  const parsed = /^Score: +(\d+) Level: +(\d+)$/.exec(line);
+  assert.ok(parsed && line.length === entryLine(1, 1).length, `'${line}' is no entry line`);
+  assert.ok(Number(parsed[1]) >= status.score && Number(parsed[2]) === status.level,
+            `'${line}' is not the entry of a game lost at ${JSON.stringify(status)}`);
 }
 
 // The entry line the game makes from a score and a level.

@@ -34,7 +34,8 @@ bool writePixels(const std::filesystem::path& path, const Pixels& pixels) {
 
 Pixels currentFrame() {
     const std::uint32_t* pixels = skarmo::platform::frameBuffer();
-    return Pixels(pixels, pixels + skarmo::platform::kScreenWidth * skarmo::platform::kScreenHeight);
+    return Pixels(pixels,
+                  pixels + skarmo::platform::kScreenWidth * skarmo::platform::kScreenHeight);
 }
 
 }  // namespace
@@ -80,11 +81,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    const bool written = shown.size() >= 2 && writePixels(folder / "splash.argb", shown[0]) &&
-                         writePixels(folder / "help.argb", shown[1]) &&
-                         writePixels(folder / "sprites.argb", cells) &&
-                         writeFile(folder / "font.bin", platform::kFont.data(),
-                                   sizeof(platform::kFont));
+    const bool written =
+        shown.size() >= 2 && writePixels(folder / "splash.argb", shown[0]) &&
+        writePixels(folder / "help.argb", shown[1]) &&
+        writePixels(folder / "sprites.argb", cells) &&
+        writeFile(folder / "font.bin", platform::kFont.data(), sizeof(platform::kFont));
     if (!written) {
         std::fprintf(stderr, "skarmo_reference_frames: cannot write into %s\n", argv[1]);
         return 1;

@@ -1,8 +1,10 @@
 // A static server for the site folder on 127.0.0.1, owned by one test: it serves GET and HEAD
 // only, from the folder alone, and can be stopped with its open connections.
+//   node server.mjs SITE [PORT]   serves SITE until stopped and prints its address
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -13,7 +15,7 @@ const kTypes = {
   '.png': 'image/png',
 };
 
-export async function startServer(root) {
+export async function startServer(root, port = 0) {
   const sockets = new Set();
   const server = createServer(async (request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
@@ -36,7 +38,7 @@ export async function startServer(root) {
     sockets.add(socket);
     socket.on('close', () => sockets.delete(socket));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     stop: () =>
@@ -47,4 +49,10 @@ export async function startServer(root) {
         }
       }),
   };
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const [site, port] = process.argv.slice(2);
+  const {url} = await startServer(path.resolve(site), Number(port || 0));
+  console.log(`Skarmo is served at ${url} (Ctrl+C stops it)`);
 }

@@ -1,0 +1,26 @@
+# The browser tests: the site in Debian's Chromium, driven by playwright-core from npm, which
+# `npm ci` in tests/web installs first (scripts/test does). One CTest test per file; one at a
+# time, since each runs a browser of its own.
+
+# The headless frames that the browser tests compare the canvas with.
+set(reference ${CMAKE_BINARY_DIR}/reference)
+add_custom_command(
+    OUTPUT ${reference}/splash.argb ${reference}/help.argb ${reference}/sprites.argb
+        ${reference}/font.bin
+    COMMAND skarmo_reference_frames ${reference}
+    DEPENDS skarmo_reference_frames
+    COMMENT "Drawing the reference frames of the browser tests"
+    VERBATIM)
+add_custom_target(skarmo_reference ALL DEPENDS ${reference}/splash.argb)
+add_dependencies(skarmo_reference skarmo_host_tools)
+
+foreach(suite game scores page)
+    add_test(NAME browser.${suite}
+        COMMAND ${SKARMO_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/${suite}.test.mjs
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/web)
+    set_tests_properties(browser.${suite} PROPERTIES
+        ENVIRONMENT SKARMO_WEB_BUILD=${CMAKE_BINARY_DIR}
+        LABELS browser
+        TIMEOUT 900
+        RESOURCE_LOCK chromium)
+endforeach()
