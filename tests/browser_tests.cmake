@@ -24,3 +24,12 @@ foreach(suite game scores page)
         TIMEOUT 900
         RESOURCE_LOCK chromium)
 endforeach()
+
+# The baselines of the browser figures (web/measure.mjs): a page that only pauses 1 ms after
+# another, and a blank page.
+set(measure ${CMAKE_BINARY_DIR}/measure)
+add_executable(skarmo_sleep_loop web/sleep_loop.cpp)
+target_link_options(skarmo_sleep_loop PRIVATE -sASYNCIFY -sENVIRONMENT=web)
+set_target_properties(skarmo_sleep_loop PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${measure})
+configure_file(web/sleep.html ${measure}/sleep.html COPYONLY)
+configure_file(web/blank.html ${measure}/blank.html COPYONLY)

@@ -2,8 +2,8 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {classify, kQuestion, launchBrowser, openSite, readBoard, reference, statusLine}
-    from './harness.mjs';
+import {classify, kQuestion, launchBrowser, openSite, readBoard, reference, statusLine,
+        waitFor} from './harness.mjs';
 import {checkNoTurn, kDigits, stepAndCheck} from './play.mjs';
 import {firstDifference, rowText} from './screen.mjs';
 import {shoot} from './shots.mjs';
@@ -103,3 +103,31 @@ for (const mode of ['a', 'g']) {
     });
   });
 }
+
+test('the browser keeps its own keys, and the game\'s keys do nothing else', async () => {
+  const site = await openSite(browser);
+  try {
+    const game = await site.open();
+    await showsFrame(game, reference.splash, 'the splash');
+    await game.press('a');
+    await game.waitForState('board');
+    const prevented = () => game.page.evaluate(() => window.__prevented.at(-1));
+    // Ctrl+T would teleport if it reached the game.
+    await checkNoTurn(game, () => game.press('Control+t'), 'Ctrl+T');
+    await checkNoTurn(game, () => game.press('Meta+t'), 'Cmd+T');
+    await checkNoTurn(game, async () => {
+      await game.press('F12');
+      assert.equal(await prevented(), false, 'F12 still opens the browser\'s tools');
+    }, 'F12');
+    await checkNoTurn(game, async () => {
+      await game.press('Alt+Enter');
+      assert.equal(await prevented(), true);
+    }, 'Alt+Enter');
+    await waitFor(() => game.page.evaluate(() => document.fullscreenElement !== null),
+                  async () => 'full screen after Alt+Enter');
+    await stepAndCheck(game, () => game.press('ArrowDown'), 'down', 'the down arrow');
+    assert.equal(await prevented(), true, 'the arrow scrolls nothing');
+  } finally {
+    await site.close();
+  }
+});

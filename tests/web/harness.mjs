@@ -51,6 +51,9 @@ function instrument() {
   };
   window.__keyTimes = [];
   window.addEventListener('keydown', (event) => window.__keyTimes.push(event.timeStamp), true);
+  // After the page has handled it: whether the browser's default action was prevented.
+  window.__prevented = [];
+  window.addEventListener('keydown', (event) => window.__prevented.push(event.defaultPrevented));
 }
 
 // Polls `probe` until it gives something other than undefined or false; `describe` says what
