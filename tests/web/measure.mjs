@@ -15,8 +15,8 @@ import {startServer} from './server.mjs';
 const seconds = Number(process.argv[2] || 10);
 const kTicks = 100;
 
-// CPU seconds of a process and all its descendants so far.
-function treeCpuSeconds(root) {
+// CPU seconds of every descendant of a process so far: here, of this one, the browser's.
+function descendantsCpuSeconds(root) {
   const children = new Map();
   const cpu = new Map();
   for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
@@ -30,7 +30,7 @@ function treeCpuSeconds(root) {
       // Gone meanwhile.
     }
   }
-  let total = 0;
+  let total = -(cpu.get(root) || 0);
   const queue = [root];
   while (queue.length) {
     const pid = queue.pop();
@@ -40,13 +40,14 @@ function treeCpuSeconds(root) {
   return total;
 }
 
-// Percent of one core that the browser used over `seconds` from now.
-async function idleCpu(browser) {
-  const pid = browser.process().pid;
-  const start = treeCpuSeconds(pid);
+// Percent of one core that all of the browser's processes used over `seconds` from now.
+async function idleCpu() {
+  // What the last step started (a page's load, a context's end) settles first.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const start = descendantsCpuSeconds(process.pid);
   const began = Date.now();
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  return (100 * (treeCpuSeconds(pid) - start)) / ((Date.now() - began) / 1000);
+  return (100 * (descendantsCpuSeconds(process.pid) - start)) / ((Date.now() - began) / 1000);
 }
 
 const median = (values) => {
@@ -64,7 +65,7 @@ try {
     await tab.goto(measureServer.url + page);
     await tab.waitForLoadState('load');
     figures.push([`idle CPU, ${page === 'blank.html' ? 'blank page' : 'emscripten_sleep(1) loop'}`,
-                  `${(await idleCpu(browser)).toFixed(1)} % of a core`]);
+                  `${(await idleCpu()).toFixed(1)} % of a core`]);
     await context.close();
   }
 
@@ -75,7 +76,7 @@ try {
       window.__shown.times[0])).toFixed(0)} ms`]);
   await game.press('a');
   await game.waitForState('board');
-  figures.push(['idle CPU, game at the board', `${(await idleCpu(browser)).toFixed(1)} % of a core`]);
+  figures.push(['idle CPU, game at the board', `${(await idleCpu()).toFixed(1)} % of a core`]);
 
   // 100 keys, each a turn, one at a time; a lost game is replayed and its key not counted.
   const latencies = [];
@@ -99,7 +100,7 @@ try {
   await game.press('Escape');
   await game.waitForState('question');
   figures.push(['idle CPU, game at the question',
-                `${(await idleCpu(browser)).toFixed(1)} % of a core`]);
+                `${(await idleCpu()).toFixed(1)} % of a core`]);
   await site.close();
 
   for (const name of ['skarmo.wasm', 'skarmo.js']) {
