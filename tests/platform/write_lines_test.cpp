@@ -25,6 +25,14 @@ namespace {
 const std::vector<std::string_view> kLines = {"first", "", "third"};
 const std::string kWritten = "first\r\n\r\nthird\r\n";
 
+LineSource sourceOf(const std::vector<std::string_view>& lines) {
+    return {lines.size(), [&lines](std::size_t i) { return lines[i]; }};
+}
+
+bool wrote(const std::string& name) {
+    return writeLines(name, sourceOf(kLines)).status == FileStatus::Done;
+}
+
 struct stat statusOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
@@ -75,7 +83,7 @@ TEST_P(WriteLinesReplaceTest, ReplacesTheFileWholeAndLeavesNothingBeside) {
     const testing::TempFolder folder;
     folder.write("list.txt", "old content, longer than the new one\r\n");
     const ino_t oldInode = statusOf(folder.file("list.txt")).st_ino;
-    EXPECT_TRUE(writeLines(folder.file("list.txt"), kLines));
+    EXPECT_TRUE(wrote(folder.file("list.txt")));
     EXPECT_EQ(folder.read("list.txt"), kWritten);
     EXPECT_NE(statusOf(folder.file("list.txt")).st_ino, oldInode);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
@@ -91,7 +99,7 @@ TEST_P(WriteLinesReplaceTest, KeepsThePermissionBitsOwnerAndGroup) {
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
     const struct stat old = statusOf(path);
-    EXPECT_TRUE(writeLines(path, kLines));
+    EXPECT_TRUE(wrote(path));
     const struct stat replaced = statusOf(path);
     EXPECT_NE(replaced.st_ino, old.st_ino);
     EXPECT_EQ(replaced.st_mode & 07777, 0640U);
@@ -104,7 +112,7 @@ TEST_P(WriteLinesReplaceTest, ANewFileGetsAllButTheUmask) {
     for (const mode_t mask : {022, 077, 0}) {
         const testing::TempFolder folder;
         const UmaskScope scope(mask);
-        EXPECT_TRUE(writeLines(folder.file("new.txt"), kLines)) << mask;
+        EXPECT_TRUE(wrote(folder.file("new.txt"))) << mask;
         EXPECT_EQ(statusOf(folder.file("new.txt")).st_mode & 07777, 0666U & ~mask) << mask;
         EXPECT_EQ(folder.read("new.txt"), kWritten) << mask;
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"new.txt"}) << mask;
@@ -125,7 +133,7 @@ TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
         if (!forbidLinking()) {
             _exit(2);
         }
-        _exit(writeLines(path, kLines) ? 0 : 1);
+        _exit(wrote(path) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -139,8 +147,8 @@ TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
 
 TEST(WriteLinesTest, FailsInAMissingFolderAndForAFolderName) {
     const testing::TempFolder folder;
-    EXPECT_FALSE(writeLines(folder.file("missing/list.txt"), kLines));
-    EXPECT_FALSE(writeLines(folder.file("missing/"), kLines));
+    EXPECT_FALSE(wrote(folder.file("missing/list.txt")));
+    EXPECT_FALSE(wrote(folder.file("missing/")));
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
 }
 
@@ -149,8 +157,8 @@ TEST(WriteLinesTest, WritesThroughASymbolicLinkAndKeepsTheLink) {
     folder.write("real.txt", "old\r\n");
     std::filesystem::create_symlink("real.txt", folder.path() / "link.txt");
     std::filesystem::create_symlink("created.txt", folder.path() / "dangling.txt");
-    EXPECT_TRUE(writeLines(folder.file("link.txt"), kLines));
-    EXPECT_TRUE(writeLines(folder.file("dangling.txt"), kLines));
+    EXPECT_TRUE(wrote(folder.file("link.txt")));
+    EXPECT_TRUE(wrote(folder.file("dangling.txt")));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.txt"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "dangling.txt"));
     EXPECT_EQ(folder.read("real.txt"), kWritten);
@@ -162,7 +170,7 @@ TEST(WriteLinesTest, WritesAFileWithSeveralHardLinksInPlace) {
     folder.write("list.txt", "old content\r\n");
     std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
     const ino_t inode = statusOf(folder.file("list.txt")).st_ino;
-    EXPECT_TRUE(writeLines(folder.file("list.txt"), kLines));
+    EXPECT_TRUE(wrote(folder.file("list.txt")));
     EXPECT_EQ(statusOf(folder.file("list.txt")).st_ino, inode);
     EXPECT_EQ(folder.read("other.txt"), kWritten);
 }
@@ -173,16 +181,16 @@ TEST(WriteLinesTest, NeverReplacesAFifoOrADirectory) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     std::filesystem::create_directory(folder.path() / "folder.txt");
     // A FIFO without a reader fails at once instead of waiting for one.
-    EXPECT_FALSE(writeLines(fifo, kLines));
-    EXPECT_FALSE(writeLines(folder.file("folder.txt"), kLines));
+    EXPECT_FALSE(wrote(fifo));
+    EXPECT_FALSE(wrote(folder.file("folder.txt")));
     EXPECT_TRUE(S_ISFIFO(statusOf(fifo).st_mode));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "folder.txt"));
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"fifo.txt", "folder.txt"}));
 }
 
 TEST(WriteLinesTest, ReportsAFullDeviceInPlace) {
-    EXPECT_FALSE(writeLines("/dev/full", kLines));
-    EXPECT_TRUE(writeLines("/dev/null", kLines));
+    EXPECT_FALSE(wrote("/dev/full"));
+    EXPECT_TRUE(wrote("/dev/null"));
 }
 
 TEST(WriteLinesTest, LeavesAFileTheCallerMayNotWriteAsItWas) {
@@ -197,7 +205,7 @@ TEST(WriteLinesTest, LeavesAFileTheCallerMayNotWriteAsItWas) {
         GTEST_SKIP() << "running as root, whose writes no permission bit stops, and file access "
                         "cannot be made unprivileged here";
     }
-    EXPECT_FALSE(writeLines(path, kLines));
+    EXPECT_FALSE(wrote(path));
     EXPECT_EQ(folder.read("list.txt"), "keep\r\n");
 }
 
@@ -215,7 +223,7 @@ TEST(WriteLinesTest, WritesInPlaceWhereTheFolderIsNotWritableButTheFileIs) {
             GTEST_SKIP() << "running as root, whom no folder's permission bits stop, and file "
                             "access cannot be made unprivileged here";
         }
-        EXPECT_TRUE(writeLines(file.string(), kLines));
+        EXPECT_TRUE(wrote(file.string()));
     }
     EXPECT_EQ(statusOf(file.string()).st_ino, inode);
     EXPECT_EQ(folder.read("sealed/list.txt"), kWritten);
@@ -241,7 +249,7 @@ TEST(WriteLinesTest, WritesAnotherUsersFileInAStickyFolderInPlace) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         const bool dropped = setgid(kWriter) == 0 && setuid(kWriter) == 0;
-        _exit(dropped && writeLines(file, kLines) ? 0 : 1);
+        _exit(dropped && wrote(file) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -269,7 +277,7 @@ TEST(WriteLinesTest, RootReplacesAnotherUsersFileInAnotherUsersStickyFolder) {
     ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
     const ino_t inode = statusOf(file).st_ino;
 
-    EXPECT_TRUE(writeLines(file, kLines));
+    EXPECT_TRUE(wrote(file));
     EXPECT_NE(statusOf(file).st_ino, inode);
     EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
     EXPECT_EQ(folder.read("shared/list.txt"), kWritten);

@@ -371,21 +371,24 @@ TEST(StringListMemoryTest, AFileTooLargeForMemoryFailsTheLoadAndEmptiesTheList) 
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load did not fail; 2: no cap; 6: it threw";
 }
 
-TEST(StringListMemoryTest, AListWhoseCopyDoesNotFitInMemoryFailsTheSaveAndKeepsTheOldFile) {
+// The lines go to the file from the items themselves, in chunks, with no copy of the content.
+TEST(StringListMemoryTest, AListWhoseCopyDoesNotFitInMemoryIsSavedWhole) {
     if (kAddressSanitizer) {
         GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
     }
     const testing::TempFolder folder;
     folder.write("list.txt", kOldContent);
     StringList list;
+    std::string expected;
     for (int i = 0; i < 3; ++i) {
         list.add(std::string(64 * kMegabyte, static_cast<char>('a' + i)));
+        expected += list.getItem(i) + "\r\n";
     }
     const int status = statusUnderMemoryCap(
-        32 * kMegabyte, [&] { return list.save(folder.file("list.txt")) == kFalse ? 0 : 1; });
+        32 * kMegabyte, [&] { return list.save(folder.file("list.txt")) == kTrue ? 0 : 1; });
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail; 2: no cap; 6: it threw";
-    EXPECT_EQ(folder.read("list.txt"), kOldContent);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save failed; 2: no cap; 6: it threw";
+    EXPECT_TRUE(folder.read("list.txt") == expected) << "the file is not the list";
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
 }
 
