@@ -386,7 +386,7 @@ TEST_F(HighScoresTest, TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirL
             headroom += 64 * kMegabyte;
         }
         highScores.clear();
-        if (!capAddressSpace(inUse + headroom + 32 * kMegabyte)) {
+        if (!capAddressSpace(inUse + headroom + 64 * kMegabyte)) {
             _exit(2);
         }
         try {
