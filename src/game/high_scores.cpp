@@ -73,9 +73,10 @@ std::string highScoreEntry(std::int32_t score, std::int32_t level) {
 
 void recordHighScore() {
     const std::string entry = score > 0 ? highScoreEntry(score, level) : std::string();
+    const auto waitUntil = platform::TableTurn::patienceFromNow();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // From before the load until after the save, so that no other game's entry is lost.
-        const platform::TableTurn turn(kHighScoreFile);
+        const platform::TableTurn turn(kHighScoreFile, waitUntil);
         const bool loaded = highScores.load(kHighScoreFile) == -1;
         if (score <= 0) {
             return;

@@ -56,9 +56,13 @@ bool FileIdentity::operator==(const FileIdentity& other) const {
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
-TableTurn::TableTurn(std::string name) : name_(std::move(name)), previous_(current()) {
+TableTurn::Clock::time_point TableTurn::patienceFromNow() {
+    return Clock::now() + kPatience;
+}
+
+TableTurn::TableTurn(std::string name, Clock::time_point waitUntil)
+    : name_(std::move(name)), previous_(current()) {
     current() = this;
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (int files = 0; files < kMaxFiles; ++files) {
         OpenedName opened = openByRule(name_, O_RDWR);
         openError_ = opened.status == FileStatus::Failed ? opened.error : 0;
@@ -79,7 +83,7 @@ TableTurn::TableTurn(std::string name) : name_(std::move(name)), previous_(curre
             return;
         }
         Lock lock = tryLock(opened.file.get());
-        while (lock == Lock::Busy && std::chrono::steady_clock::now() < deadline) {
+        while (lock == Lock::Busy && Clock::now() < waitUntil) {
             std::this_thread::sleep_for(kRetryInterval);
             lock = tryLock(opened.file.get());
         }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/file_names.h"
@@ -27,8 +28,9 @@ struct FileIdentity {
 // turns and none loses what another wrote. The turn is a write lock (an open file description
 // lock) on the file itself, which only those who may write the file can take; once taken it is
 // checked against the file the name gives then, and taken again on that one when a save has
-// replaced the file meanwhile. While another holds a lock on the file, it retries for at most 2
-// seconds and then goes on without the lock. A missing file has no lock: the save that creates
+// replaced the file meanwhile. While another holds a lock on the file, it retries until
+// `waitUntil` (2 seconds from the start of the first turn of a save, however many turns the save
+// takes) and then goes on without the lock. A missing file has no lock: the save that creates
 // it never replaces a file that appeared meanwhile.
 //
 // While a turn is alive, writeLines() of the same name checks, just before the file changes,
@@ -36,7 +38,11 @@ struct FileIdentity {
 // nothing and reports Changed, and the caller reads the file again.
 class TableTurn {
 public:
-    explicit TableTurn(std::string name);
+    using Clock = std::chrono::steady_clock;
+    // The moment until which the turns of a save that begins now may wait for the lock.
+    static Clock::time_point patienceFromNow();
+
+    explicit TableTurn(std::string name, Clock::time_point waitUntil = patienceFromNow());
     ~TableTurn();
     TableTurn(const TableTurn&) = delete;
     TableTurn& operator=(const TableTurn&) = delete;
