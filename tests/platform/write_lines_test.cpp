@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -48,13 +50,12 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-// Makes every later linkat() of this process fail with EPERM, as a kernel does that may not
-// name an unnamed file (before 6.10 with no /proc mounted) or a sandbox that forbids links.
-bool forbidLinking() {
+// Makes every later call of the system call `number` in this process fail with `error`.
+bool failSystemCall(unsigned number, unsigned error) {
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
@@ -130,7 +131,9 @@ TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (!forbidLinking()) {
+        // As a kernel does that may not name an unnamed file (before 6.10 with no /proc
+        // mounted), or a sandbox that forbids links.
+        if (!failSystemCall(SYS_linkat, EPERM)) {
             _exit(2);
         }
         _exit(wrote(path) ? 0 : 1);
@@ -143,6 +146,77 @@ TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
     EXPECT_EQ(folder.read("list.txt"), kWritten);
     EXPECT_EQ(statusOf(path).st_mode & 07777, 0640U);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
+}
+
+// Where the file system cannot reserve space, an in-place save writes nothing: its last line
+// could otherwise be cut by a full disk.
+TEST(WriteLinesTest, WritesNothingInPlaceWhereSpaceCannotBeReserved) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "old content\r\n");
+    std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
+    const std::string path = folder.file("list.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!failSystemCall(SYS_fallocate, EOPNOTSUPP)) {
+            _exit(2);
+        }
+        const FileOutcome outcome = writeLines(path, sourceOf(kLines));
+        _exit(outcome.status == FileStatus::Failed && outcome.error == EOPNOTSUPP ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the filter could not be installed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail for want of a reservation";
+    EXPECT_EQ(folder.read("list.txt"), "old content\r\n");
+}
+
+TEST(WriteLinesTest, TheReplacementKeepsTheExtendedAttributes) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "old\r\n");
+    const std::string path = folder.file("list.txt");
+    constexpr std::string_view kValue = "kept";
+    if (setxattr(path.c_str(), "user.skarmo", kValue.data(), kValue.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+    }
+    const ino_t inode = statusOf(path).st_ino;
+    EXPECT_TRUE(wrote(path));
+    EXPECT_NE(statusOf(path).st_ino, inode);
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.skarmo", value, sizeof value),
+              static_cast<ssize_t>(kValue.size()));
+    EXPECT_EQ(std::string_view(value), kValue);
+    EXPECT_EQ(folder.read("list.txt"), kWritten);
+}
+
+// A writer who may not give the new file the old one's owner writes the old one in place.
+TEST(WriteLinesTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the file and the writer two owners";
+    }
+    constexpr uid_t kWriter = 65534;
+    constexpr uid_t kFileOwner = 65533;
+    const testing::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "writers");
+    const std::string file = (folder.path() / "writers" / "list.txt").string();
+    ASSERT_EQ(chown((folder.path() / "writers").c_str(), kWriter, kWriter), 0);
+    folder.write("writers/list.txt", "old content\r\n");
+    ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    const ino_t inode = statusOf(file).st_ino;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = setgid(kWriter) == 0 && setuid(kWriter) == 0;
+        _exit(dropped && wrote(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(statusOf(file).st_ino, inode);
+    EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
+    EXPECT_EQ(folder.read("writers/list.txt"), kWritten);
 }
 
 TEST(WriteLinesTest, FailsInAMissingFolderAndForAFolderName) {
