@@ -17,9 +17,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from frame_checks import BLACK, FRAME, scaled_down, wait_for_view, whole_multiple  # noqa: E402
-from game_window_test import CAPTION, FIRST_STATUS, PLAYER_MARK  # noqa: E402
+from game_window_test import FIRST_STATUS, PLAYER_MARK  # noqa: E402
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
+from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
 ICON_SIZE = 64
 
@@ -56,7 +56,7 @@ def main():
     reader = ScreenText(font_source)
     with tempfile.TemporaryDirectory() as folder, XServer() as server:
         with server.launch([binary], cwd=folder) as program:
-            window = server.find_window(CAPTION)
+            window = server.find_window(game_caption(binary))
             size = server.window_size(window)
             if size != FRAME:
                 raise HarnessError(f"the window opens at {size[0]} x {size[1]}, not 640 x 480")

@@ -16,10 +16,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from Xlib import X, XK, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
-from game_window_test import (CAPTION, FIRST_STATUS, HELP_PAGE, MAKER, MAKER_COLUMN,  # noqa: E402
+from game_window_test import (FIRST_STATUS, HELP_PAGE, MAKER, MAKER_COLUMN,  # noqa: E402
                               PROMPT_ROW, QUESTION, SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
-from xharness import XServer, run_main  # noqa: E402
+from xharness import XServer, game_caption, run_main  # noqa: E402
 
 FLOOD = 10000
 # Requests sent between flushes: the X server takes them as fast as it can read them.
@@ -48,7 +48,7 @@ def main():
     reader = ScreenText(font_source)
     with tempfile.TemporaryDirectory() as folder, XServer() as server:
         with server.launch([binary], cwd=folder) as program:
-            window = server.find_window(CAPTION)
+            window = server.find_window(game_caption(binary))
             server.focus(window)
             game = Game(server, window, reader, SPRITE_MARKS)
             game.wait_for_row(58, " " * (MAKER_COLUMN - 1) + MAKER)

@@ -63,6 +63,16 @@ def _posix_regex_literal(text):
     return re.sub(r"([.\[\]{}()\\*+?^$|])", r"\\\1", text)
 
 
+def game_caption(game):
+    """The caption of the game's window: the version comes from the executable itself."""
+    result = subprocess.run([game, "--version"], stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=DEFAULT_TIMEOUT)
+    words = result.stdout.split()
+    if result.returncode != 0 or len(words) != 2 or words[0] != "skarmo":
+        raise HarnessError(f"{game} --version says {result.stdout!r} ({result.returncode})")
+    return f"Skarmo v{words[1]}"
+
+
 class Capture:
     """What a window showed at one moment: its size and its pixels as 0xRRGGBB."""
 
