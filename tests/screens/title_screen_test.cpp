@@ -10,6 +10,7 @@
 #include "game/board_view.h"
 #include "game/sprite.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/key_texts.h"
 #include "platform/platform.h"
 #include "screens/pictures.h"
 #include "support/game_fixture.h"
@@ -21,8 +22,8 @@ using platform::Colour;
 using platform::kBlack;
 using platform::kWhite;
 
-const std::string kEscape = "\x1B";
-const std::string kClose = "\xFFk";
+using platform::keys::kClose;
+using platform::keys::kEscape;
 const std::string kPrompt = " Play ascii [A] or graphical [G]?";
 
 // The page after the prompt, row by row; a sprite cell reads as '?', as it matches no glyph.
@@ -209,8 +210,16 @@ TEST_F(TitleScreenTest, OnlyAOrGInEitherCaseChoosesTheMode) {
         std::int32_t asciiMode;
         bool allTaken = true;
     };
-    const std::vector<std::string> ignored = {kEscape, "\xFFH", "\xFFP", "\xFFK", "\xFFM",
-                                              "8",     "2",     "5",     kClose,  "x"};
+    const std::vector<std::string> ignored = {kEscape,
+                                              platform::keys::kUp,
+                                              platform::keys::kDown,
+                                              platform::keys::kLeft,
+                                              platform::keys::kRight,
+                                              "8",
+                                              "2",
+                                              "5",
+                                              kClose,
+                                              "x"};
     std::vector<std::string> ignoredThenA = ignored;
     ignoredThenA.emplace_back("a");
     const Case cases[] = {
