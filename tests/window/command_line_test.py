@@ -69,9 +69,10 @@ def check_no_display(game):
         ours = [line for line in result.stderr.splitlines() if line.startswith("skarmo")]
         if (result.returncode != 1 or len(ours) != 1 or not ours[0].startswith(NO_DISPLAY)
                 or len(ours[0]) == len(NO_DISPLAY) or result.stdout):
-            raise HarnessError(f"with DISPLAY={display} the game exits {result.returncode}, "
+            raise HarnessError(f"with DISPLAY={display!r} the game exits {result.returncode}, "
                                f"stdout {result.stdout!r}, stderr {result.stderr!r}")
-        print(f"ok: with DISPLAY={display} the game exits 1 and says {ours[0]!r}", flush=True)
+        where = "DISPLAY unset" if display is None else f"DISPLAY={display}"
+        print(f"ok: with {where} the game exits 1 and says {ours[0]!r}", flush=True)
 
 
 def main():
