@@ -216,16 +216,22 @@ TEST_F(DummySdlBackend, WithoutAVideoDriverNoWindowOpensAndTheRestStaysHarmless)
     EXPECT_FALSE(newestFrame().has_value());
 }
 
-TEST_F(DummySdlBackend, ABackendThatAllowsNoInvisibleDriverRefusesTheDummyOne) {
+TEST_F(DummySdlBackend, ABackendThatAllowsNoInvisibleDriverRefusesEachOfThem) {
     std::vector<std::uint32_t> pixels = patternFrame(7);
-    SdlBackend backend;
+    for (const char* driver : {"dummy", "evdev", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        ASSERT_EQ(setenv("SDL_VIDEODRIVER", driver, 1), 0);
+        SdlBackend backend;
+        const bool opened = backend.openWindow(frameOf(pixels));
+        ASSERT_EQ(setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
 
-    EXPECT_FALSE(backend.openWindow(frameOf(pixels)));
-    EXPECT_EQ(backend.failure(),
-              "no display to open the window on: SDL's video driver is \"dummy\", which shows "
-              "no window");
-    backend.present();
-    EXPECT_FALSE(newestFrame().has_value());
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(backend.failure(), std::string("no display to open the window on: SDL's video "
+                                                 "driver is \"") +
+                                         driver + "\", which shows no window");
+        backend.present();
+        EXPECT_FALSE(newestFrame().has_value());
+    }
 
     // Refusing leaves SDL shut down, so that a backend that allows the driver opens after it.
     SdlBackend allowed(kDummyAllowed);

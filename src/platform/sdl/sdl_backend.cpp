@@ -23,8 +23,9 @@ namespace {
 // caller waits again.
 constexpr int kIdleWaitMs = 100;
 
-// The video drivers that open no window on any screen.
-constexpr std::array<std::string_view, 2> kInvisibleDrivers{"offscreen", "dummy"};
+// The video drivers that open no window on any screen; "evdev" is the dummy driver that reads
+// the console's input devices.
+constexpr std::array<std::string_view, 3> kInvisibleDrivers{"offscreen", "dummy", "evdev"};
 
 bool isInvisible(std::string_view driver) {
     return std::ranges::find(kInvisibleDrivers, driver) != kInvisibleDrivers.end();

@@ -21,7 +21,8 @@ struct SdlWindowOptions {
     // The window's class on X11 and its app id on Wayland, which a desktop entry's
     // StartupWMClass names; empty leaves SDL's choice, the executable's name.
     std::string windowClass{};
-    // SDL's offscreen and dummy video drivers open a window that nobody sees: without this the
+    // SDL's offscreen and dummy video drivers (the latter also as "evdev") open a window that
+    // nobody sees: without this the
     // backend refuses them, so that a game with no display fails instead of playing blind.
     bool allowInvisibleDrivers = false;
 };
