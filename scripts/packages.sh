@@ -3,7 +3,7 @@
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpng-dev fonts-pc)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils
     python3 python3-xlib clang-format clang-tidy clang libclang-rt-14-dev openbox
-    desktop-file-utils appstream dpkg-dev file man-db)
+    desktop-file-utils appstream dpkg-dev file man-db lintian git acl)
 # The browser version: its compiler, and node, which runs its tests and, with Debian's
 # Chromium, the browser tests (playwright-core comes from npm, by tests/web/package-lock.json).
 WEB_PACKAGES=(emscripten nodejs)

@@ -9,23 +9,31 @@ target_link_options(skarmo_tests PRIVATE
 set_target_properties(skarmo_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "${SKARMO_NODE};--no-experimental-fetch")
 
-# What emscripten's runtime has no counterpart of: flock() is a stub and there are no threads
-# (the browser's lock is the Web Locks API, which the browser tests take); no fork(); no
-# /dev/full; no FIFOs, and device nodes without a driver that its file system cannot open; a
-# folder that may not be searched hides its names (ENOENT, not EACCES); and permission bits
-# bind root too, so a test cannot read back the file it made unreadable.
+# What emscripten's runtime has no counterpart of: there are no threads and no fork(); file
+# locks are stubs (the browser's lock is the Web Locks API, which the browser tests take);
+# chown() keeps no owner or group; readlinkat() answers a link's target resolved to a whole path
+# (11 bytes for the link "file" in /tmp/d), and the tests that follow links fail on it; no
+# /dev/full; no FIFOs, and device nodes without a driver that its file system cannot open;
+# permission bits bind root too, so a test cannot read back the file it made unreadable; no
+# limits on address space.
 set(cannot_run_under_node
-    FolderLockTest.*
+    TableTurnTest.*
     HighScoresTest.GamesEndingAtOnceInOneFolderAllKeepTheirEntries
+    HighScoresTest.TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirLoad
+    StringListMemoryTest.AListWhoseCopyDoesNotFitInMemoryIsSavedWhole
+    StringListTemporaryTest.TheNextSaveRemovesATemporaryThatAKilledSaveLeft
     Temporaries/StringListSaveFaultTest.ASaveKilledBeforeTheRenameKeepsTheOldFile/*
+    FolderIsSharedTest.AFolderIsSharedWhenAnotherUserMayWriteIt
+    OpenByRuleTest.LinksAreFollowedOnlyWhereNoOtherUserMayWrite
+    HighScoresTest.ALinkedFileIsUpdatedThroughTheLink
+    StringListFileTest.LoadFollowsASymbolicLinkToAFile
+    StringListFileTest.SaveUpdatesASymbolicLinksTarget
     TextFileTest.AFullDeviceIsReportedWhenTheFileIsClosed
     StringListFileTest.SaveReportsAFullDisk
-    FileNamesTest.WhateverStandsUnderANameExistsAndOnlyAMissingNameDoesNot
     StringListFileTest.SaveNeverReplacesAFifoOrADirectory
     NotARegularFile/StringListLoadFailureTest.FailsAtOnceAndEmptiesTheList/Fifo
     NotARegularFile/StringListLoadFailureTest.FailsAtOnceAndEmptiesTheList/DeviceNode
     StandIns/NotARegularFileTest.IsLeftAsItWasAndTheTableShowsTheNewEntryAlone/Device
-    FileNamesTest.ANameThatCannotBeLookedUpCountsAsStanding
     HighScoresTest.AFileThatCannotBeReadKeepsItsEntries)
 list(JOIN cannot_run_under_node ":" excluded)
 gtest_discover_tests(skarmo_tests

@@ -1,27 +1,21 @@
 #include "platform/backend.h"
 
-#include "platform/folder_lock.h"
-
 namespace skarmo::platform {
 namespace {
 
-// On a desktop the folder's files are the shared ones themselves: the lock is all it takes.
-class FolderFileLock : public HeldLock {
+class NoLock : public HeldLock {
 public:
-    bool held() const override { return lock_.held(); }
-
-private:
-    FolderLock lock_;
+    bool held() const override { return true; }
 };
 
 }  // namespace
 
-std::unique_ptr<HeldLock> lockFolderFile() {
-    return std::make_unique<FolderFileLock>();
+std::unique_ptr<HeldLock> noLock() {
+    return std::make_unique<NoLock>();
 }
 
 std::unique_ptr<HeldLock> Backend::lockWorkingFolder() {
-    return lockFolderFile();
+    return noLock();
 }
 
 }  // namespace skarmo::platform

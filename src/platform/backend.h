@@ -23,8 +23,8 @@ public:
     virtual bool held() const = 0;
 };
 
-// The working folder's own file lock (FolderLock), as a HeldLock.
-std::unique_ptr<HeldLock> lockFolderFile();
+// The lock that stands for none: the holder goes on as if it held one.
+std::unique_ptr<HeldLock> noLock();
 
 // What a window system provides. The text grid, the screen lock, the key-wait rules and the
 // timing of presents live above this, once, for every backend.
@@ -52,10 +52,12 @@ public:
     // Seconds from an arbitrary origin, never decreasing.
     virtual double clockSeconds() = 0;
 
-    // Takes the lock under which programs sharing the working folder read and replace its
-    // files, bounded as FolderLock is; once it is taken the folder's files are those the last
-    // holder left. Destroying the result releases it, once this program's changes are where
-    // the next holder will find them. By default the folder's own file lock (FolderLock).
+    // Takes the lock under which programs that share the working folder through this backend
+    // read and replace its files, waiting at most 2 seconds for another holder; once it is
+    // taken the folder's files are those the last holder left. Destroying the result releases
+    // it, once this program's changes are where the next holder will find them. By default
+    // none: where the working folder is the shared one itself, each file's own turn
+    // (TableTurn) is the lock.
     virtual std::unique_ptr<HeldLock> lockWorkingFolder();
 };
 

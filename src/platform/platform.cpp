@@ -239,7 +239,7 @@ double clockSeconds() {
 
 WorkingFolderLock::WorkingFolderLock() {
     Backend* backend = services().backend;
-    lock_ = backend != nullptr ? backend->lockWorkingFolder() : lockFolderFile();
+    lock_ = backend != nullptr ? backend->lockWorkingFolder() : noLock();
 }
 
 WorkingFolderLock::~WorkingFolderLock() = default;

@@ -107,10 +107,10 @@ double clockSeconds();
 
 // --- Working folder -------------------------------------------------------------------------
 
-// Holds, for its lifetime, the lock under which programs sharing the working folder take turns
-// at reading and replacing its files, as the installed backend provides it (the folder's own
-// file lock when none is installed). Once it is taken the folder's files are those the last
-// holder left; at its end this program's changes are where the next holder will find them.
+// Holds, for its lifetime, the lock under which programs sharing the working folder through
+// the installed backend take turns at reading and replacing its files (none without a
+// backend). Once it is taken the folder's files are those the last holder left; at its end
+// this program's changes are where the next holder will find them.
 class WorkingFolderLock {
 public:
     WorkingFolderLock();

@@ -28,29 +28,15 @@ constexpr std::uint64_t kTurns = 1'000'000;
 constexpr std::uint64_t kFirstReading = 10'000;
 constexpr long kAllowedGrowth = 1024 * 1024;
 
-const std::array<std::string, 12> kStepKeys = {"8",
-                                               "2",
-                                               "4",
-                                               "6",
-                                               "7",
-                                               "9",
-                                               "1",
-                                               "3",
-                                               platform::keys::kUp,
-                                               platform::keys::kDown,
-                                               platform::keys::kLeft,
-                                               platform::keys::kRight};
-const std::array<std::string, 9> kOtherKeys = {"x",
-                                               "5",
-                                               "\r",
-                                               " ",
-                                               "y",
-                                               platform::keys::kHome,
-                                               platform::keys::kEnd,
-                                               platform::keys::kPageUp,
-                                               platform::keys::kPageDown};
-using platform::keys::kClose;
-using platform::keys::kEscape;
+namespace keys = platform::keys;
+const std::array<std::string, 12> kStepKeys = {
+    "8", "2", "4", "6", "7", "9", "1", "3", keys::kUp, keys::kDown, keys::kLeft, keys::kRight,
+};
+const std::array<std::string, 9> kOtherKeys = {
+    "x", "5", "\r", " ", "y", keys::kHome, keys::kEnd, keys::kPageUp, keys::kPageDown,
+};
+using keys::kClose;
+using keys::kEscape;
 
 long residentBytes() {
     std::ifstream statm("/proc/self/statm");

@@ -25,8 +25,9 @@ using testing::put;
 using testing::putPlayer;
 using testing::putRobots;
 
-using platform::keys::kClose;
-using platform::keys::kEscape;
+namespace keys = platform::keys;
+using keys::kClose;
+using keys::kEscape;
 
 using TurnLoopTest = testing::PlayFixture;
 
@@ -34,8 +35,8 @@ TEST_F(TurnLoopTest, KeysOutsideTheTableTakeNoTurnAndDrawNothing) {
     putPlayer({20, 20});
     putRobots({GridPoint(30, 20)});
     const std::uint64_t frames = backend.frameCount();
-    backend.type({"5", "x", "\r", platform::keys::kHome, platform::keys::kEnd,
-                  platform::keys::kPageUp, platform::keys::kPageDown, "t\xFF", "", kEscape});
+    backend.type({"5", "x", "\r", keys::kHome, keys::kEnd, keys::kPageUp, keys::kPageDown, "t\xFF",
+                  "", kEscape});
     EXPECT_EQ(runTurnLoop(), TurnOutcome::Continue);
     EXPECT_EQ(backend.frameCount(), frames);
     EXPECT_EQ(roster.at(1).getX(), 30);
@@ -50,18 +51,9 @@ TEST_F(TurnLoopTest, EveryTableKeyStepsInItsDirection) {
         int dy;
     };
     const std::vector<Case> cases = {
-        {platform::keys::kUp, 0, -1},
-        {"8", 0, -1},
-        {platform::keys::kDown, 0, 1},
-        {"2", 0, 1},
-        {platform::keys::kRight, 1, 0},
-        {"6", 1, 0},
-        {platform::keys::kLeft, -1, 0},
-        {"4", -1, 0},
-        {"7", -1, -1},
-        {"9", 1, -1},
-        {"1", -1, 1},
-        {"3", 1, 1},
+        {keys::kUp, 0, -1},   {"8", 0, -1}, {keys::kDown, 0, 1},  {"2", 0, 1},
+        {keys::kRight, 1, 0}, {"6", 1, 0},  {keys::kLeft, -1, 0}, {"4", -1, 0},
+        {"7", -1, -1},        {"9", 1, -1}, {"1", -1, 1},         {"3", 1, 1},
     };
     for (const Case& c : cases) {
         board.fill(CellKind::Empty);

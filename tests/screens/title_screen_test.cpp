@@ -22,8 +22,9 @@ using platform::Colour;
 using platform::kBlack;
 using platform::kWhite;
 
-using platform::keys::kClose;
-using platform::keys::kEscape;
+namespace keys = platform::keys;
+using keys::kClose;
+using keys::kEscape;
 const std::string kPrompt = " Play ascii [A] or graphical [G]?";
 
 // The page after the prompt, row by row; a sprite cell reads as '?', as it matches no glyph.
@@ -210,16 +211,8 @@ TEST_F(TitleScreenTest, OnlyAOrGInEitherCaseChoosesTheMode) {
         std::int32_t asciiMode;
         bool allTaken = true;
     };
-    const std::vector<std::string> ignored = {kEscape,
-                                              platform::keys::kUp,
-                                              platform::keys::kDown,
-                                              platform::keys::kLeft,
-                                              platform::keys::kRight,
-                                              "8",
-                                              "2",
-                                              "5",
-                                              kClose,
-                                              "x"};
+    const std::vector<std::string> ignored = {
+        kEscape, keys::kUp, keys::kDown, keys::kLeft, keys::kRight, "8", "2", "5", kClose, "x"};
     std::vector<std::string> ignoredThenA = ignored;
     ignoredThenA.emplace_back("a");
     const Case cases[] = {

@@ -105,6 +105,18 @@ export class Game {
   constructor(page) {
     this.page = page;
     this.cdp = null;
+    // What the page reported as going wrong, for the messages of failed waits.
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(error.message));
+    page.on('console', (message) => {
+      if (message.type() === 'error') {
+        this.errors.push(message.text());
+      }
+    });
+  }
+
+  problems() {
+    return this.errors.length ? `; the page reported: ${this.errors.join(' | ')}` : '';
   }
 
   async cells() {
@@ -130,7 +142,7 @@ export class Game {
     return waitFor(async () => {
       cells = await this.cells();
       return accept(cells) ? cells : false;
-    }, async () => `${what}; the screen reads:\n${screenText(cells)}`);
+    }, async () => `${what}${this.problems()}; the screen reads:\n${screenText(cells)}`);
   }
 
   async press(key) {

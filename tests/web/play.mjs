@@ -64,7 +64,9 @@ export async function backToABoard(game, watch = new TableWatch()) {
 async function playTurn(game, send) {
   const before = await game.presents();
   await send();
-  await waitFor(async () => (await game.presents()) > before, async () => 'a present after the key');
+  await waitFor(async () => (await game.presents()) > before,
+                async () => `a present after the key${game.problems()}; the screen reads:\n${
+                  screenText(await game.cells())}`);
   return game.cells();
 }
 
@@ -123,7 +125,9 @@ export async function checkNoTurn(game, send, label) {
   // A step that moves nothing the next turn depends on: into the board's edge or debris is
   // not certain, so the teleport is the probe; exactly one turn must follow both keys.
   await game.press('t');
-  await waitFor(async () => (await game.presents()) > before, async () => 'the teleport drawn');
+  await waitFor(async () => (await game.presents()) > before,
+                async () => `the teleport drawn${game.problems()}; the screen reads:\n${
+                  screenText(await game.cells())}`);
   const cells = await game.cells();
   if (classify(cells) === 'board') {
     assert.equal(await game.presents(), before + 1, `${label}: takes no turn`);

@@ -1,0 +1,84 @@
+#include "platform/libc_gaps.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef __EMSCRIPTEN__
+#include <sys/xattr.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+
+namespace skarmo::platform {
+
+#ifdef __EMSCRIPTEN__
+// One page runs one program at a time on its file system, and the pages that share it take
+// turns under the backend's lock: nothing can stand up between the look and the rename.
+int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
+    struct stat standing {};
+    if (fstatat(toFolder, to, &standing, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return renameat(fromFolder, from, toFolder, to);
+}
+
+int nextUser(passwd* entry, char* buffer, std::size_t size, passwd** user) {
+    static_cast<void>(entry);
+    static_cast<void>(buffer);
+    static_cast<void>(size);
+    *user = getpwent();
+    return *user != nullptr ? 0 : ENOENT;
+}
+}  // namespace skarmo::platform
+
+// Its files live in memory, where there is no space to run out of and to reserve, and carry no
+// extended attributes.
+extern "C" {
+int fallocate(int file, int mode, off_t offset, off_t length) {
+    static_cast<void>(file);
+    static_cast<void>(mode);
+    static_cast<void>(offset);
+    static_cast<void>(length);
+    return 0;
+}
+
+ssize_t flistxattr(int file, char* names, size_t size) {
+    static_cast<void>(file);
+    static_cast<void>(names);
+    static_cast<void>(size);
+    return 0;
+}
+
+ssize_t fgetxattr(int file, const char* name, void* value, size_t size) {
+    static_cast<void>(file);
+    static_cast<void>(name);
+    static_cast<void>(value);
+    static_cast<void>(size);
+    errno = ENODATA;
+    return -1;
+}
+
+int fsetxattr(int file, const char* name, const void* value, size_t size, int flags) {
+    static_cast<void>(file);
+    static_cast<void>(name);
+    static_cast<void>(value);
+    static_cast<void>(size);
+    static_cast<void>(flags);
+    errno = ENOTSUP;
+    return -1;
+}
+}
+
+namespace skarmo::platform {
+#else
+int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
+    return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+}
+
+int nextUser(passwd* entry, char* buffer, std::size_t size, passwd** user) {
+    return getpwent_r(entry, buffer, size, user);
+}
+#endif
+
+}  // namespace skarmo::platform
