@@ -2,9 +2,9 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {classify, kQuestion, launchBrowser, openSite, readBoard, reference, statusLine,
+import {kQuestion, launchBrowser, openSite, readBoard, reference, statusLine,
         waitFor} from './harness.mjs';
-import {checkNoTurn, kDigits, stepAndCheck} from './play.mjs';
+import {backToABoard, checkTurns, kDigits, stepAndCheck} from './play.mjs';
 import {firstDifference, rowText} from './screen.mjs';
 import {shoot} from './shots.mjs';
 
@@ -75,17 +75,15 @@ for (const mode of ['a', 'g']) {
                              `keypad ${digit} with NumLock off`);
         }
         for (const digit of ['7', '9', '1', '3']) {
-          await checkNoTurn(game, () => game.press(`Numpad${digit}`),
-                            `keypad ${digit} with NumLock off`);
+          await checkTurns(game, () => game.press(`Numpad${digit}`), 0,
+                           `keypad ${digit} with NumLock off`);
         }
         for (const key of ['t', 'T']) {
-          await checkNoTurn(game, async () => {}, `the teleport ${key}`);
+          await checkTurns(game, () => game.press(key), 1, `the teleport ${key}`);
         }
 
         // Escape gives up the game: the question, "y" a new board, "n" the end.
-        if (classify(await game.cells()) !== 'board') {
-          await game.waitForState('board');
-        }
+        await backToABoard(game);
         await game.press('Escape');
         const question = await game.waitForState('question');
         assert.equal(rowText(question, 2).trimEnd(), kQuestion);
@@ -113,16 +111,16 @@ test('the browser keeps its own keys, and the game\'s keys do nothing else', asy
     await game.waitForState('board');
     const prevented = () => game.page.evaluate(() => window.__prevented.at(-1));
     // Ctrl+T would teleport if it reached the game.
-    await checkNoTurn(game, () => game.press('Control+t'), 'Ctrl+T');
-    await checkNoTurn(game, () => game.press('Meta+t'), 'Cmd+T');
-    await checkNoTurn(game, async () => {
+    await checkTurns(game, () => game.press('Control+t'), 0, 'Ctrl+T');
+    await checkTurns(game, () => game.press('Meta+t'), 0, 'Cmd+T');
+    await checkTurns(game, async () => {
       await game.press('F12');
       assert.equal(await prevented(), false, 'F12 still opens the browser\'s tools');
-    }, 'F12');
-    await checkNoTurn(game, async () => {
+    }, 0, 'F12');
+    await checkTurns(game, async () => {
       await game.press('Alt+Enter');
       assert.equal(await prevented(), true);
-    }, 'Alt+Enter');
+    }, 0, 'Alt+Enter');
     await waitFor(() => game.page.evaluate(() => document.fullscreenElement !== null),
                   async () => 'full screen after Alt+Enter');
     await stepAndCheck(game, () => game.press('ArrowDown'), 'down', 'the down arrow');

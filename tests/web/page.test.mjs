@@ -2,8 +2,8 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {classify, launchBrowser, openSite, readBoard, reference, waitFor} from './harness.mjs';
-import {checkNoTurn, kDigits, stepAndCheck} from './play.mjs';
+import {launchBrowser, openSite, reference, waitFor} from './harness.mjs';
+import {backToABoard, checkTurns, kDigits, stepAndCheck} from './play.mjs';
 import {firstDifference} from './screen.mjs';
 import {shoot} from './shots.mjs';
 
@@ -45,12 +45,9 @@ test('a touch screen shows the pad, whose taps play the game; a desktop shows no
       await stepAndCheck(game, () => game.page.tap(`#pad button[data-key="${digit}"]`), direction,
                          `the pad's ${direction}`);
     }
-    await checkNoTurn(game, async () => {}, 'the pad\'s teleport');
-    const before = readBoard(await game.cells());
-    await game.page.tap('#pad button[data-key="t"]');
-    await game.screenWhere((cells) => classify(cells) !== 'board' ||
-                           JSON.stringify(readBoard(cells).player) !== JSON.stringify(before.player),
-                           'the player teleported by the pad');
+    await checkTurns(game, () => game.page.tap('#pad button[data-key="t"]'), 1,
+                     'the pad\'s teleport');
+    await backToABoard(game);
     await game.page.tap('#pad button[data-key="Escape"]');
     await game.waitForState('question');
   } finally {

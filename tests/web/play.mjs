@@ -85,7 +85,7 @@ function robotWithinReach(board, x, y) {
 // One step by a key that the key table maps to `direction`, checked against the rules on the
 // board read before it. Returns the screen afterwards, a board again (a lost game is replayed).
 export async function stepAndCheck(game, send, direction, label) {
-  const before = await game.cells();
+  const before = await backToABoard(game);
   const board = readBoard(before);
   const status = statusLine(before);
   assert.ok(board.player, `${label}: no player on the board before the step`);
@@ -116,24 +116,24 @@ export async function stepAndCheck(game, send, direction, label) {
   return after;
 }
 
-// A key that takes no turn: nothing is drawn for it. Shown by a step after it, whose turn is
-// the only one drawn.
-export async function checkNoTurn(game, send, label) {
+// Sends `send`, which should play `turns` turns (0 for a key that takes none), then a teleport
+// as a probe: once the probe's turn is drawn, `send` has had its effect, and each turn drew
+// exactly one frame. A game lost on the way is replayed.
+export async function checkTurns(game, send, turns, label) {
+  await backToABoard(game);
   const before = await game.presents();
-  const board = readBoard(await game.cells());
   await send();
-  // A step that moves nothing the next turn depends on: into the board's edge or debris is
-  // not certain, so the teleport is the probe; exactly one turn must follow both keys.
   await game.press('t');
-  await waitFor(async () => (await game.presents()) > before,
-                async () => `the teleport drawn${game.problems()}; the screen reads:\n${
-                  screenText(await game.cells())}`);
+  await waitFor(async () => (await game.presents()) >= before + turns + 1,
+                async () => `the turns of ${label} and the teleport drawn${game.problems()}; ` +
+                            `the screen reads:\n${screenText(await game.cells())}`);
   const cells = await game.cells();
   if (classify(cells) === 'board') {
-    assert.equal(await game.presents(), before + 1, `${label}: takes no turn`);
+    assert.equal(await game.presents(), before + turns + 1, `${label}: ${turns} turns`);
     assert.ok(readBoard(cells).player, `${label}: the board still shows the player`);
+  } else {
+    await backToABoard(game);
   }
-  return board;
 }
 
 // Plays until the game is lost with points on the board: alternate steps left and right, so
