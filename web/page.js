@@ -69,15 +69,15 @@ var Module = (function () {
     }
   });
 
-  document.addEventListener('skarmo-ended', function () {
-    document.getElementById('ended').hidden = false;
+  // The run's exit code: 0 after the player's "N", otherwise the game found no canvas.
+  document.addEventListener('skarmo-ended', function (event) {
+    var ended = document.getElementById('ended');
+    if (event.detail !== 0) {
+      ended.textContent = 'The game could not start: this browser gives it no canvas to draw on.';
+    }
+    ended.hidden = false;
     pad.hidden = true;
-    document.documentElement.dataset.game = 'ended';
   });
-
-  game.onRuntimeInitialized = function () {
-    document.documentElement.dataset.game = 'running';
-  };
 
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', function () {
