@@ -17,8 +17,8 @@ export const buildDir = path.resolve(process.env.SKARMO_WEB_BUILD ||
 export const siteDir = path.join(buildDir, 'site');
 const referenceDir = path.join(buildDir, 'reference');
 
-export const kTimeout = 30000;
-export const kPoll = 20;
+const kTimeout = 30000;
+const kPoll = 20;
 
 const words = (name) => {
   const bytes = readFileSync(path.join(referenceDir, name));
@@ -83,13 +83,10 @@ export async function openSite(browser, contextOptions = {}) {
   const context = await browser.newContext({viewport: {width: 1300, height: 1000},
                                             ...contextOptions});
   await context.addInitScript(instrument);
-  const pages = [];
   const open = async () => {
     const page = await context.newPage();
     await page.goto(server.url);
-    const game = new Game(page);
-    pages.push(game);
-    return game;
+    return new Game(page);
   };
   const close = async () => {
     await context.close();
@@ -159,10 +156,6 @@ export class Game {
     await this.cdp.send('Input.dispatchKeyEvent',
                         {type: 'keyDown', text: digit, unmodifiedText: digit, ...event});
     await this.cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', ...event});
-  }
-
-  async state() {
-    return classify(await this.cells());
   }
 
   async waitForState(wanted) {

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {classify, readBoard, screenText, statusLine, tableLines, waitFor} from './harness.mjs';
 
-export const kSteps = {
+const kSteps = {
   up: {x: 0, y: -1},
   down: {x: 0, y: 1},
   left: {x: -1, y: 0},
@@ -21,6 +21,8 @@ export const kDigits = {
 };
 
 const kLastPlayerRow = 56;
+// "Score: ", the score in 10, " Level: ", the level in 3.
+const kEntryLength = 28;
 
 // The table as last seen, in whichever page of a site: every page shows the one table.
 export class TableWatch {
@@ -165,12 +167,7 @@ export async function tableAfterPicture(game) {
 // only have grown in the last turn, its level not.
 export function assertEntryOf(line, status) {
   const parsed = /^Score: +(\d+) Level: +(\d+)$/.exec(line);
-  assert.ok(parsed && line.length === entryLine(1, 1).length, `'${line}' is no entry line`);
+  assert.ok(parsed && line.length === kEntryLength, `'${line}' is no entry line`);
   assert.ok(Number(parsed[1]) >= status.score && Number(parsed[2]) === status.level,
             `'${line}' is not the entry of a game lost at ${JSON.stringify(status)}`);
-}
-
-// The entry line the game makes from a score and a level.
-export function entryLine(score, level) {
-  return `Score: ${String(score).padStart(10)} Level: ${String(level).padStart(3)}`;
 }

@@ -3,11 +3,9 @@
 // sprite where they are one of the game's sprites on black, and the pixels themselves otherwise.
 // The same code reads the canvas (inside the page) and the headless backend's frames (here).
 
-export const kColumns = 80;
-export const kRows = 60;
+const kColumns = 80;
 const kWidth = 640;
-const kCell = 8;
-export const kSpriteNames = ['robot', 'debris', 'exit', 'player'];
+const kSpriteNames = ['robot', 'debris', 'exit', 'player'];
 
 // The tables the reader needs, from the reference folder's font and sprites: plain data, so
 // that they can be handed to the page.
@@ -28,7 +26,7 @@ export function readerTables(fontBytes, spriteWords) {
   return {glyphs, sprites};
 }
 
-// `rgbAt(px, py)` gives a pixel as 0xRRGGBB. Returns kRows * kColumns cells, row after row.
+// `rgbAt(px, py)` gives a pixel as 0xRRGGBB. Returns the 60 * 80 cells, row after row.
 // Self-contained, so that the page can run it from its source.
 export function readCells(rgbAt, tables) {
   const preference = (code) => (code >= 32 && code < 127 ? code : 256 + code);
@@ -119,5 +117,3 @@ export function firstDifference(expected, actual) {
 export function readFrameWords(words, tables) {
   return readCells((px, py) => words[py * kWidth + px] & 0xFFFFFF, tables);
 }
-
-export {kCell, kWidth};

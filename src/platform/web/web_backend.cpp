@@ -26,7 +26,7 @@ void skarmo_web_announce_end(int exitCode);
 namespace skarmo::platform {
 namespace {
 
-// As long as FolderLock waits for another holder on a desktop.
+// As long as the table's turn waits for another holder on a desktop.
 constexpr int kLockPatienceMs = 2000;
 // Longer than any key name or character a browser gives.
 constexpr int kKeyNameSize = 64;
@@ -104,7 +104,7 @@ void WebBackend::sleepMilliseconds(int milliseconds) {
     }
 }
 
-// Milliseconds since the page's start, at the browser's finest resolution.
+// The page's clock, from its start, at the browser's finest resolution.
 double WebBackend::clockSeconds() {
     return emscripten_get_now() / 1000.0;
 }
