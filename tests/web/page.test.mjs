@@ -55,7 +55,7 @@ test('a touch screen shows the pad, whose taps play the game; a desktop shows no
   }
 });
 
-test('after one visit the game starts with the server gone', async () => {
+test('the site is installable, and after one visit the game starts with the server gone', async () => {
   const site = await openSite(browser);
   try {
     const game = await site.open();
@@ -67,6 +67,20 @@ test('after one visit the game starts with the server gone', async () => {
       return Boolean(navigator.serviceWorker.controller && cache &&
                      await cache.match('skarmo.wasm'));
     }), async () => 'the site cached and the page controlled by its worker');
+    // Installable: the manifest names the game, stands alone, and has its icon at both sizes.
+    const manifest = await game.page.evaluate(async () => {
+      const found = await (await fetch('manifest.webmanifest')).json();
+      const sizes = await Promise.all(found.icons.map((icon) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+        image.onerror = () => resolve('unreadable');
+        image.src = icon.src;
+      })));
+      return {name: found.name, display: found.display, declared: found.icons.map((i) => i.sizes),
+              sizes};
+    });
+    assert.deepEqual(manifest, {name: 'Skarmo', display: 'standalone',
+                                declared: ['192x192', '512x512'], sizes: ['192x192', '512x512']});
     await site.server.stop();
     await game.page.reload();
     await splashShown(game);
@@ -77,7 +91,7 @@ test('after one visit the game starts with the server gone', async () => {
   }
 });
 
-test('the frame is shown at the largest whole multiple that fits, or scaled down whole', async () => {
+test('the frame has the focus and is shown at the largest whole multiple that fits, or scaled down whole', async () => {
   const cases = [
     {viewport: {width: 1300, height: 1000}, width: 1280, height: 960},
     {viewport: {width: 500, height: 400}, width: 500, height: 375},
@@ -88,6 +102,12 @@ test('the frame is shown at the largest whole multiple that fits, or scaled down
   try {
     const game = await site.open();
     await splashShown(game);
+    // The game has the focus at load, and again after a click anywhere on the page.
+    const focused = () => game.page.evaluate(() => document.activeElement.id);
+    assert.equal(await focused(), 'screen');
+    await game.page.evaluate(() => document.activeElement.blur());
+    await game.page.mouse.click(2, 2);
+    assert.equal(await focused(), 'screen');
     for (const {viewport, width, height} of cases) {
       await game.page.setViewportSize(viewport);
       const box = await waitFor(async () => {
