@@ -161,6 +161,23 @@ export class Game {
   async waitForState(wanted) {
     return this.screenWhere((cells) => classify(cells) === wanted, `the ${wanted}`);
   }
+
+  // The screen once it is drawn to the end (and is the `wanted` one, where one is named): no
+  // frame was shown between two readings. The game shows a frame it completes within 10 ms,
+  // half a poll.
+  async settledState(wanted) {
+    let shown = -1;
+    let cells;
+    return waitFor(async () => {
+      const now = await this.presents();
+      cells = await this.cells();
+      const settled = now === shown && now === await this.presents() &&
+                      (wanted === undefined || classify(cells) === wanted);
+      shown = now;
+      return settled ? cells : false;
+    }, async () => `the ${wanted || 'screen'} drawn to the end${this.problems()}; the screen ` +
+                   `reads:\n${screenText(cells)}`);
+  }
 }
 
 export function screenText(cells) {

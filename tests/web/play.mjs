@@ -42,10 +42,11 @@ export function added(lines, before) {
   return rest;
 }
 
-// Leaves whatever the screen shows (a picture, the table, the question) for a new game's board.
+// Leaves whatever the screen shows (a picture, the table, the question) for a new game's board,
+// one key for each screen once it is drawn to the end.
 export async function backToABoard(game, watch = new TableWatch()) {
   for (;;) {
-    const cells = await game.cells();
+    const cells = await game.settledState();
     const state = classify(cells);
     if (state === 'board') {
       return cells;
@@ -53,11 +54,8 @@ export async function backToABoard(game, watch = new TableWatch()) {
     if (state === 'table') {
       watch.lines = tableLines(cells);
     }
-    const presents = await game.presents();
     await game.press(state === 'question' ? 'y' : 'Space');
-    await game.screenWhere((now) => classify(now) !== state ||
-                           (state === 'other' && screenText(now) !== screenText(cells)),
-                           `a screen after the ${state} (${presents} presents before)`);
+    await game.screenWhere((now) => classify(now) !== state, `a screen after the ${state}`);
   }
 }
 
@@ -160,7 +158,7 @@ export async function loseWithPoints(game, watch, attempts = 20) {
 // From the defeat picture to the table: a key ends the picture. Returns the table's lines.
 export async function tableAfterPicture(game) {
   await game.press('Space');
-  return tableLines(await game.waitForState('table'));
+  return tableLines(await game.settledState('table'));
 }
 
 // Asserts that `line` is the entry of a game lost after `status` was shown: its score can

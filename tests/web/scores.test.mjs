@@ -95,7 +95,7 @@ test('two pages ending at once while a third holds the lock keep both entries', 
                   async () => 'both pages waiting for the lock', 2000);
     await holder.page.evaluate(() => window.releaseTheTable());
     const tables = await Promise.all(
-        players.map(async (player) => tableLines(await player.waitForState('table'))));
+        players.map(async (player) => tableLines(await player.settledState('table'))));
     // The page that took the lock first shows its own entry; the other, which loaded the
     // table after that one was saved, shows both.
     const entries = tables.map((lines) => added(lines, watch.lines));
