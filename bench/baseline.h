@@ -4,18 +4,26 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Every benchmark reports its time as vs_baseline, a ratio to the cost of the least frame that
 // can be drawn, so that the figures hold on a machine of any speed and under load.
 namespace skarmo::bench {
 
+// The frame buffer of the open screen: the baseline fills the very pixels that the benchmarks
+// draw into, so that both meet the same memory. Only while a HeadlessScreen is alive.
+std::span<std::uint32_t> screenFrame();
 // Sets every pixel of an already touched 640 x 480 frame to one colour, in the plainest fast
 // way, and keeps the compiler from dropping the stores.
-void fillFrame(std::vector<std::uint32_t>& frame);
+void fillFrame(std::span<std::uint32_t> frame);
 
-// Times fillFrame once, before any benchmark runs, so that no filter can leave it out.
+// Times fillFrame before any benchmark runs, so that no filter can leave it out: warmed up, in
+// several rounds, the median. vs_baseline divides by it.
 void measureBaseline();
+// Times it again in the same way after the benchmarks, and prints both: a ratio far from 1
+// says the machine's load changed during the run.
+void measureBaselineAgain();
 // The median seconds of one fillFrame; measureBaseline must have run.
 double baselineSeconds();
 
@@ -33,8 +41,9 @@ void reportRatio(benchmark::State& state, std::vector<double>& times, double tar
 // timed the baseline, and the library is handed the same times. Register every benchmark that
 // uses it with UseManualTime(). (Pausing the library's timer instead would read the thread's
 // CPU clock by a system call twice an iteration, which costs more than a robot turn itself.)
+// Returns the median seconds of the body.
 template <typename Prepare, typename Body>
-void measure(benchmark::State& state, double target, Prepare prepare, Body body) {
+double measure(benchmark::State& state, double target, Prepare prepare, Body body) {
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
@@ -47,13 +56,23 @@ void measure(benchmark::State& state, double target, Prepare prepare, Body body)
         times.push_back(spent.count());
     }
     reportRatio(state, times, target);
+    return median(times);
 }
 
 // For a body that leaves nothing to undo.
 template <typename Body>
-void measure(benchmark::State& state, double target, Body body) {
-    measure(
+double measure(benchmark::State& state, double target, Body body) {
+    return measure(
         state, target, [] {}, body);
+}
+
+// The seconds one call of `body` takes, by the clock of measure().
+template <typename Body>
+double timeOnce(Body body) {
+    const Clock::time_point start = Clock::now();
+    body();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace skarmo::bench
