@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "game/game_loop.h"
+#include "app/run.h"
 #include "game/sprite_icon.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
     const skarmo::platform::BackendScope scope(backend);
-    const int exitCode = skarmo::game::runSkarmo(argc, argv);
+    const int exitCode = skarmo::app::runSkarmo(argc, argv);
     if (exitCode != 0) {
         std::fprintf(stderr, "skarmo: the game window could not be opened: %s\n",
                      backend.failure().c_str());

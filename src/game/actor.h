@@ -14,8 +14,7 @@ public:
     void setKind(CellKind kind) { kind_ = kind; }
     std::int32_t getX() const { return position_.getX(); }
     std::int32_t getY() const { return position_.getY(); }
-    void setX(std::int32_t x) { position_.setX(x); }
-    void setY(std::int32_t y) { position_.setY(y); }
+    void moveTo(const GridPoint& cell) { position_ = cell; }
 
 private:
     CellKind kind_ = CellKind::Empty;

@@ -114,8 +114,7 @@ TurnOutcome newLevel() {
     for (std::int32_t i = 1; i <= robotCount; ++i) {
         const GridPoint cell = drawEmptyCell(kPlacementArea);
         Actor& robot = roster.at(i);
-        robot.setX(cell.getX());
-        robot.setY(cell.getY());
+        robot.moveTo(cell);
         robot.setKind(CellKind::Robot);
         setCell(cell, CellKind::Robot);
     }
@@ -198,8 +197,7 @@ TurnOutcome stepRobot(Actor& robot, const GridPoint& player) {
             return TurnOutcome::Defeat;
         case CellKind::Empty:
             setCell(here, CellKind::Empty);
-            robot.setX(best.getX());
-            robot.setY(best.getY());
+            robot.moveTo(best);
             setCell(best, CellKind::Robot);
             return TurnOutcome::Continue;
     }

@@ -8,6 +8,7 @@
 #include "game/cell_look.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "util/truth.h"
 
 namespace skarmo::game {
 
@@ -16,7 +17,6 @@ std::int32_t asciiMode = 0;
 namespace {
 
 constexpr std::int32_t kStatusRow = 59;
-constexpr std::int32_t kTrue = -1;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void drawBoard() {
             if (!look) {
                 continue;
             }
-            if (asciiMode == kTrue) {
+            if (asciiMode == util::kTrue) {
                 platform::setTextPosition(y, x);
                 platform::setForeground(look->colour);
                 platform::print(std::string_view(&look->glyph, 1));

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/key_texts.h"
+
 namespace skarmo::game {
 namespace {
 
@@ -14,17 +16,16 @@ constexpr KeyCommand step(std::int32_t direction) {
     return {KeyAction::Step, direction};
 }
 
-// Special keys are byte 255 followed by a letter; the close button arrives as 255 "k".
 constexpr std::array kKeyTable = {
-    KeyBinding{"\xFFk", {KeyAction::EndGame}},
-    KeyBinding{"\x1B", {KeyAction::EndGame}},
-    KeyBinding{"\xFFH", step(0)},
+    KeyBinding{platform::keys::kClose, {KeyAction::EndGame}},
+    KeyBinding{platform::keys::kEscape, {KeyAction::EndGame}},
+    KeyBinding{platform::keys::kUp, step(0)},
     KeyBinding{"8", step(0)},
-    KeyBinding{"\xFFP", step(4)},
+    KeyBinding{platform::keys::kDown, step(4)},
     KeyBinding{"2", step(4)},
-    KeyBinding{"\xFFM", step(2)},
+    KeyBinding{platform::keys::kRight, step(2)},
     KeyBinding{"6", step(2)},
-    KeyBinding{"\xFFK", step(6)},
+    KeyBinding{platform::keys::kLeft, step(6)},
     KeyBinding{"4", step(6)},
     KeyBinding{"7", step(7)},
     KeyBinding{"9", step(1)},

@@ -1,5 +1,6 @@
 #include "platform/random.h"
 
+#include <cstring>
 #include <random>
 
 namespace skarmo::platform {
@@ -14,6 +15,13 @@ std::mt19937_64& generator() {
 
 void seedRandom(std::uint64_t seed) {
     generator().seed(seed);
+}
+
+std::uint64_t seedFromClock(double seconds) {
+    static_assert(sizeof(seconds) == sizeof(std::uint64_t));
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    return bits;
 }
 
 double randomReal() {

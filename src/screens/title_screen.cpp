@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "screens/pictures.h"
+#include "util/truth.h"
 
 namespace skarmo::screens {
 namespace {
@@ -64,8 +65,6 @@ constexpr std::array<std::int32_t, 3> kLaterNameColumns = {22, 32, 41};
 constexpr std::array<std::int32_t, 4> kSpriteColumns = {20, 30, 39, 53};
 
 constexpr std::string_view kPrompt = " Play ascii [A] or graphical [G]?";
-
-constexpr std::int32_t kTrue = -1;
 
 void newLines(int count) {
     for (int i = 0; i < count; ++i) {
@@ -146,7 +145,7 @@ void showTitleAndHelp() {
         platform::pause(1);
     } while (choice != "A" && choice != "G");
     if (choice == "A") {
-        game::asciiMode = kTrue;
+        game::asciiMode = util::kTrue;
     }
     while (!platform::pollKey().empty()) {
     }

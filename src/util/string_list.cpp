@@ -10,12 +10,10 @@
 #include "platform/sort.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "util/truth.h"
 
 namespace skarmo::util {
 namespace {
-
-constexpr int kTrue = -1;
-constexpr int kFalse = 0;
 
 int truthOf(int value) {
     return value == kTrue ? kTrue : kFalse;

@@ -11,11 +11,12 @@
 #include <random>
 #include <string>
 
+#include "app/run.h"
 #include "game/board.h"
 #include "game/board_view.h"
-#include "game/game_loop.h"
 #include "platform/font.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/key_texts.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "support/temp_folder.h"
@@ -27,12 +28,15 @@ constexpr std::uint64_t kTurns = 1'000'000;
 constexpr std::uint64_t kFirstReading = 10'000;
 constexpr long kAllowedGrowth = 1024 * 1024;
 
-const std::array<std::string, 12> kStepKeys = {"8", "2", "4",     "6",     "7",     "9",
-                                               "1", "3", "\xFFH", "\xFFP", "\xFFK", "\xFFM"};
-const std::array<std::string, 9> kOtherKeys = {"x",     "5",     "\r",    " ",    "y",
-                                               "\xFFG", "\xFFO", "\xFFI", "\xFFQ"};
-const std::string kEscape = "\x1B";
-const std::string kClose = "\xFFk";
+namespace keys = platform::keys;
+const std::array<std::string, 12> kStepKeys = {
+    "8", "2", "4", "6", "7", "9", "1", "3", keys::kUp, keys::kDown, keys::kLeft, keys::kRight,
+};
+const std::array<std::string, 9> kOtherKeys = {
+    "x", "5", "\r", " ", "y", keys::kHome, keys::kEnd, keys::kPageUp, keys::kPageDown,
+};
+using keys::kClose;
+using keys::kEscape;
 
 long residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -140,7 +144,7 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
         return kStepKeys[pick(kStepKeys.size())];
     });
 
-    while (playOneGame()) {
+    while (app::playOneGame()) {
     }
 
     std::cout << tally.turns << " turns (" << tally.teleports << " teleports) in " << tally.games

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/board.h"
-#include "game/game_loop.h"
+#include "game/turn_loop.h"
 #include "support/game_fixture.h"
 
 namespace skarmo::game {

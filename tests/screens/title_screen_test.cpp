@@ -10,6 +10,7 @@
 #include "game/board_view.h"
 #include "game/sprite.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/key_texts.h"
 #include "platform/platform.h"
 #include "screens/pictures.h"
 #include "support/game_fixture.h"
@@ -21,8 +22,9 @@ using platform::Colour;
 using platform::kBlack;
 using platform::kWhite;
 
-const std::string kEscape = "\x1B";
-const std::string kClose = "\xFFk";
+namespace keys = platform::keys;
+using keys::kClose;
+using keys::kEscape;
 const std::string kPrompt = " Play ascii [A] or graphical [G]?";
 
 // The page after the prompt, row by row; a sprite cell reads as '?', as it matches no glyph.
@@ -209,8 +211,8 @@ TEST_F(TitleScreenTest, OnlyAOrGInEitherCaseChoosesTheMode) {
         std::int32_t asciiMode;
         bool allTaken = true;
     };
-    const std::vector<std::string> ignored = {kEscape, "\xFFH", "\xFFP", "\xFFK", "\xFFM",
-                                              "8",     "2",     "5",     kClose,  "x"};
+    const std::vector<std::string> ignored = {
+        kEscape, keys::kUp, keys::kDown, keys::kLeft, keys::kRight, "8", "2", "5", kClose, "x"};
     std::vector<std::string> ignoredThenA = ignored;
     ignoredThenA.emplace_back("a");
     const Case cases[] = {

@@ -37,8 +37,7 @@ inline void putRobots(const std::vector<game::GridPoint>& cells) {
         const game::GridPoint& cell = cells[static_cast<std::size_t>(i - 1)];
         game::Actor& robot = game::roster.at(i);
         robot.setKind(game::CellKind::Robot);
-        robot.setX(cell.getX());
-        robot.setY(cell.getY());
+        robot.moveTo(cell);
         put(game::CellKind::Robot, cell);
     }
 }

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "support/storage_recorder.h"
+#include "util/truth.h"
 
 namespace skarmo::util {
 namespace {
-
-constexpr int kTrue = -1;
-constexpr int kFalse = 0;
 
 StringList listOf(std::initializer_list<std::string> items) {
     StringList list;

@@ -12,14 +12,12 @@ keeps from happening here, the whole frame must be shown scaled down and centred
 
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from frame_checks import BLACK, FRAME, scaled_down, wait_for_view, whole_multiple  # noqa: E402
 from game_window_test import CAPTION, FIRST_STATUS, PLAYER_MARK  # noqa: E402
-from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
+from xharness import HarnessError, play_game, run_main, wait_until  # noqa: E402
 
 ICON_SIZE = 64
 
@@ -48,58 +46,49 @@ def check_icon(server, window, board):
                                    f"not {expected:08x} as the player is drawn")
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    binary, font_source = sys.argv[1], sys.argv[2]
-    reader = ScreenText(font_source)
-    with tempfile.TemporaryDirectory() as folder, XServer() as server:
-        with server.launch([binary], cwd=folder) as program:
-            window = server.find_window(CAPTION)
-            size = server.window_size(window)
-            if size != FRAME:
-                raise HarnessError(f"the window opens at {size[0]} x {size[1]}, not 640 x 480")
-            minimum = server.minimum_size(window)
-            if minimum != FRAME:
-                raise HarnessError(f"the window asks for a minimum size of {minimum}")
-            print("ok: the window opens at 640 x 480 and asks for that as its minimum",
-                  flush=True)
+def play(server, program, window, reader):
+    size = server.window_size(window)
+    if size != FRAME:
+        raise HarnessError(f"the window opens at {size[0]} x {size[1]}, not 640 x 480")
+    minimum = server.minimum_size(window)
+    if minimum != FRAME:
+        raise HarnessError(f"the window asks for a minimum size of {minimum}")
+    print("ok: the window opens at 640 x 480 and asks for that as its minimum",
+          flush=True)
 
-            server.focus(window)
-            server.key("g")
-            wait_until(lambda: reader.text(server.pixels(window), 59).rstrip() == FIRST_STATUS,
-                       server.timeout, f"row 59 to read {FIRST_STATUS!r}")
-            reference = server.capture(window)
-            check_icon(server, window, reference)
-            print("ok: the window's icon is the player's sprite at 64 x 64, with alpha",
-                  flush=True)
+    server.focus(window)
+    server.key("g")
+    wait_until(lambda: reader.text(server.pixels(window), 59).rstrip() == FIRST_STATUS,
+               server.timeout, f"row 59 to read {FIRST_STATUS!r}")
+    reference = server.capture(window)
+    check_icon(server, window, reference)
+    print("ok: the window's icon is the player's sprite at 64 x 64, with alpha",
+          flush=True)
 
-            server.move(window, 0, 0)
-            server.resize(window, 1300, 1000)
-            wait_for_view(server, window, whole_multiple(reference, 2, 10, 20, (1300, 1000)),
-                          "the frame twice over, centred, at 1300 x 1000")
-            print("ok: at 1300 x 1000 every frame pixel is a 2 x 2 square, centred on black",
-                  flush=True)
+    server.move(window, 0, 0)
+    server.resize(window, 1300, 1000)
+    wait_for_view(server, window, whole_multiple(reference, 2, 10, 20, (1300, 1000)),
+                  "the frame twice over, centred, at 1300 x 1000")
+    print("ok: at 1300 x 1000 every frame pixel is a 2 x 2 square, centred on black",
+          flush=True)
 
-            # 500 / 640 is the smaller ratio: 500 x 375, with 12 rows of black above.
-            blends = [0]
-            server.resize(window, 500, 400)
-            wait_for_view(server, window,
-                          scaled_down(reference, 0, 12, 500, 375, (500, 400), blends),
-                          "the whole frame scaled down, centred, at 500 x 400")
-            if blends[0] == 0:
-                raise HarnessError("the frame scaled down shows no blended pixel: no filtering")
-            print(f"ok: at 500 x 400 the whole frame is shown at 500 x 375, centred; "
-                  f"{blends[0]} pixels are blends", flush=True)
+    # 500 / 640 is the smaller ratio: 500 x 375, with 12 rows of black above.
+    blends = [0]
+    server.resize(window, 500, 400)
+    wait_for_view(server, window,
+                  scaled_down(reference, 0, 12, 500, 375, (500, 400), blends),
+                  "the whole frame scaled down, centred, at 500 x 400")
+    if blends[0] == 0:
+        raise HarnessError("the frame scaled down shows no blended pixel: no filtering")
+    print(f"ok: at 500 x 400 the whole frame is shown at 500 x 375, centred; "
+          f"{blends[0]} pixels are blends", flush=True)
 
-            server.resize(window, *FRAME)
-            wait_for_view(server, window, whole_multiple(reference, 1, 0, 0, FRAME),
-                          "the frame as it was, back at 640 x 480")
-            print("ok: back at 640 x 480 the frame is as it was", flush=True)
-            program.stop()
-    return 0
+    server.resize(window, *FRAME)
+    wait_for_view(server, window, whole_multiple(reference, 1, 0, 0, FRAME),
+                  "the frame as it was, back at 640 x 480")
+    print("ok: back at 640 x 480 the frame is as it was", flush=True)
+    program.stop()
 
 
 if __name__ == "__main__":
-    run_main(main)
+    run_main(lambda: play_game(__doc__, CAPTION, play))

@@ -9,7 +9,6 @@ keep running, still take a step key after the first flood, and end on "n" with e
 
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -18,8 +17,7 @@ from Xlib.ext import xtest  # noqa: E402
 
 from game_window_test import (CAPTION, FIRST_STATUS, HELP_PAGE, MAKER, MAKER_COLUMN,  # noqa: E402
                               PROMPT_ROW, QUESTION, SPRITE_MARKS, Game)
-from screen_text import ScreenText  # noqa: E402
-from xharness import XServer, run_main  # noqa: E402
+from xharness import play_game, run_main  # noqa: E402
 
 FLOOD = 10000
 # Requests sent between flushes: the X server takes them as fast as it can read them.
@@ -40,36 +38,27 @@ def flood(server, keysym_name, count):
         connection.close()
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    binary, font_source = sys.argv[1], sys.argv[2]
-    reader = ScreenText(font_source)
-    with tempfile.TemporaryDirectory() as folder, XServer() as server:
-        with server.launch([binary], cwd=folder) as program:
-            window = server.find_window(CAPTION)
-            server.focus(window)
-            game = Game(server, window, reader, SPRITE_MARKS)
-            game.wait_for_row(58, " " * (MAKER_COLUMN - 1) + MAKER)
-            server.key("space")
-            game.wait_for_row(PROMPT_ROW, HELP_PAGE[PROMPT_ROW])
-            server.key("g")
-            game.wait_for_row(59, FIRST_STATUS)
+def play(server, program, window, reader):
+    server.focus(window)
+    game = Game(server, window, reader, SPRITE_MARKS)
+    game.wait_for_row(58, " " * (MAKER_COLUMN - 1) + MAKER)
+    server.key("space")
+    game.wait_for_row(PROMPT_ROW, HELP_PAGE[PROMPT_ROW])
+    server.key("g")
+    game.wait_for_row(59, FIRST_STATUS)
 
-            flood(server, "x", FLOOD)
-            print(f"ok: {FLOOD} x keys sent during a game", flush=True)
-            game.take_safe_step([("4", (-1, 0)), ("6", (1, 0)), ("8", (0, -1)), ("2", (0, 1))])
-            print("ok: a step key still takes a turn", flush=True)
+    flood(server, "x", FLOOD)
+    print(f"ok: {FLOOD} x keys sent during a game", flush=True)
+    game.take_safe_step([("4", (-1, 0)), ("6", (1, 0)), ("8", (0, -1)), ("2", (0, 1))])
+    print("ok: a step key still takes a turn", flush=True)
 
-            server.key("Escape")
-            game.wait_for_row(2, QUESTION)
-            flood(server, "x", FLOOD)
-            print(f"ok: {FLOOD} x keys sent at the question", flush=True)
-            game.wait_for_row(2, QUESTION)
-            game.answer_no(program)
-    return 0
+    server.key("Escape")
+    game.wait_for_row(2, QUESTION)
+    flood(server, "x", FLOOD)
+    print(f"ok: {FLOOD} x keys sent at the question", flush=True)
+    game.wait_for_row(2, QUESTION)
+    game.answer_no(program)
 
 
 if __name__ == "__main__":
-    run_main(main)
+    run_main(lambda: play_game(__doc__, CAPTION, play))

@@ -38,6 +38,24 @@ def run_main(main):
         sys.exit(1)
 
 
+def play_game(usage, caption, play):
+    """The entry of a test run as `TEST SKARMO FONT_SOURCE`: starts the game in a fresh folder
+    in a private X server, finds its window by `caption` and calls
+    play(server, program, window, reader) with a ScreenText of the font. Returns the exit
+    code, 2 with `usage` on standard error for a wrong command line."""
+    if len(sys.argv) != 3:
+        print(usage, file=sys.stderr)
+        return 2
+    from screen_text import ScreenText
+
+    binary, font_source = sys.argv[1], sys.argv[2]
+    reader = ScreenText(font_source)
+    with tempfile.TemporaryDirectory() as folder, XServer() as server:
+        with server.launch([binary], cwd=folder) as program:
+            play(server, program, server.find_window(caption), reader)
+    return 0
+
+
 def wait_until(condition, timeout, what, interval=0.02):
     """Returns the first true value of condition(), polled every `interval` seconds until
     timeout seconds pass."""

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -37,7 +38,9 @@ public:
     // before the player types again). Scripted keys arrive one at a time, in order.
     void type(std::string key);
     void type(const std::vector<std::string>& keys);
-    void type(std::initializer_list<std::string> keys) { type(std::vector<std::string>(keys)); }
+    void type(std::initializer_list<std::string_view> keys) {
+        type(std::vector<std::string>(keys.begin(), keys.end()));
+    }
     // The key arrives the moment the `frame`-th frame (counted from 1) is completed, that is
     // while the game is still drawing.
     void pressAtFrame(std::uint64_t frame, std::string key);

@@ -10,98 +10,93 @@
 
 #include "platform/cp437.h"
 #include "platform/frame_layout.h"
+#include "platform/key_texts.h"
 #include "platform/sdl/x11_errors.h"
 
 namespace skarmo::platform {
 namespace {
 
-constexpr char kSpecialLead = '\xFF';
 // How long a wait without a window sleeps when it has no time-out: no key can come, and the
 // caller waits again.
 constexpr int kIdleWaitMs = 100;
 
-std::string special(char letter) {
-    return {kSpecialLead, letter};
-}
-
 // The keypad is told by its physical key: its key code does not follow NumLock.
-std::optional<char> keypadLetter(SDL_Scancode scancode) {
+std::optional<std::string_view> keypadKey(SDL_Scancode scancode) {
     switch (scancode) {
         case SDL_SCANCODE_KP_8:
-            return 'H';
+            return keys::kUp;
         case SDL_SCANCODE_KP_2:
-            return 'P';
+            return keys::kDown;
         case SDL_SCANCODE_KP_4:
-            return 'K';
+            return keys::kLeft;
         case SDL_SCANCODE_KP_6:
-            return 'M';
+            return keys::kRight;
         case SDL_SCANCODE_KP_7:
-            return 'G';
+            return keys::kHome;
         case SDL_SCANCODE_KP_1:
-            return 'O';
+            return keys::kEnd;
         case SDL_SCANCODE_KP_9:
-            return 'I';
+            return keys::kPageUp;
         case SDL_SCANCODE_KP_3:
-            return 'Q';
+            return keys::kPageDown;
         case SDL_SCANCODE_KP_5:
-            return 'L';
+            return keys::kKeypadCentre;
         case SDL_SCANCODE_KP_0:
-            return 'R';
+            return keys::kInsert;
         case SDL_SCANCODE_KP_PERIOD:
-            return 'S';
+            return keys::kDelete;
         default:
             return std::nullopt;
     }
 }
 
-// The byte after 255 is the key's PC scan code. Every key without a character that has such a
-// code gives one, so that it too ends a wait for a key; F11 switches full screen instead.
-std::optional<char> specialKeyLetter(SDL_Keycode key) {
+// Every key without a character that has a PC scan code gives its key text, so that it too
+// ends a wait for a key; F11 switches full screen instead.
+std::optional<std::string_view> specialKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_UP:
-            return 'H';
+            return keys::kUp;
         case SDLK_DOWN:
-            return 'P';
+            return keys::kDown;
         case SDLK_LEFT:
-            return 'K';
+            return keys::kLeft;
         case SDLK_RIGHT:
-            return 'M';
+            return keys::kRight;
         case SDLK_HOME:
-            return 'G';
+            return keys::kHome;
         case SDLK_END:
-            return 'O';
+            return keys::kEnd;
         case SDLK_PAGEUP:
-            return 'I';
+            return keys::kPageUp;
         case SDLK_PAGEDOWN:
-            return 'Q';
+            return keys::kPageDown;
         case SDLK_INSERT:
-            return 'R';
+            return keys::kInsert;
         case SDLK_DELETE:
-            return 'S';
+            return keys::kDelete;
         case SDLK_F12:
-            return '\x86';
+            return keys::kF12;
         default:
             break;
     }
-    // F1 to F10 are scan codes 0x3B to 0x44, in a row.
     if (key >= SDLK_F1 && key <= SDLK_F10) {
-        return static_cast<char>(';' + (key - SDLK_F1));
+        return keys::kFunction.at(static_cast<std::size_t>(key - SDLK_F1));
     }
     return std::nullopt;
 }
 
 // The keys whose character SDL sends no text input for.
-std::optional<char> controlCharacter(SDL_Keycode key) {
+std::optional<std::string_view> controlKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
-            return '\x1B';
+            return keys::kEscape;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return '\r';
+            return keys::kEnter;
         case SDLK_BACKSPACE:
-            return '\b';
+            return keys::kBackspace;
         case SDLK_TAB:
-            return '\t';
+            return keys::kTab;
         default:
             return std::nullopt;
     }
@@ -119,7 +114,7 @@ bool textInputFollows() {
 // the code page comes from our own table, the one the glyphs are drawn from, as the system's
 // CP437 converter may differ from it or be missing. The conversion stops at a byte that is no
 // UTF-8, which SDL, the maker of the text, never sends.
-void pushText(const char* text, KeyQueue& keys) {
+void pushText(const char* text, KeyQueue& queue) {
     const std::size_t length = std::strlen(text);
     if (length == 0) {
         return;
@@ -139,7 +134,7 @@ void pushText(const char* text, KeyQueue& keys) {
             break;
         }
         if (const auto code = unicodeToCp437(codePoint)) {
-            keys.push(std::string(1, static_cast<char>(*code)));
+            queue.push(std::string(1, static_cast<char>(*code)));
         }
     }
     SDL_free(converted);
@@ -288,21 +283,21 @@ void SdlBackend::redraw() {
     pumpGate_.sdlCalled();
 }
 
-void SdlBackend::collectKeys(KeyQueue& keys) {
+void SdlBackend::collectKeys(KeyQueue& queue) {
     if (window_ == nullptr || !pumpGate_.pumpDue(window_)) {
         return;
     }
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) {
-        translate(event, keys);
+        translate(event, queue);
     }
 }
 
-void SdlBackend::translate(const SDL_Event& event, KeyQueue& keys) {
+void SdlBackend::translate(const SDL_Event& event, KeyQueue& queue) {
     switch (event.type) {
         case SDL_TEXTINPUT:
             pumpGate_.keyArrived();
-            pushText(event.text.text, keys);
+            pushText(event.text.text, queue);
             break;
         case SDL_TEXTEDITING:
             pumpGate_.keyArrived();
@@ -316,27 +311,27 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& keys) {
                 if (event.key.repeat == 0) {
                     toggleFullScreen();
                 }
-            } else if (const auto letter = keypadLetter(key.scancode)) {
+            } else if (const auto keypad = keypadKey(key.scancode)) {
                 if (!textInputFollows()) {
-                    keys.push(special(*letter));
+                    queue.push(std::string(*keypad));
                 }
-            } else if (const auto code = specialKeyLetter(key.sym)) {
-                keys.push(special(*code));
-            } else if (const auto control = controlCharacter(key.sym)) {
-                keys.push(std::string(1, *control));
+            } else if (const auto special = specialKey(key.sym)) {
+                queue.push(std::string(*special));
+            } else if (const auto control = controlKey(key.sym)) {
+                queue.push(std::string(*control));
             }
             break;
         }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                keys.push(special('k'));
+                queue.push(std::string(keys::kClose));
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 redraw();
             }
             break;
         case SDL_QUIT:
-            keys.push(special('k'));
+            queue.push(std::string(keys::kClose));
             break;
         default:
             break;

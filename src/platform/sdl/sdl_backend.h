@@ -37,7 +37,7 @@ public:
     void setCaption(std::string_view caption) override;
     void present() override;
     // Pumps SDL's events only when the pump gate says that some may have come.
-    void collectKeys(KeyQueue& keys) override;
+    void collectKeys(KeyQueue& queue) override;
     void waitForEvent(int timeoutMs) override;
     void frameCompleted() override { pumpGate_.frameCompleted(); }
     void sleepMilliseconds(int milliseconds) override;
@@ -47,7 +47,7 @@ private:
     void closeWindow();
     // Shows the last uploaded frame again, for a window that was uncovered or resized.
     void redraw();
-    void translate(const SDL_Event& event, KeyQueue& keys);
+    void translate(const SDL_Event& event, KeyQueue& queue);
     void toggleFullScreen();
     void applyIcon();
 

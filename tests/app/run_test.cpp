@@ -1,9 +1,8 @@
-#include "game/game_loop.h"
+#include "app/run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,205 +12,31 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/high_scores.h"
+#include "game/turn_loop.h"
+#include "platform/key_texts.h"
 #include "platform/random.h"
 #include "screens/pictures.h"
-#include "support/game_fixture.h"
+#include "support/play_fixture.h"
 #include "support/temp_folder.h"
 
-namespace skarmo::game {
+namespace skarmo::app {
 namespace {
 
+using namespace game;
 using testing::put;
 using testing::putPlayer;
 using testing::putRobots;
 
-const std::string kEscape = "\x1B";
-const std::string kClose = "\xFFk";
-// A picture completes one frame per cell.
-constexpr std::uint64_t kPictureFrames = 80 * 60;
+using platform::keys::kClose;
+using platform::keys::kEscape;
+using testing::kPictureFrames;
 
-class GameLoopTest : public testing::GameFixture {
-protected:
-    GameLoopTest() { asciiMode = -1; }
-
-    std::vector<std::string> statusLines() const { return statusLines_; }
-
-    // Level 100, 500 points, the exit right above the player and one robot far off: "8" wins.
-    static void standBelowTheLastExit() {
-        level = 100;
-        score = 500;
-        robotCount = 109;
-        putPlayer({10, 10});
-        put(CellKind::Exit, {10, 9});
-        putRobots({GridPoint(50, 50)});
-    }
-
-    // Records the status line of every completed frame.
-    void watchFrames() {
-        backend.onFrame([this](std::uint64_t, const std::uint32_t* pixels) {
-            std::string line = testing::Screen(pixels).row(59);
-            line.erase(line.find_last_not_of(' ') + 1);
-            statusLines_.push_back(line);
-        });
-    }
-
-    // Records, from the frame after the picture's last cell on, the text of every frame.
-    void watchScreensAfterThePicture() {
-        const std::uint64_t pictureDone = backend.frameCount() + kPictureFrames;
-        backend.onFrame([this, pictureDone](std::uint64_t frame, const std::uint32_t* pixels) {
-            if (frame > pictureDone) {
-                screens_.push_back(testing::Screen(pixels).dump());
-            }
-        });
-    }
-    std::vector<std::string> screens() const { return screens_; }
-
-    std::string stored() const { return folder.read(kHighScoreFile); }
-
-    std::vector<std::string> statusLines_;
-    std::vector<std::string> screens_;
-    // The high-score file goes to a folder of the test's own.
-    testing::TempFolder folder;
-    testing::WorkingFolder inFolder{folder.path()};
-};
+using EndOfGameTest = testing::PlayFixture;
 
 const std::string kQuestionScreen = "\nDo you want to play again? [Y/N]" + std::string(58, '\n');
 
-TEST_F(GameLoopTest, KeysOutsideTheTableTakeNoTurnAndDrawNothing) {
-    putPlayer({20, 20});
-    putRobots({GridPoint(30, 20)});
-    const std::uint64_t frames = backend.frameCount();
-    backend.type({"5", "x", "\r", "\xFFG", "\xFFO", "\xFFI", "\xFFQ", "t\xFF", "", kEscape});
-    EXPECT_EQ(runTurnLoop(), TurnOutcome::Continue);
-    EXPECT_EQ(backend.frameCount(), frames);
-    EXPECT_EQ(roster.at(1).getX(), 30);
-    EXPECT_EQ(playerPos.getX(), 20);
-    EXPECT_TRUE(backend.scriptDone());
-}
-
-TEST_F(GameLoopTest, EveryTableKeyStepsInItsDirection) {
-    struct Case {
-        std::string key;
-        int dx;
-        int dy;
-    };
-    const std::vector<Case> cases = {
-        {"\xFFH", 0, -1}, {"8", 0, -1}, {"\xFFP", 0, 1}, {"2", 0, 1},  {"\xFFM", 1, 0}, {"6", 1, 0},
-        {"\xFFK", -1, 0}, {"4", -1, 0}, {"7", -1, -1},   {"9", 1, -1}, {"1", -1, 1},    {"3", 1, 1},
-    };
-    for (const Case& c : cases) {
-        board.fill(CellKind::Empty);
-        putPlayer({20, 20});
-        putRobots({});
-        backend.type({c.key, kEscape});
-        runTurnLoop();
-        EXPECT_EQ(playerPos.getX(), 20 + c.dx) << c.key;
-        EXPECT_EQ(playerPos.getY(), 20 + c.dy) << c.key;
-    }
-}
-
-TEST_F(GameLoopTest, ARefusedStepStillMovesTheRobots) {
-    putPlayer({40, 56});
-    put(CellKind::Debris, {39, 56});
-    putRobots({GridPoint(40, 50)});
-    const std::uint64_t frames = backend.frameCount();
-    backend.type({"2", "4", kEscape});
-    runTurnLoop();
-    EXPECT_EQ(playerPos.getY(), 56);
-    EXPECT_EQ(playerPos.getX(), 40);
-    EXPECT_EQ(roster.at(1).getY(), 52);
-    EXPECT_EQ(backend.frameCount(), frames + 2);
-    EXPECT_EQ(live().cell(roster.at(1).getY(), roster.at(1).getX()).character, 'R');
-}
-
-TEST_F(GameLoopTest, TeleportInEitherCaseIsOneTurnOfPlayerAndRobots) {
-    for (const std::string key : {"t", "T"}) {
-        platform::seedRandom(7);
-        board.fill(CellKind::Empty);
-        putPlayer({20, 20});
-        putRobots({GridPoint(60, 40)});
-        const std::uint64_t frames = backend.frameCount();
-        backend.type({key, kEscape});
-        runTurnLoop();
-        EXPECT_NE(playerPos.getX() * 100 + playerPos.getY(), 20 * 100 + 20) << key;
-        EXPECT_EQ(board.at(playerPos.getX(), playerPos.getY()), CellKind::Player) << key;
-        EXPECT_EQ(board.at(20, 20), CellKind::Empty) << key;
-        EXPECT_NE(roster.at(1).getX() * 100 + roster.at(1).getY(), 60 * 100 + 40) << key;
-        EXPECT_EQ(backend.frameCount(), frames + 1) << key;
-    }
-}
-
-TEST_F(GameLoopTest, TheExitGivesTenPointsAndANewLevelWithoutRobotMoves) {
-    putPlayer({10, 10});
-    put(CellKind::Exit, {11, 10});
-    putRobots({GridPoint(30, 30), GridPoint(31, 30)});
-    platform::seedRandom(99);
-    backend.type({"6", kEscape});
-    watchFrames();
-    runTurnLoop();
-    const Board played = board;
-    EXPECT_EQ(score, 10);
-    EXPECT_EQ(level, 2);
-    EXPECT_EQ(statusLines(), std::vector<std::string>{"SKARMO  Level: 2 Score: 10"});
-
-    platform::seedRandom(99);
-    level = 1;
-    robotCount = 2;
-    newLevel();
-    EXPECT_TRUE(board == played) << "the robots moved after the new level was laid out";
-}
-
-TEST_F(GameLoopTest, SteppingOntoARobotEndsInDefeatWithoutARedraw) {
-    putPlayer({10, 10});
-    putRobots({GridPoint(11, 10), GridPoint(30, 30)});
-    const std::uint64_t frames = backend.frameCount();
-    backend.type({"6", "x"});
-    EXPECT_EQ(runTurnLoop(), TurnOutcome::Defeat);
-    EXPECT_EQ(backend.frameCount(), frames);
-    EXPECT_EQ(roster.at(2).getX(), 30);
-    EXPECT_EQ(playerPos.getX(), 10);
-    EXPECT_FALSE(backend.scriptDone()) << "keys after the defeat stay for later";
-}
-
-TEST_F(GameLoopTest, ARobotReachingThePlayerEndsTheGameAndLeavesThePreviousFrame) {
-    putPlayer({10, 10});
-    put(CellKind::Debris, {9, 10});
-    putRobots({GridPoint(12, 10)});
-    watchFrames();
-    backend.type({"4", "4"});
-    EXPECT_EQ(runTurnLoop(), TurnOutcome::Defeat);
-    EXPECT_EQ(statusLines().size(), 1U);
-    EXPECT_EQ(live().text(10, 9, 2), "*@");
-    EXPECT_EQ(roster.at(1).getX(), 11);
-    EXPECT_EQ(roster.at(1).getY(), 11);
-    EXPECT_EQ(live().cell(11, 11).character, 'R');
-}
-
-TEST_F(GameLoopTest, KeysPressedAtOnceAreTakenOnePerPass) {
-    putPlayer({20, 20});
-    putRobots({});
-    for (const char* key : {"6", "6", "6", "\x1B"}) {
-        backend.press(key);
-    }
-    runTurnLoop();
-    EXPECT_EQ(playerPos.getX(), 23);
-    EXPECT_EQ(backend.sleptMilliseconds(), 4U);
-}
-
-TEST_F(GameLoopTest, TheExitOfLevel100WinsWithOneMoreBoardShowingLevel101) {
-    standBelowTheLastExit();
-    const Board before = board;
-    watchFrames();
-    backend.type({"8", "x"});
-    EXPECT_EQ(runTurnLoop(), TurnOutcome::Victory);
-    EXPECT_EQ(score, 610);
-    EXPECT_EQ(level, 101);
-    EXPECT_EQ(statusLines(), std::vector<std::string>{"SKARMO  Level: 101 Score: 610"});
-    EXPECT_TRUE(board == before);
-}
-
-TEST_F(GameLoopTest, EscapeOrCloseLeadsToTheQuestionOnAClearedScreen) {
-    for (const std::string& endKey : {kEscape, kClose}) {
+TEST_F(EndOfGameTest, EscapeOrCloseLeadsToTheQuestionOnAClearedScreen) {
+    for (const std::string_view endKey : {kEscape, kClose}) {
         putPlayer({20, 20});
         putRobots({});
         drawBoard();
@@ -227,7 +52,7 @@ TEST_F(GameLoopTest, EscapeOrCloseLeadsToTheQuestionOnAClearedScreen) {
     }
 }
 
-TEST_F(GameLoopTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
+TEST_F(EndOfGameTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
     struct Case {
         TurnOutcome outcome;
         const screens::Picture* picture;
@@ -257,21 +82,21 @@ TEST_F(GameLoopTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) {
     }
 }
 
-TEST_F(GameLoopTest, AKeyPressedWhileThePictureIsDrawnEndsItsWaitAndAnswers) {
+TEST_F(EndOfGameTest, AKeyPressedWhileThePictureIsDrawnEndsItsWaitAndAnswers) {
     backend.pressAtFrame(backend.frameCount() + 100, "y");
     backend.type("x");
     EXPECT_TRUE(endGame(TurnOutcome::Defeat));
     EXPECT_TRUE(backend.scriptDone());
 }
 
-TEST_F(GameLoopTest, GivingUpShowsNoPicture) {
+TEST_F(EndOfGameTest, GivingUpShowsNoPicture) {
     const std::uint64_t frames = backend.frameCount();
     backend.type("n");
     EXPECT_FALSE(endGame(TurnOutcome::Continue));
     EXPECT_EQ(backend.frameCount(), frames + 4) << "two clears and two prints only";
 }
 
-TEST_F(GameLoopTest, TheQuestionTakesEitherCase) {
+TEST_F(EndOfGameTest, TheQuestionTakesEitherCase) {
     struct Case {
         std::string key;
         bool again;
@@ -282,12 +107,12 @@ TEST_F(GameLoopTest, TheQuestionTakesEitherCase) {
     }
 }
 
-TEST_F(GameLoopTest, TheQuestionPausesBetweenEmptyPolls) {
+TEST_F(EndOfGameTest, TheQuestionPausesBetweenEmptyPolls) {
     EXPECT_THROW(endGame(TurnOutcome::Continue), platform::ScriptExhausted);
     EXPECT_GE(backend.sleptMilliseconds(), platform::HeadlessBackend::kIdlePollLimit);
 }
 
-TEST_F(GameLoopTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
+TEST_F(EndOfGameTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
     level = 7;
     score = 50;
     robotCount = 30;
@@ -306,7 +131,7 @@ TEST_F(GameLoopTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
     EXPECT_EQ(robots, 10);
 }
 
-TEST_F(GameLoopTest, ADefeatWithPointsShowsThePictureThenTheTableWithItsLineThenTheQuestion) {
+TEST_F(EndOfGameTest, ADefeatWithPointsShowsThePictureThenTheTableWithItsLineThenTheQuestion) {
     score = 25;
     level = 3;
     putPlayer({10, 10});
@@ -328,7 +153,7 @@ TEST_F(GameLoopTest, ADefeatWithPointsShowsThePictureThenTheTableWithItsLineThen
     EXPECT_EQ(live().dump(), kQuestionScreen);
 }
 
-TEST_F(GameLoopTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTurn) {
+TEST_F(EndOfGameTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTurn) {
     struct Case {
         std::vector<std::string> keys;
         bool again;
@@ -345,12 +170,12 @@ TEST_F(GameLoopTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTur
     }
 }
 
-TEST_F(GameLoopTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
+TEST_F(EndOfGameTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
     const std::string lineFeedsOnly = "Score:         90 Level:   9\n";
     folder.write(kHighScoreFile, lineFeedsOnly);
     highScores.clear();
     score = 50;
-    for (const std::string& endKey : {kEscape, kClose}) {
+    for (const std::string_view endKey : {kEscape, kClose}) {
         putPlayer({20, 20});
         putRobots({});
         backend.type({endKey, "n"});
@@ -366,7 +191,7 @@ TEST_F(GameLoopTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
-TEST_F(GameLoopTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
+TEST_F(EndOfGameTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
     std::string fiftyNine;
     for (int i = 0; i < 59; ++i) {
         fiftyNine += highScoreEntry(5000 - i, 1) + "\r\n";
@@ -385,7 +210,7 @@ TEST_F(GameLoopTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
     EXPECT_EQ(live().dump(), kQuestionScreen);
 }
 
-TEST_F(GameLoopTest, AVictoryRecordsLevel101) {
+TEST_F(EndOfGameTest, AVictoryRecordsLevel101) {
     standBelowTheLastExit();
     backend.type({"8", "x", "x", "n"});
     EXPECT_FALSE(endGame(runTurnLoop()));
@@ -553,7 +378,7 @@ TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
     platform::HeadlessBackend replay;
     const platform::BackendScope replayScope(replay);
     ASSERT_TRUE(platform::openWindow(640, 480));
-    platform::seedRandom(std::bit_cast<std::uint64_t>(1234.5));
+    platform::seedRandom(platform::seedFromClock(1234.5));
     initDirections();
     for (const std::vector<std::uint32_t>& shown : firstBoards) {
         level = 0;
@@ -601,4 +426,4 @@ TEST(RunWithoutWindowTest, EndsWithAFailureCode) {
 }
 
 }  // namespace
-}  // namespace skarmo::game
+}  // namespace skarmo::app
