@@ -319,14 +319,17 @@ int StringList::load(const std::string& name) {
         // grown line by line would be copied once per line, minutes for a file of many short
         // lines.
         std::vector<TextBlock> blocks;
-        while (loaded && !file.atEnd()) {
-            const std::string line = file.readLine();
-            if (!line.empty()) {
-                TextBlock block;
-                loaded = makeTextBlock(line, block);
-                blocks.push_back(std::move(block));
+        loaded = file.readLines([&blocks](std::string_view line) {
+            if (line.empty()) {
+                return true;
             }
-        }
+            TextBlock block;
+            if (!makeTextBlock(line, block)) {
+                return false;
+            }
+            blocks.push_back(std::move(block));
+            return true;
+        });
         loaded = file.close() && loaded &&
                  blocks.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
                  items_.resize(static_cast<int>(blocks.size()));
