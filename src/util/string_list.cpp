@@ -101,10 +101,14 @@ void StringList::setAscending(int value) {
 }
 
 std::string StringList::getItem(int index) const {
+    return std::string(itemText(index));
+}
+
+std::string_view StringList::itemText(int index) const {
     if (index < 0 || index >= items_.size()) {
         return {};
     }
-    return std::string(textOf(items_[index]));
+    return textOf(items_[index]);
 }
 
 void StringList::setItem(int index, std::string_view text) {

@@ -601,3 +601,23 @@ TEST(StringListStorageTest, ARefusedSplitKeepsTheItemsBeforeIt) {
 
 }  // namespace
 }  // namespace skarmo::util
+
+namespace skarmo::util {
+namespace {
+
+// The view is what getItem copies: the text up to its NUL, the empty text for an empty item
+// and for an index on either side of the list.
+TEST(StringListItemTextTest, GivesWhatGetItemGivesWithoutACopy) {
+    StringList list;
+    list.add("first");
+    list.add("");
+    list.add(std::string("cut\0off", 7));
+    for (const int index : {-1, 0, 1, 2, 3}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(list.itemText(index), list.getItem(index));
+    }
+    EXPECT_EQ(list.itemText(2), "cut");
+}
+
+}  // namespace
+}  // namespace skarmo::util
