@@ -51,7 +51,7 @@ BENCHMARK(highScoresTable)->Name("highScores/57")->UseManualTime();
 // The texture upload and the present of one frame, on the driver that needs no display.
 void presentSdl(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    platform::SdlBackend backend;
+    platform::SdlBackend backend({.allowInvisibleDrivers = true});
     const platform::BackendScope scope(backend);
     if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
         state.SkipWithError("no window on the dummy video driver");

@@ -15,7 +15,7 @@
 namespace skarmo::app {
 namespace {
 
-constexpr const char* kCaption = "Skarmo v0.1.3";
+constexpr const char* kCaption = "Skarmo v" SKARMO_VERSION;
 
 // Waits for Y or N in either case; every other key is ignored.
 bool askToPlayAgain() {

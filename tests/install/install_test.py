@@ -4,7 +4,8 @@
 
 Installs, compares the files with the expected list, has desktop-file-validate, appstreamcli
 and man check their files, then starts the desktop entry's command under a private Xvfb with
-a chosen environment and checks the folder the game runs in.
+a chosen environment, the install not on PATH, and checks the folder the game runs in and
+that the window's class is the one the entry names.
 """
 
 import configparser
@@ -19,9 +20,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
 from layout import installed_files  # noqa: E402
-from xharness import HarnessError, Program, XServer, run_main  # noqa: E402
-
-CAPTION = "Skarmo v0.1.3"
+from xharness import HarnessError, Program, XServer, game_caption, run_main  # noqa: E402
 
 
 def run(*args, **kwargs):
@@ -59,13 +58,15 @@ def check_desktop_entry(prefix, app_id):
     entry.optionxform = str
     entry.read(path, encoding="utf-8")
     section = entry["Desktop Entry"]
-    wanted = {"Exec": "skarmo-launch", "Icon": app_id, "Categories": "Game;ArcadeGame;",
+    wanted = {"Exec": os.path.join(prefix, "bin/skarmo-launch"), "Icon": app_id,
+              "StartupWMClass": app_id, "Categories": "Game;ArcadeGame;",
               "Type": "Application", "Terminal": "false"}
     got = {key: section.get(key) for key in wanted}
     if got != wanted:
         raise HarnessError(f"the desktop entry has {got}, not {wanted}")
-    print("ok: desktop-file-validate accepts the entry, which runs the launcher", flush=True)
-    return shlex.split(section["Exec"])
+    print("ok: desktop-file-validate accepts the entry, which runs the installed launcher by "
+          "its absolute path", flush=True)
+    return shlex.split(section["Exec"]), section["StartupWMClass"]
 
 
 def check_metainfo(prefix, app_id):
@@ -73,36 +74,50 @@ def check_metainfo(prefix, app_id):
     result = run("appstreamcli", "validate", "--no-net", path)
     print(f"ok: appstreamcli validate --no-net accepts the metainfo: "
           f"{result.stdout.strip().splitlines()[-1]}", flush=True)
+    pedantic = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", path],
+                              capture_output=True, text=True, timeout=120)
+    print(f"appstreamcli validate --no-net --pedantic says:\n{pedantic.stdout.strip()}",
+          flush=True)
 
 
 def check_manual(prefix):
-    path = os.path.join(prefix, "share/man/man6/skarmo.6")
     env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
-    result = run("man", "--warnings", "-l", path, env=env)
-    if result.stderr:
-        raise HarnessError(f"man warns about the page:\n{result.stderr}")
-    text = " ".join(result.stdout.split())
+    pages = {}
+    for name in ("skarmo", "skarmo-launch"):
+        path = os.path.join(prefix, f"share/man/man6/{name}.6.gz")
+        result = run("man", "--warnings", "-l", path, env=env)
+        if result.stderr:
+            raise HarnessError(f"man warns about {name}.6.gz:\n{result.stderr}")
+        pages[name] = result.stdout
+    if pages["skarmo-launch"] != pages["skarmo"]:
+        raise HarnessError("the launcher's manual page is not the game's")
+    text = " ".join(pages["skarmo"].split())
     for words in ("SKARMO(6)", "turn-based chase game", "Teleport", "Escape",
                   "Do you want to play again? [Y/N]", "A or G", "Alt+Enter or F11",
                   "shiscore.dat", "in the working folder", "$XDG_DATA_HOME/skarmo/",
-                  "~/.local/share/skarmo/"):
+                  "~/.local/share/skarmo/", "--help", "--version",
+                  "Num Lock off", "Home, Page Up, End and Page Down, which take no turn"):
         if words not in text:
-            raise HarnessError(f"the manual page does not say {words!r}:\n{result.stdout}")
-    print("ok: man -l renders the page without warnings; it names the keys and the "
-          "high-score file", flush=True)
+            raise HarnessError(f"the manual page does not say {words!r}:\n{pages['skarmo']}")
+    print("ok: man -l renders the page and the launcher's link to it without warnings; it "
+          "names the options, the keys and the high-score file", flush=True)
 
 
-def started_folder(command, env, cwd):
-    """The folder the game runs in once its window is open, for a command started in cwd."""
+def started_game(command, env, cwd, caption):
+    """The folder the game runs in once its window is open, for a command started in cwd, and
+    the class of its window (WM_CLASS as xprop reads it)."""
     with XServer() as server:
         env = dict(env, DISPLAY=server.display, SDL_VIDEODRIVER="x11")
         with Program(command, env, cwd) as program:
-            server.find_window(CAPTION)
+            window = server.find_window(caption)
             # The launcher execs the game, so the process is the game by now.
-            return os.readlink(f"/proc/{program.pid}/cwd")
+            folder = os.readlink(f"/proc/{program.pid}/cwd")
+            wm_class = server.run("xprop", "-id", str(window), "WM_CLASS")
+    # WM_CLASS(STRING) = "instance", "class"
+    return folder, wm_class.split("=", 1)[-1].split(",")[-1].strip().strip('"')
 
 
-def check_launcher(prefix, command):
+def check_launcher(prefix, command, window_class):
     with tempfile.TemporaryDirectory() as scratch:
         home = os.path.join(scratch, "home")
         desktop_folder = os.path.join(scratch, "desktop")
@@ -110,7 +125,6 @@ def check_launcher(prefix, command):
         os.makedirs(desktop_folder)
         base = {key: value for key, value in os.environ.items() if key != "XDG_DATA_HOME"}
         base["HOME"] = home
-        base["PATH"] = os.path.join(prefix, "bin") + os.pathsep + base.get("PATH", "")
         data_home = os.path.join(scratch, "data home")
         cases = [
             ("the launcher with XDG_DATA_HOME", command, {"XDG_DATA_HOME": data_home},
@@ -124,12 +138,16 @@ def check_launcher(prefix, command):
             ("the game binary on its own", [os.path.join(prefix, "bin/skarmo")],
              {"XDG_DATA_HOME": data_home}, desktop_folder),
         ]
+        caption = game_caption(os.path.join(prefix, "bin/skarmo"))
         for what, args, extra, expected in cases:
-            folder = started_folder(args, dict(base, **extra), desktop_folder)
+            folder, wm_class = started_game(args, dict(base, **extra), desktop_folder, caption)
             if os.path.realpath(folder) != os.path.realpath(expected):
                 raise HarnessError(f"{what} runs the game in {folder}, not {expected}")
-            print(f"ok: {what} starts the game in {os.path.relpath(expected, scratch)}",
-                  flush=True)
+            if wm_class != window_class:
+                raise HarnessError(f"{what}: the window's class is {wm_class!r}, the entry's "
+                                   f"StartupWMClass {window_class!r}")
+            print(f"ok: {what} starts the game in {os.path.relpath(expected, scratch)}, its "
+                  f"window of class {wm_class}", flush=True)
         if os.listdir(desktop_folder):
             raise HarnessError(f"the start folder holds {os.listdir(desktop_folder)}")
 
@@ -142,10 +160,10 @@ def main():
     with tempfile.TemporaryDirectory() as prefix:
         run(cmake, "--install", build, "--prefix", prefix)
         check_files(prefix, app_id)
-        command = check_desktop_entry(prefix, app_id)
+        command, window_class = check_desktop_entry(prefix, app_id)
         check_metainfo(prefix, app_id)
         check_manual(prefix)
-        check_launcher(prefix, command)
+        check_launcher(prefix, command, window_class)
     return 0
 
 

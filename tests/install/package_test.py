@@ -2,15 +2,14 @@
 
     package_test.py CPACK_CONFIG APP_ID
 
-Makes the package in a temporary folder, checks its files against the install's list and
-its dependencies, then, as root only, installs it with apt-get, opens the installed game's
-window under a private Xvfb, and removes the package again whatever happens. A lock file
+Makes the package in a temporary folder, checks its files against the package's list (the
+programs in /usr/games) and its dependencies, then, as root only, installs it with apt-get,
+opens the installed game's window under a private Xvfb, and removes the package again whatever happens. A lock file
 keeps two runs on this machine from installing it at the same time. Without root the test
 stops after the checks of the package file and reports itself skipped (77).
 """
 
 import fcntl
-import glob
 import os
 import signal
 import subprocess
@@ -21,43 +20,29 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
-from layout import installed_files  # noqa: E402
-from xharness import HarnessError, XServer, run_main  # noqa: E402
+from debian_package import make_package, run  # noqa: E402
+from layout import packaged_files  # noqa: E402
+from xharness import HarnessError, XServer, game_caption, run_main  # noqa: E402
 
 PACKAGE = "skarmo"
-CAPTION = "Skarmo v0.1.3"
+GAME = "/usr/games/skarmo"
 SKIPPED = 77
 LOCK_FILE = "/tmp/skarmo-package-test.lock"
 APT_LOCK_WAIT = ["-o", "DPkg::Lock::Timeout=600"]
 
 
-def run(*args, timeout=120, **kwargs):
-    result = subprocess.run(args, capture_output=True, text=True, timeout=timeout, **kwargs)
-    if result.returncode != 0:
-        raise HarnessError(f"{' '.join(args)} failed ({result.returncode}):\n"
-                           f"{result.stdout}{result.stderr}")
-    return result.stdout
-
-
-def make_package(config, folder):
-    run("cpack", "-G", "DEB", "--config", config, "-B", folder, timeout=300)
-    packages = glob.glob(os.path.join(folder, "*.deb"))
-    if len(packages) != 1:
-        raise HarnessError(f"cpack made {packages}, not one package")
-    return packages[0]
-
-
 def check_contents(package, app_id):
     listed = []
     for line in run("dpkg-deb", "-c", package).splitlines():
-        mode, path = line.split()[0], line.split()[-1]
+        # A link is listed as "path -> target".
+        mode, path = line.split()[0], line.split(" -> ")[0].split()[-1]
         if not mode.startswith("d"):
             listed.append(path.removeprefix("./usr/"))
-    expected = installed_files(app_id)
+    expected = packaged_files(app_id)
     if sorted(listed) != expected:
         raise HarnessError(f"the package holds {sorted(listed)}, not {expected}")
-    print(f"ok: dpkg-deb -c lists the {len(expected)} files of the install under /usr",
-          flush=True)
+    print(f"ok: dpkg-deb -c lists the {len(expected)} files of the package under /usr, the "
+          "game in /usr/games", flush=True)
 
 
 def check_depends(package):
@@ -84,10 +69,9 @@ def install_and_open(package):
             "./" + name, cwd=folder, env=env, timeout=900)
         if not installed():
             raise HarnessError("apt-get did not leave the package installed")
-        game = "/usr/bin/skarmo"
         with tempfile.TemporaryDirectory() as cwd, XServer() as server:
-            with server.launch([game], cwd=cwd):
-                window = server.find_window(CAPTION)
+            with server.launch([GAME], cwd=cwd):
+                window = server.find_window(game_caption(GAME))
                 size = server.window_size(window)
                 if size != (640, 480):
                     raise HarnessError(f"the installed game's window is {size}")
@@ -96,7 +80,7 @@ def install_and_open(package):
     finally:
         run("apt-get", "remove", "-y", "--purge", *APT_LOCK_WAIT, PACKAGE, env=env,
             timeout=900)
-    if installed() or os.path.exists("/usr/bin/skarmo"):
+    if installed() or os.path.exists(GAME):
         raise HarnessError("the package is still installed after its removal")
     print("ok: the package is removed again", flush=True)
 

@@ -16,9 +16,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from frame_checks import FRAME, wait_for_view, whole_multiple  # noqa: E402
 from game_window_test import (  # noqa: E402
-    CAPTION, FIRST_STATUS, PLAYER_MARK, SPRITE_MARKS, Game)
+    FIRST_STATUS, PLAYER_MARK, SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
+from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
 SCREEN = (1600, 1200)
 PROBE_CAPTION = "Skarmo full-screen test"
@@ -73,7 +73,7 @@ def player_cell(capture):
 
 def check_game(server, binary, reader):
     with tempfile.TemporaryDirectory() as folder, server.launch([binary], cwd=folder):
-        window = server.find_window(CAPTION)
+        window = server.find_window(game_caption(binary))
         server.focus(window)
         server.key("g")
         wait_until(lambda: reader.text(server.pixels(window), 59).rstrip() == FIRST_STATUS,

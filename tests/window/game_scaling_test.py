@@ -16,7 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from frame_checks import BLACK, FRAME, scaled_down, wait_for_view, whole_multiple  # noqa: E402
-from game_window_test import CAPTION, FIRST_STATUS, PLAYER_MARK  # noqa: E402
+from game_window_test import FIRST_STATUS, PLAYER_MARK  # noqa: E402
 from xharness import HarnessError, play_game, run_main, wait_until  # noqa: E402
 
 ICON_SIZE = 64
@@ -91,4 +91,4 @@ def play(server, program, window, reader):
 
 
 if __name__ == "__main__":
-    run_main(lambda: play_game(__doc__, CAPTION, play))
+    run_main(lambda: play_game(__doc__, play))

@@ -21,9 +21,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
+from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
-CAPTION = "Skarmo v0.1.3"
 QUESTION = "Do you want to play again? [Y/N]"
 FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
 STATUS = re.compile(r"SKARMO  Level: (\d+) Score: (\d+)")
@@ -304,7 +303,7 @@ def main():
     marks = ascii_marks(reader) if ascii_mode else SPRITE_MARKS
     with tempfile.TemporaryDirectory() as folder, XServer() as server:
         with server.launch([binary], cwd=folder) as program:
-            window = server.find_window(CAPTION)
+            window = server.find_window(game_caption(binary))
             size = server.window_size(window)
             if size != (640, 480):
                 raise HarnessError(f"the window is {size[0]} x {size[1]}, not 640 x 480")

@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from Xlib import X, XK, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
-from game_window_test import (CAPTION, FIRST_STATUS, HELP_PAGE, MAKER, MAKER_COLUMN,  # noqa: E402
+from game_window_test import (FIRST_STATUS, HELP_PAGE, MAKER, MAKER_COLUMN,  # noqa: E402
                               PROMPT_ROW, QUESTION, SPRITE_MARKS, Game)
 from xharness import play_game, run_main  # noqa: E402
 
@@ -61,4 +61,4 @@ def play(server, program, window, reader):
 
 
 if __name__ == "__main__":
-    run_main(lambda: play_game(__doc__, CAPTION, play))
+    run_main(lambda: play_game(__doc__, play))

@@ -41,9 +41,8 @@ from Xlib import X, XK, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, run_main, wait_until  # noqa: E402
+from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
-CAPTION = "Skarmo v0.1.3"
 REFERENCE_FRAME = "Skarmo reference frame"
 REFERENCE_LOOP = "Skarmo reference loop"
 REFERENCE_SLEEP = "Skarmo reference sleep"
@@ -168,7 +167,7 @@ def first_content(screen, window):
 
 def start_up(server, screen, args, launch, content, folder):
     """Seconds from launch to content, and VmHWM in KiB once it is shown."""
-    caption = CAPTION if launch[0] == args.skarmo else REFERENCE_FRAME
+    caption = game_caption(args.skarmo) if launch[0] == args.skarmo else REFERENCE_FRAME
     started = time.monotonic()
     with server.launch(launch, cwd=folder) as program:
         screen.wait_for_window(caption, content, server.timeout)
@@ -271,7 +270,7 @@ def measure_latency(screen, window, count, timeout):
 def measure_game_in_window(screen, server, args, game, reference, sleeper):
     """Idle CPU at each waiting screen, then the latency, then the peak memory."""
     window = screen.wait_for_window(
-        CAPTION, lambda shown: first_content(screen, shown), server.timeout)
+        game_caption(args.skarmo), lambda shown: first_content(screen, shown), server.timeout)
     server.focus(window.id)
     screen.send_key("space")
     screen.wait(lambda: screen.row_text(window, 40) == MODE_PROMPT.rstrip(), server.timeout,

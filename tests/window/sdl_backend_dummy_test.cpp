@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+// These tests make the backend on the dummy driver, which the game's own backend refuses.
+const SdlWindowOptions kDummyAllowed{.allowInvisibleDrivers = true};
 
 struct Bitmap {
     int width = 0;
@@ -153,7 +155,7 @@ protected:
 
 TEST_F(DummySdlBackend, PresentShowsTheFrameBufferAsItIsNow) {
     std::vector<std::uint32_t> pixels = patternFrame(1);
-    SdlBackend backend;
+    SdlBackend backend(kDummyAllowed);
     backend.setCaption("Skarmo dummy test");
     ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
 
@@ -170,7 +172,7 @@ TEST_F(DummySdlBackend, OpeningAgainKeepsTheWindowForAFrameOfTheSameSize) {
     std::vector<std::uint32_t> first = patternFrame(3);
     std::vector<std::uint32_t> second = patternFrame(4);
     std::vector<std::uint32_t> smaller(static_cast<std::size_t>(320) * 240);
-    SdlBackend backend;
+    SdlBackend backend(kDummyAllowed);
     ASSERT_TRUE(backend.openWindow(frameOf(first)));
 
     ASSERT_TRUE(backend.openWindow(frameOf(second)));
@@ -185,12 +187,12 @@ TEST_F(DummySdlBackend, OpeningAgainKeepsTheWindowForAFrameOfTheSameSize) {
 TEST_F(DummySdlBackend, ABackendOpensAfterAnotherHasShutDown) {
     std::vector<std::uint32_t> pixels = patternFrame(5);
     {
-        SdlBackend first;
+        SdlBackend first(kDummyAllowed);
         ASSERT_TRUE(first.openWindow(frameOf(pixels)));
         first.present();
     }
     pixels = patternFrame(6);
-    SdlBackend second;
+    SdlBackend second(kDummyAllowed);
     ASSERT_TRUE(second.openWindow(frameOf(pixels)));
     second.present();
     EXPECT_EQ(mismatchesWithNewestFrame(pixels), 0);
@@ -199,17 +201,42 @@ TEST_F(DummySdlBackend, ABackendOpensAfterAnotherHasShutDown) {
 TEST_F(DummySdlBackend, WithoutAVideoDriverNoWindowOpensAndTheRestStaysHarmless) {
     std::vector<std::uint32_t> pixels = patternFrame(7);
     ASSERT_EQ(setenv("SDL_VIDEODRIVER", "no-such-driver", 1), 0);
-    SdlBackend backend;
+    SdlBackend backend(kDummyAllowed);
     const bool opened = backend.openWindow(frameOf(pixels));
     ASSERT_EQ(setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
 
     EXPECT_FALSE(opened);
+    EXPECT_TRUE(backend.failure().starts_with("no display to open the window on: "))
+        << backend.failure();
     backend.present();
     KeyQueue keys;
     backend.collectKeys(keys);
     backend.waitForEvent(0);
     EXPECT_TRUE(keys.empty());
     EXPECT_FALSE(newestFrame().has_value());
+}
+
+TEST_F(DummySdlBackend, ABackendThatAllowsNoInvisibleDriverRefusesEachOfThem) {
+    std::vector<std::uint32_t> pixels = patternFrame(7);
+    for (const char* driver : {"dummy", "evdev", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        ASSERT_EQ(setenv("SDL_VIDEODRIVER", driver, 1), 0);
+        SdlBackend backend;
+        const bool opened = backend.openWindow(frameOf(pixels));
+        ASSERT_EQ(setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
+
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(backend.failure(), std::string("no display to open the window on: SDL's video "
+                                                 "driver is \"") +
+                                         driver + "\", which shows no window");
+        backend.present();
+        EXPECT_FALSE(newestFrame().has_value());
+    }
+
+    // Refusing leaves SDL shut down, so that a backend that allows the driver opens after it.
+    SdlBackend allowed(kDummyAllowed);
+    EXPECT_TRUE(allowed.openWindow(frameOf(pixels)));
+    EXPECT_TRUE(allowed.failure().empty());
 }
 
 // The dummy driver has no input, so once the window's own events are collected every wait runs
@@ -228,7 +255,7 @@ TEST_F(DummySdlBackend, WaitsAndSleepsLastTheirTimeOnTheBackendClock) {
         {"sleep with the window open", true, false, 30},
         {"wait with the window open", true, true, 30},
     };
-    SdlBackend backend;
+    SdlBackend backend(kDummyAllowed);
     KeyQueue keys;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +282,7 @@ TEST_F(DummySdlBackend, WaitsAndSleepsLastTheirTimeOnTheBackendClock) {
 
 TEST_F(DummySdlBackend, TheScreenSaverStaysAllowed) {
     std::vector<std::uint32_t> pixels = patternFrame(9);
-    SdlBackend backend;
+    SdlBackend backend(kDummyAllowed);
     ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
     EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
 }
@@ -264,7 +291,7 @@ TEST_F(DummySdlBackend, TheScreenSaverStaysAllowed) {
 // send SDL reading past the end of it.
 TEST_F(DummySdlBackend, AnIconWithTooFewPixelsIsRefusedAndTheWindowGoesOn) {
     std::vector<std::uint32_t> pixels = patternFrame(12);
-    SdlBackend backend;
+    SdlBackend backend(kDummyAllowed);
     ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
     constexpr int kClaimedSize = 4096;
     backend.setIcon(ArgbImage{kClaimedSize, kClaimedSize, {0xFFFFFFFF}});
@@ -317,7 +344,7 @@ TEST_F(DummySdlBackend, AltEnterAndF11SwitchFullScreenWithoutAKeyAndIgnoreRepeat
         {"Enter alone is a key of the game", SDLK_RETURN, KMOD_NONE, false, false, {"\r"}},
         {"so is a repeat of it", SDLK_RETURN, KMOD_NONE, true, false, {"\r"}},
     };
-    SdlBackend backend;
+    SdlBackend backend(kDummyAllowed);
     ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
     KeyQueue keys;
     backend.collectKeys(keys);
@@ -356,7 +383,7 @@ TEST_F(DummySdlBackend, TextInputArrivesAsCodePage437KeysAndTheRestIsSkipped) {
          {"a"}},
         {"a sequence cut short", "\xC3", {}},
     };
-    SdlBackend backend;
+    SdlBackend backend(kDummyAllowed);
     ASSERT_TRUE(backend.openWindow(frameOf(pixels)));
     KeyQueue keys;
     backend.collectKeys(keys);

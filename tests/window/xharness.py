@@ -38,9 +38,9 @@ def run_main(main):
         sys.exit(1)
 
 
-def play_game(usage, caption, play):
+def play_game(usage, play):
     """The entry of a test run as `TEST SKARMO FONT_SOURCE`: starts the game in a fresh folder
-    in a private X server, finds its window by `caption` and calls
+    in a private X server, finds its window by its caption and calls
     play(server, program, window, reader) with a ScreenText of the font. Returns the exit
     code, 2 with `usage` on standard error for a wrong command line."""
     if len(sys.argv) != 3:
@@ -52,7 +52,7 @@ def play_game(usage, caption, play):
     reader = ScreenText(font_source)
     with tempfile.TemporaryDirectory() as folder, XServer() as server:
         with server.launch([binary], cwd=folder) as program:
-            play(server, program, server.find_window(caption), reader)
+            play(server, program, server.find_window(game_caption(binary)), reader)
     return 0
 
 
@@ -79,6 +79,16 @@ def settled_value(read, expected, timeout):
 
 def _posix_regex_literal(text):
     return re.sub(r"([.\[\]{}()\\*+?^$|])", r"\\\1", text)
+
+
+def game_caption(game):
+    """The caption of the game's window: the version comes from the executable itself."""
+    result = subprocess.run([game, "--version"], stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=DEFAULT_TIMEOUT)
+    words = result.stdout.split()
+    if result.returncode != 0 or len(words) != 2 or words[0] != "skarmo":
+        raise HarnessError(f"{game} --version says {result.stdout!r} ({result.returncode})")
+    return f"Skarmo v{words[1]}"
 
 
 class Capture:

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -19,6 +22,14 @@ namespace {
 // How long a wait without a window sleeps when it has no time-out: no key can come, and the
 // caller waits again.
 constexpr int kIdleWaitMs = 100;
+
+// The video drivers that open no window on any screen; "evdev" is the dummy driver that reads
+// the console's input devices.
+constexpr std::array<std::string_view, 3> kInvisibleDrivers{"offscreen", "dummy", "evdev"};
+
+bool isInvisible(std::string_view driver) {
+    return std::ranges::find(kInvisibleDrivers, driver) != kInvisibleDrivers.end();
+}
 
 // The keypad is told by its physical key: its key code does not follow NumLock.
 std::optional<std::string_view> keypadKey(SDL_Scancode scancode) {
@@ -148,7 +159,7 @@ bool isFullScreenToggle(const SDL_Keysym& key) {
 
 }  // namespace
 
-SdlBackend::SdlBackend() = default;
+SdlBackend::SdlBackend(SdlWindowOptions options) : options_(std::move(options)) {}
 
 SdlBackend::~SdlBackend() {
     closeWindow();
@@ -170,12 +181,25 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_OVERRIDE);
+    // SDL 2.26 takes the class from these alone, when its video drivers start.
+    if (!options_.windowClass.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 1);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 1);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        failure_ = SDL_GetError();
+        failure_ = std::string("no display to open the window on: ") + SDL_GetError();
         closeWindow();
         return false;
     }
-    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+    // SDL falls back to its offscreen driver when no display answers.
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!options_.allowInvisibleDrivers && isInvisible(driver)) {
+        failure_ = "no display to open the window on: SDL's video driver is \"" +
+                   std::string(driver) + "\", which shows no window";
+        closeWindow();
+        return false;
+    }
+    if (driver == "x11") {
         ignoreErrorsAboutVanishedWindows();
     }
     // Hidden until the renderer exists: creating it may recreate the window.
@@ -192,7 +216,7 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     }
     if (texture_ == nullptr || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0 ||
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
-        failure_ = SDL_GetError();
+        failure_ = std::string("the game window could not be opened: ") + SDL_GetError();
         closeWindow();
         return false;
     }

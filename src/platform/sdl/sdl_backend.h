@@ -16,18 +16,29 @@ union SDL_Event;
 
 namespace skarmo::platform {
 
+// What the code that makes the backend decides for it; the backend reads no environment.
+struct SdlWindowOptions {
+    // The window's class on X11 and its app id on Wayland, which a desktop entry's
+    // StartupWMClass names; empty leaves SDL's choice, the executable's name.
+    std::string windowClass{};
+    // SDL's offscreen and dummy video drivers (the latter also as "evdev") open a window that
+    // nobody sees: without this the
+    // backend refuses them, so that a game with no display fails instead of playing blind.
+    bool allowInvisibleDrivers = false;
+};
+
 // The window of the real game: an SDL2 window fed from the frame buffer at every present. The
 // frame is shown at the largest whole multiple that fits, or scaled down whole in a window
 // smaller than itself, centred on black; Alt+Enter and F11 switch full screen on and off.
 class SdlBackend : public Backend {
 public:
-    SdlBackend();
+    explicit SdlBackend(SdlWindowOptions options = {});
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     bool openWindow(const FrameBuffer& frame) override;
-    // Why the last openWindow failed, in SDL's words; empty after a success.
+    // Why the last openWindow failed, with SDL's words; empty after a success.
     const std::string& failure() const { return failure_; }
     // The window's icon from now on, also for a window already open; an image whose pixels
     // are not width * height in number leaves the window without one.
@@ -51,6 +62,7 @@ private:
     void toggleFullScreen();
     void applyIcon();
 
+    SdlWindowOptions options_;
     EventPumpGate pumpGate_;
     FrameBuffer frame_;
     std::string caption_;

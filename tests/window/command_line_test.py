@@ -1,0 +1,89 @@
+"""The game at the command line, with no display: --help and --version answer and exit 0,
+and without a display to open its window on the game says so and exits 1.
+
+    command_line_test.py SKARMO VERSION
+
+Every case runs the real executable with DISPLAY unset, or pointing at a display where
+nothing listens, so that a game that tried to open its window could only fail or hang.
+"""
+
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from xharness import HarnessError, run_main  # noqa: E402
+
+TIME_LIMIT = 10
+NO_DISPLAY = "skarmo: no display to open the window on: "
+
+
+def silent_display():
+    """A display name where no X server listens, from :98 up."""
+    number = 98
+    while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+        number += 1
+    return f":{number}"
+
+
+def environment(display):
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
+    if display is not None:
+        env["DISPLAY"] = display
+    return env
+
+
+def run_game(game, args, display):
+    try:
+        return subprocess.run([game, *args], env=environment(display), stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=TIME_LIMIT)
+    except subprocess.TimeoutExpired:
+        raise HarnessError(f"skarmo {' '.join(args)} with DISPLAY={display} still runs after "
+                           f"{TIME_LIMIT} s") from None
+
+
+def check_answers(game, version):
+    cases = [
+        (["--version"], lambda out: out == f"skarmo {version}\n"),
+        (["--help"], lambda out: out.startswith("Usage: skarmo [--help | --version]\n")
+         and "shiscore.dat" in out and "man 6 skarmo" in out and "Escape" in out),
+        # The first of the two decides; any other argument is ignored.
+        (["extra", "--version", "--help"], lambda out: out == f"skarmo {version}\n"),
+        (["--help", "--version"], lambda out: out.startswith("Usage: skarmo")),
+    ]
+    for args, expected in cases:
+        result = run_game(game, args, None)
+        if result.returncode != 0 or not expected(result.stdout) or result.stderr:
+            raise HarnessError(f"skarmo {' '.join(args)} exits {result.returncode} with\n"
+                               f"{result.stdout}\nand on stderr {result.stderr!r}")
+        print(f"ok: skarmo {' '.join(args)} answers on stdout and exits 0 without a display",
+              flush=True)
+
+
+def check_no_display(game):
+    for display in (None, silent_display()):
+        result = run_game(game, ["--versions", "-h"], display)
+        ours = [line for line in result.stderr.splitlines() if line.startswith("skarmo")]
+        if (result.returncode != 1 or len(ours) != 1 or not ours[0].startswith(NO_DISPLAY)
+                or len(ours[0]) == len(NO_DISPLAY) or result.stdout):
+            raise HarnessError(f"with DISPLAY={display!r} the game exits {result.returncode}, "
+                               f"stdout {result.stdout!r}, stderr {result.stderr!r}")
+        where = "DISPLAY unset" if display is None else f"DISPLAY={display}"
+        print(f"ok: with {where} the game exits 1 and says {ours[0]!r}", flush=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    game, version = sys.argv[1:]
+    check_answers(game, version)
+    check_no_display(game)
+    return 0
+
+
+if __name__ == "__main__":
+    run_main(main)
