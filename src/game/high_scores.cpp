@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "game/board.h"
-#include "platform/file_names.h"
-#include "platform/folder_lock.h"
 #include "platform/platform.h"
+#include "platform/table_turn.h"
 #include "platform/text.h"
 
 namespace skarmo::game {
@@ -16,10 +17,19 @@ namespace {
 constexpr int kScoreWidth = 10;
 constexpr int kLevelWidth = 3;
 constexpr int kHeadingColumn = 34;
+// Loads and saves of one game when the table keeps changing under saves made without the turn.
+constexpr int kAttempts = 8;
 
 // Rows a line takes printed from column 1 with its line end; a full last row adds an empty one.
 long long rowsOf(std::string_view line) {
     return static_cast<long long>(line.size() / platform::kTextColumns) + 1;
+}
+
+// The one line a game prints about the table: why it was not saved, or that it was left alone.
+void tellPlayer(std::string_view what, std::string_view why) {
+    const std::string line = "skarmo: the high-score table " + std::string(what) + ": " +
+                             kHighScoreFile + ": " + std::string(why) + "\n";
+    std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
@@ -62,25 +72,48 @@ std::string highScoreEntry(std::int32_t score, std::int32_t level) {
 }
 
 void recordHighScore() {
-    // From before the load until after the save, so that no other game's entry is lost.
-    const platform::FolderLock lock;
-    const bool loaded = highScores.load(kHighScoreFile) == -1;
-    if (score <= 0) {
-        return;
-    }
-    highScores.add(highScoreEntry(score, level));
-    if (loaded) {
-        highScores.setAscending(0);
-        highScores.sort();
-        if (highScores.getCount() > highScoreLimit) {
-            highScores.remove(highScores.getCount() - 1);
+    const std::string entry = score > 0 ? highScoreEntry(score, level) : std::string();
+    const auto waitUntil = platform::TableTurn::patienceFromNow();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // From before the load until after the save, so that no other game's entry is lost.
+        const platform::TableTurn turn(kHighScoreFile, waitUntil);
+        const bool loaded = highScores.load(kHighScoreFile) == -1;
+        if (score <= 0) {
+            return;
         }
-    } else if (platform::nameExists(kHighScoreFile)) {
-        // The entries of a file that stands but cannot be read are kept; only this game's
-        // entry, from memory, is shown.
-        return;
+        highScores.add(entry);
+        if (loaded) {
+            highScores.setAscending(0);
+            highScores.sort();
+            if (highScores.getCount() > highScoreLimit) {
+                highScores.remove(highScores.getCount() - 1);
+            }
+        } else if (turn.leftAlone()) {
+            tellPlayer("was left alone", turn.problem());
+            return;
+        } else if (turn.standing()) {
+            // The entries of a file that stands but cannot be read are kept; only this game's
+            // entry, from memory, is shown.
+            const std::string problem = turn.problem();
+            tellPlayer("was not saved", problem.empty() ? "it could not be read" : problem);
+            return;
+        }
+        highScores.save(kHighScoreFile);
+        const platform::FileOutcome& saved = turn.lastSave();
+        switch (saved.status) {
+            case platform::FileStatus::Done:
+                return;
+            case platform::FileStatus::LeftAlone:
+                tellPlayer("was left alone", platform::kSharedFolderRefusal);
+                return;
+            case platform::FileStatus::Failed:
+                tellPlayer("was not saved", std::strerror(saved.error));
+                return;
+            case platform::FileStatus::Changed:
+                break;
+        }
     }
-    highScores.save(kHighScoreFile);
+    tellPlayer("was not saved", "it kept changing while this game saved it");
 }
 
 void showHighScores() {

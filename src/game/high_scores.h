@@ -19,8 +19,10 @@ extern util::StringList highScores;
 std::string highScoreEntry(std::int32_t score, std::int32_t level);
 
 // Enters the finished game (score and level as it left them) into the file; a score of 0 or
-// less enters nothing. A file that stands but cannot be read is never overwritten: the table
-// then holds the new entry alone. Games ending at once in the same folder take turns.
+// less enters nothing. A file that stands but cannot be read, or that the rule for shared
+// folders forbids, is never overwritten: the table then holds the new entry alone. Games whose
+// names lead to the same file take turns at it. When the entry cannot be kept in the file, one
+// line on standard error says why; the table in memory keeps it all the same.
 void recordHighScore();
 
 // The heading and every entry of highScores, white on black, then a wait for a key that is

@@ -1,15 +1,53 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
+
+#include "platform/descriptor.h"
 
 namespace skarmo::platform {
 
-// --- Names in the working folder -------------------------------------------------------------
+// --- Names and the rule for shared folders ---------------------------------------------------
 
-// True when something stands under `name`, whatever it is and whether or not it can be read: a
-// file, a folder, a FIFO, a device, or a link to any of these. False only when the name (or
-// the target of its link) is missing, so that callers can tell a missing file from one they
-// cannot read. A name that cannot even be looked up counts as standing.
-bool nameExists(const std::string& name);
+// How a use of a file ended: done; refused by the rule for shared folders below; abandoned
+// because the file changed under a save made without its turn; or failed, with an errno value.
+enum class FileStatus { Done, LeftAlone, Changed, Failed };
+struct FileOutcome {
+    FileStatus status = FileStatus::Done;
+    int error = 0;
+};
+
+// A folder that a user other than the caller may write: writable by every user, or by its
+// group when the group has a member other than the caller, or owned by another user (who may
+// give himself that right at any time). Root counts as no other user. A folder whose status
+// cannot be read counts as shared.
+bool folderIsShared(int folder);
+
+// Why the rule refuses a file, in a few words.
+inline constexpr const char* kSharedFolderRefusal =
+    "a link, or a file of several links, in a folder that other users may write";
+
+// Where a name leads, the last name opened with the caller's flags.
+struct OpenedName {
+    FileStatus status = FileStatus::Done;
+    // An errno value when Failed; ENOENT with `folder` valid when only the last name is missing.
+    int error = 0;
+    // The folder that holds the last name (opened as a path only), and the name in it.
+    Descriptor folder;
+    std::string base;
+    bool sharedFolder = false;
+    // The file itself, opened non-blocking, and its status; invalid when it is missing.
+    Descriptor file;
+    struct stat fileStatus {};
+};
+
+// Opens `name` (relative to the working folder, or absolute) with `flags`, following symbolic
+// links only where they stand in folders that no other user may write: a link met in a shared
+// folder, or a file of more than one hard link in one, gives LeftAlone and nothing of it is read
+// or written. Each name is opened with O_NOFOLLOW and judged by fstat on what was opened, never
+// by a name looked up before. A last name that is missing gives Failed with ENOENT and the
+// folder it would stand in, so that the caller may create it there.
+OpenedName openByRule(const std::string& name, int flags);
 
 }  // namespace skarmo::platform

@@ -1,14 +1,23 @@
 #include "platform/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/descriptor.h"
+#include "platform/table_turn.h"
 
 namespace skarmo::platform {
 namespace {
@@ -16,6 +25,12 @@ namespace {
 // What one read of a file asks for: large enough that the system calls cost nothing beside the
 // splitting of the lines.
 constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+// Bytes gathered before each write of a save.
+constexpr std::size_t kChunk = std::size_t{1} << 18;
+// A temporary older than this is left over from a save that was killed.
+constexpr time_t kStaleSeconds = 60;
+// buildTemporary(): the new file could not keep the old one's owner, group or attributes.
+constexpr int kAttributesLost = -1;
 
 struct Seam {
     std::function<void()> beforeRename;
@@ -27,22 +42,17 @@ std::optional<Seam>& seam() {
     return installed;
 }
 
-// A file descriptor that is closed on every path; close() reports whether that succeeded.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+FileOutcome done() {
+    return {};
+}
 
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
-    int release() { return std::exchange(fd_, -1); }
+FileOutcome failure(int error) {
+    return {FileStatus::Failed, error};
+}
 
-private:
-    int fd_;
-};
+FileOutcome changed() {
+    return {FileStatus::Changed, 0};
+}
 
 // A name in a folder that is unlinked again unless the name is handed on.
 class TemporaryName {
@@ -65,15 +75,6 @@ private:
     std::string name_;
 };
 
-std::string contentOf(std::span<const std::string_view> lines) {
-    std::string content;
-    for (const std::string_view line : lines) {
-        content.append(line);
-        content.append("\r\n");
-    }
-    return content;
-}
-
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -81,11 +82,52 @@ bool writeAll(int fd, std::string_view bytes) {
             continue;
         }
         if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+std::size_t sizeOf(const LineSource& lines) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < lines.count; ++i) {
+        size += lines.line(i).size() + 2;
+    }
+    return size;
+}
+
+// Writes every line and its CR LF at the file's offset, gathered into large chunks; a line
+// larger than a chunk goes out on its own. 0, or the errno value of the failed write.
+int writeContent(int fd, const LineSource& lines) {
+    std::vector<char> chunk;
+    chunk.reserve(kChunk);
+    const auto flushChunk = [&] {
+        const bool written = writeAll(fd, std::string_view(chunk.data(), chunk.size()));
+        chunk.clear();
+        return written;
+    };
+    for (std::size_t i = 0; i < lines.count; ++i) {
+        const std::string_view line = lines.line(i);
+        if (chunk.size() + line.size() + 2 > kChunk) {
+            if (!flushChunk()) {
+                return errno;
+            }
+            if (line.size() + 2 > kChunk) {
+                if (!writeAll(fd, line) || !writeAll(fd, "\r\n")) {
+                    return errno;
+                }
+                continue;
+            }
+        }
+        chunk.insert(chunk.end(), line.begin(), line.end());
+        chunk.push_back('\r');
+        chunk.push_back('\n');
+    }
+    return flushChunk() ? 0 : errno;
 }
 
 // Devices and FIFOs cannot be flushed; everything else must be.
@@ -98,24 +140,73 @@ bool clearNonBlocking(int fd) {
     return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-// A name beside `base` that no other writer is likely to pick at the same moment.
+// Flushes the folder's list of names. A folder the caller may not read cannot be opened to be
+// flushed; its rename is left to the system to make lasting.
+FileOutcome flushFolder(int folder) {
+    const Descriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.valid() || flush(readable.get())) {
+        return done();
+    }
+    return failure(errno);
+}
+
+std::string temporaryPrefix(const std::string& base) {
+    return "." + base + ".";
+}
+
+// A name beside `base` that no other writer is likely to pick at the same moment:
+// .BASE.PID.NANOSECONDS.COUNTER.tmp
 std::string temporaryNameFor(const std::string& base) {
     static unsigned counter = 0;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return "." + base + "." + std::to_string(getpid()) + "." + std::to_string(now.tv_nsec) + "." +
-           std::to_string(++counter) + ".tmp";
+    return temporaryPrefix(base) + std::to_string(getpid()) + "." + std::to_string(now.tv_nsec) +
+           "." + std::to_string(++counter) + ".tmp";
 }
 
-bool writeInPlace(const std::string& name, std::string_view content) {
-    // Non-blocking, so that a FIFO without a reader fails at once instead of hanging.
-    Descriptor file(
-        open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!file.valid() || !clearNonBlocking(file.get())) {
+bool isTemporaryOf(std::string_view name, const std::string& base) {
+    const std::string prefix = temporaryPrefix(base);
+    constexpr std::string_view kSuffix = ".tmp";
+    if (!name.starts_with(prefix) || !name.ends_with(kSuffix) ||
+        name.size() <= prefix.size() + kSuffix.size()) {
         return false;
     }
-    const bool written = writeAll(file.get(), content) && flush(file.get());
-    return file.close() && written;
+    name = name.substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
+    int numbers = 0;
+    for (std::size_t start = 0; start <= name.size(); ++numbers) {
+        const std::size_t dot = std::min(name.find('.', start), name.size());
+        const std::string_view number = name.substr(start, dot - start);
+        if (number.empty() || !std::all_of(number.begin(), number.end(),
+                                           [](char c) { return c >= '0' && c <= '9'; })) {
+            return false;
+        }
+        start = dot + 1;
+    }
+    return numbers == 3;
+}
+
+// Removes the temporaries of `base` that saves killed before their rename left behind. Their
+// process ids say nothing (programs in other containers may share the folder), so only their
+// age tells a dead save's file from one being written. A folder that cannot be listed is left.
+void removeStaleTemporaries(int folder, const std::string& base) {
+    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.valid()) {
+        return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> names(fdopendir(listing.get()), closedir);
+    if (!names) {
+        return;
+    }
+    listing.release();
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(names.get())) {
+        struct stat status {};
+        if (isTemporaryOf(entry->d_name, base) &&
+            fstatat(dirfd(names.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtime < now - kStaleSeconds) {
+            unlinkat(dirfd(names.get()), entry->d_name, 0);
+        }
+    }
 }
 
 // Names the unnamed file `file` in `folder` under a fresh temporary name.
@@ -151,28 +242,65 @@ int createNamed(int folder, const std::string& base, mode_t mode, TemporaryName&
     return -1;
 }
 
-// In a folder with the sticky bit, such as a shared /tmp, only the owner of the file or of the
-// folder may rename over the file; anyone else who may write the file writes it in place.
-bool stickyFolderForbidsReplacing(const std::string& folder, const struct stat& file) {
-    struct stat status {};
-    if (stat(folder.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) {
+bool keepOwner(int file, const struct stat& old) {
+    struct stat mine {};
+    if (fstat(file, &mine) != 0) {
         return false;
     }
-    const uid_t caller = geteuid();
-    return caller != 0 && file.st_uid != caller && status.st_uid != caller;
+    return (mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) ||
+           fchown(file, old.st_uid, old.st_gid) == 0;
 }
 
-// Gives the new file the old one's owner, group and permission bits, then its content.
-bool fill(int file, const struct stat* old, std::string_view content) {
-    if (old != nullptr) {
-        if (fchown(file, old->st_uid, old->st_gid) != 0) {
-            fchown(file, static_cast<uid_t>(-1), old->st_gid);
+// Copies every extended attribute that `from` shows the caller (its ACL among them).
+bool copyExtendedAttributes(int from, int to) {
+    ssize_t size = flistxattr(from, nullptr, 0);
+    if (size < 0) {
+        return errno == ENOTSUP;
+    }
+    std::vector<char> names(static_cast<std::size_t>(size));
+    size = flistxattr(from, names.data(), names.size());
+    if (size < 0) {
+        return false;
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t length = fgetxattr(from, name, nullptr, 0);
+        if (length < 0) {
+            return false;
         }
-        if (fchmod(file, old->st_mode & 07777) != 0) {
+        value.resize(static_cast<std::size_t>(length));
+        if (fgetxattr(from, name, value.data(), value.size()) != length ||
+            fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
             return false;
         }
     }
-    return writeAll(file, content) && fsync(file) == 0;
+    return true;
+}
+
+// The old file that a replacement takes the place of.
+struct OldFile {
+    int fd;
+    const struct stat& status;
+};
+
+// Gives the new file the old one's owner, group, extended attributes and permission bits, in
+// that order (a change of owner clears the set-user-ID bits), then its content. 0, an errno
+// value, or kAttributesLost.
+int fill(int file, const OldFile* old, const LineSource& lines) {
+    if (old != nullptr) {
+        if (!keepOwner(file, old->status) || !copyExtendedAttributes(old->fd, file)) {
+            return kAttributesLost;
+        }
+        if (fchmod(file, old->status.st_mode & 07777) != 0) {
+            return errno;
+        }
+    }
+    if (const int error = writeContent(file, lines); error != 0) {
+        return error;
+    }
+    return fsync(file) == 0 ? 0 : errno;
 }
 
 void beforeRename() {
@@ -184,45 +312,185 @@ void beforeRename() {
 // Builds the complete new file in `folder` under a temporary name. Where the file system allows,
 // it stays unnamed until complete, so that a crash leaves nothing behind; where the kernel then
 // refuses to name it (before 6.10 without /proc, or in a sandbox), it is written again under a
-// temporary name from the start.
-bool buildTemporary(int folder, const std::string& base, const struct stat* old,
-                    std::string_view content, TemporaryName& temporary) {
+// temporary name from the start. 0, an errno value, or kAttributesLost.
+int buildTemporary(int folder, const std::string& base, const OldFile* old, const LineSource& lines,
+                   TemporaryName& temporary) {
     // A new file gets 0666 less the umask from the kernel; an old file's bits are copied once
-    // its owner is, as a change of owner clears the set-user-ID bits.
+    // its owner is.
     const mode_t mode = old == nullptr ? 0666 : 0600;
     if (!seam() || seam()->unnamedTemporaries) {
         Descriptor unnamed(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (unnamed.valid()) {
-            if (!fill(unnamed.get(), old, content)) {
-                return false;
+            if (const int error = fill(unnamed.get(), old, lines); error != 0) {
+                return error;
             }
             beforeRename();
             if (linkUnnamed(unnamed.get(), folder, base, temporary)) {
-                return unnamed.close();
+                return unnamed.close() ? 0 : errno;
             }
         }
     }
     Descriptor named(createNamed(folder, base, mode, temporary));
-    if (!named.valid() || !fill(named.get(), old, content)) {
-        return false;
+    if (!named.valid()) {
+        return errno;
+    }
+    if (const int error = fill(named.get(), old, lines); error != 0) {
+        return error;
     }
     beforeRename();
-    return named.close();
+    return named.close() ? 0 : errno;
 }
 
-bool replace(const std::string& folderName, const std::string& base, const struct stat* old,
-             std::string_view content) {
-    const Descriptor folder(open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) {
-        return false;
+// What the name in `folder` gives now.
+FileIdentity identityAt(int folder, const std::string& base) {
+    struct stat status {};
+    if (fstatat(folder, base.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {};
     }
-    TemporaryName temporary(folder.get());
-    if (!buildTemporary(folder.get(), base, old, content, temporary) ||
-        renameat(folder.get(), temporary.get().c_str(), folder.get(), base.c_str()) != 0) {
-        return false;
+    return FileIdentity::of(status);
+}
+
+// The save of one name: where the file stands, and the turn it is saved in, if any.
+class Save {
+public:
+    Save(OpenedName& target, const LineSource& lines, const TableTurn* turn)
+        : target_(target), lines_(lines), turn_(turn) {}
+
+    // Replaces the file; empty when it must be written in place instead.
+    std::optional<FileOutcome> replace() {
+        TemporaryName temporary(target_.folder.get());
+        const OldFile old{target_.file.get(), target_.fileStatus};
+        const int error =
+            buildTemporary(target_.folder.get(), target_.base, &old, lines_, temporary);
+        if (error == kAttributesLost) {
+            return std::nullopt;
+        }
+        if (error != 0) {
+            return failure(error);
+        }
+        if (!unchanged()) {
+            return changed();
+        }
+        if (renameat(target_.folder.get(), temporary.get().c_str(), target_.folder.get(),
+                     target_.base.c_str()) != 0) {
+            if (errno == EBUSY || errno == EXDEV) {
+                return std::nullopt;
+            }
+            return failure(errno);
+        }
+        temporary.handOn();
+        return flushFolder(target_.folder.get());
     }
-    temporary.handOn();
-    return flush(folder.get());
+
+    // Creates the missing file, never over one that appeared meanwhile.
+    FileOutcome create() {
+        TemporaryName temporary(target_.folder.get());
+        const int folder = target_.folder.get();
+        if (const int error = buildTemporary(folder, target_.base, nullptr, lines_, temporary);
+            error != 0) {
+            return failure(error);
+        }
+        if (!unchanged()) {
+            return changed();
+        }
+        const char* from = temporary.get().c_str();
+        if (renameat2(folder, from, folder, target_.base.c_str(), RENAME_NOREPLACE) == 0) {
+            temporary.handOn();
+        } else if (errno != EINVAL || linkat(folder, from, folder, target_.base.c_str(), 0) != 0) {
+            // A file system that cannot rename without replacing can still link; the temporary
+            // name then goes with the TemporaryName.
+            return errno == EEXIST ? changed() : failure(errno);
+        }
+        return flushFolder(folder);
+    }
+
+    FileOutcome writeInPlace() {
+        const int fd = target_.file.get();
+        const auto size = static_cast<off_t>(sizeOf(lines_));
+        if (!unchanged()) {
+            return changed();
+        }
+        const off_t reserve = std::max(size, target_.fileStatus.st_size);
+        int reserved = 0;
+        do {
+            reserved = reserve == 0 ? 0 : fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve);
+        } while (reserved != 0 && errno == EINTR);
+        if (reserved != 0) {
+            return failure(errno);
+        }
+        if (lseek(fd, 0, SEEK_SET) != 0) {
+            return failure(errno);
+        }
+        if (const int error = writeContent(fd, lines_); error != 0) {
+            return failure(error);
+        }
+        if (ftruncate(fd, size) != 0 || fsync(fd) != 0) {
+            return failure(errno);
+        }
+        return done();
+    }
+
+    // A FIFO or a device: written to as it is.
+    FileOutcome writeStream() {
+        const int fd = target_.file.get();
+        if (!clearNonBlocking(fd)) {
+            return failure(errno);
+        }
+        if (const int error = writeContent(fd, lines_); error != 0) {
+            return failure(error);
+        }
+        return flush(fd) ? done() : failure(errno);
+    }
+
+    bool mustWriteInPlace() const {
+        const struct stat& old = target_.fileStatus;
+        const int folder = target_.folder.get();
+        struct stat status {};
+        if (old.st_nlink > 1 || faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
+            fstat(folder, &status) != 0) {
+            return true;
+        }
+        // In a sticky folder, such as a shared /tmp, only the owner of the file or of the folder
+        // may rename over the file.
+        const uid_t caller = geteuid();
+        return (status.st_mode & S_ISVTX) != 0 && caller != 0 && old.st_uid != caller &&
+               status.st_uid != caller;
+    }
+
+private:
+    bool unchanged() const {
+        return turn_ == nullptr || turn_->unchanged(identityAt(target_.folder.get(), target_.base));
+    }
+
+    OpenedName& target_;
+    const LineSource& lines_;
+    const TableTurn* turn_;
+};
+
+FileOutcome save(const std::string& name, const LineSource& lines, const TableTurn* turn) {
+    OpenedName target = openByRule(name, O_WRONLY);
+    const bool missing =
+        target.status == FileStatus::Failed && target.error == ENOENT && target.folder.valid();
+    if (target.status == FileStatus::LeftAlone) {
+        return {FileStatus::LeftAlone, 0};
+    }
+    if (target.status == FileStatus::Failed && !missing) {
+        return failure(target.error);
+    }
+    removeStaleTemporaries(target.folder.get(), target.base);
+    Save save(target, lines, turn);
+    if (missing) {
+        return save.create();
+    }
+    if (!S_ISREG(target.fileStatus.st_mode)) {
+        return save.writeStream();
+    }
+    if (!save.mustWriteInPlace()) {
+        if (const std::optional<FileOutcome> replaced = save.replace()) {
+            return *replaced;
+        }
+    }
+    return save.writeInPlace();
 }
 
 }  // namespace
@@ -233,18 +501,17 @@ TextFile::~TextFile() {
 
 bool TextFile::openForReading(const std::string& name) {
     close();
-    // Non-blocking, so that a FIFO is seen for what it is before anyone writes to it.
-    Descriptor descriptor(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!descriptor.valid() || fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        !clearNonBlocking(descriptor.get())) {
+    // Opened non-blocking, so that a FIFO is seen for what it is before anyone writes to it.
+    OpenedName opened = openByRule(name, O_RDONLY);
+    if (opened.status != FileStatus::Done || !S_ISREG(opened.fileStatus.st_mode) ||
+        !clearNonBlocking(opened.file.get())) {
         return false;
     }
-    std::FILE* file = fdopen(descriptor.get(), "rb");
+    std::FILE* file = fdopen(opened.file.get(), "rb");
     if (file == nullptr) {
         return false;
     }
-    descriptor.release();
+    opened.file.release();
     file_ = file;
     failed_ = false;
     return true;
@@ -318,27 +585,13 @@ bool TextFile::close() {
     return flushed && !failed_;
 }
 
-bool writeLines(const std::string& name, std::span<const std::string_view> lines) {
-    const std::size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    const std::string content = contentOf(lines);
-
-    struct stat old {};
-    if (lstat(name.c_str(), &old) != 0) {
-        return errno == ENOENT && !base.empty() && replace(folder, base, nullptr, content);
+FileOutcome writeLines(const std::string& name, const LineSource& lines) {
+    TableTurn* turn = TableTurn::of(name);
+    const FileOutcome outcome = save(name, lines, turn);
+    if (turn != nullptr) {
+        turn->recordSave(outcome);
     }
-    if (!S_ISREG(old.st_mode) || old.st_nlink > 1) {
-        return writeInPlace(name, content);
-    }
-    if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
-        return false;
-    }
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
-        stickyFolderForbidsReplacing(folder, old)) {
-        return writeInPlace(name, content);
-    }
-    return replace(folder, base, &old, content);
+    return outcome;
 }
 
 WriteLinesSeam::WriteLinesSeam(std::function<void()> beforeRename, bool unnamedTemporaries) {

@@ -19,6 +19,27 @@ int truthOf(int value) {
     return value == kTrue ? kTrue : kFalse;
 }
 
+// Byte-wise comparison of the upper-cased texts, upper-casing each byte as it is read, so that
+// no copy of either text is made.
+int compareUpperCased(std::string_view a, std::string_view b) {
+    const auto upper = [](char byte) {
+        const auto value = static_cast<unsigned char>(byte);
+        return value >= 'a' && value <= 'z' ? value - ('a' - 'A') : value;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int left = upper(a[i]);
+        const int right = upper(b[i]);
+        if (left != right) {
+            return left < right ? -1 : 1;
+        }
+    }
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
 // (low + high) / 2 rounded to the nearest whole number, an exact half to the even neighbour.
 int roundedMiddle(int low, int high) {
     const int sum = low + high;
@@ -202,10 +223,10 @@ int StringList::compare(std::string_view a, std::string_view b) const {
     if (caseSensitive_ == kTrue) {
         return platform::compareBytes(a, b);
     }
-    return platform::compareBytes(platform::upperCase(a), platform::upperCase(b));
+    return compareUpperCased(a, b);
 }
 
-int StringList::halvingSearch(const std::string& key) const {
+int StringList::halvingSearch(std::string_view key) const {
     int low = 0;
     int high = items_.size() - 1;
     while (low <= high) {
@@ -228,12 +249,11 @@ int StringList::find(std::string_view text, int& index) const {
     if (items_.empty()) {
         return kFalse;
     }
-    const std::string key = caseSensitive_ == kTrue ? std::string(text) : platform::upperCase(text);
     if (sorted_ == kTrue && ascending_ == kTrue) {
-        index = halvingSearch(key);
+        index = halvingSearch(text);
     } else {
         for (int i = 0; i < items_.size() && index < 0; ++i) {
-            if (compare(textOf(items_[i]), key) == 0) {
+            if (compare(textOf(items_[i]), text) == 0) {
                 index = i;
             }
         }
@@ -355,15 +375,15 @@ int StringList::save(const std::string& name) const {
     if (items_.empty() || name.empty()) {
         return kFalse;
     }
+    // The lines go to the file straight from the items' blocks.
+    const platform::LineSource lines{
+        static_cast<std::size_t>(items_.size()),
+        [this](std::size_t i) { return textOf(items_[static_cast<int>(i)]); }};
     try {
-        std::vector<std::string_view> lines;
-        lines.reserve(static_cast<std::size_t>(items_.size()));
-        for (int i = 0; i < items_.size(); ++i) {
-            lines.push_back(textOf(items_[i]));
-        }
-        return platform::writeLines(name, lines) ? kTrue : kFalse;
+        return platform::writeLines(name, lines).status == platform::FileStatus::Done ? kTrue
+                                                                                      : kFalse;
     } catch (const std::bad_alloc&) {
-        // The file's content is put together in memory before the file is touched.
+        // The save's small buffers could not be had.
         return kFalse;
     }
 }

@@ -66,7 +66,7 @@ private:
     // storage is refused.
     bool copyItemsFrom(const StringList& other);
     int compare(std::string_view a, std::string_view b) const;
-    int halvingSearch(const std::string& key) const;
+    int halvingSearch(std::string_view key) const;
 
     SlotArray items_;
     int sorted_ = 0;

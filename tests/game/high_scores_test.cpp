@@ -1,5 +1,6 @@
 #include "game/high_scores.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -344,6 +346,62 @@ TEST_F(HighScoresTest, GamesEndingAtOnceInOneFolderAllKeepTheirEntries) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, Lines{kHighScoreFile});
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+std::size_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+bool capAddressSpace(std::size_t bytes) {
+    const rlimit limit{bytes, RLIM_INFINITY};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// Two lines of about 120 MB under an address-space cap a little above what their load needs:
+// sorting them needs no copy of either, and the save streams them from the list.
+TEST_F(HighScoresTest, TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirLoad) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
+    }
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    const std::string first(120 * kMegabyte, 'a');
+    const std::string second(120 * kMegabyte, 'b');
+    store({first, second});
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The least cap, in steps of 64 MB, under which the load succeeds.
+        const std::size_t inUse = addressSpaceInUse();
+        std::size_t headroom = first.size() + second.size();
+        while (capAddressSpace(inUse + headroom) && highScores.load(kHighScoreFile) != -1) {
+            headroom += 64 * kMegabyte;
+        }
+        highScores.clear();
+        if (!capAddressSpace(inUse + headroom + 64 * kMegabyte)) {
+            _exit(2);
+        }
+        try {
+            record(700, 7);
+        } catch (...) {
+            _exit(6);
+        }
+        _exit(highScores.getCount() == 3 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the table lost a line; 2: no cap; 6: it threw";
+    EXPECT_TRUE(stored() == crlf({highScoreEntry(700, 7), second, first}))
+        << "the file is not the sorted table";
 }
 
 // The table on a headless screen, from the lines of a file, shown after a game without points.

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,14 @@ namespace {
 const std::vector<std::string_view> kLines = {"first", "", "third"};
 const std::string kWritten = "first\r\n\r\nthird\r\n";
 
+LineSource sourceOf(const std::vector<std::string_view>& lines) {
+    return {lines.size(), [&lines](std::size_t i) { return lines[i]; }};
+}
+
+bool wrote(const std::string& name) {
+    return writeLines(name, sourceOf(kLines)).status == FileStatus::Done;
+}
+
 struct stat statusOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
@@ -40,13 +50,12 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-// Makes every later linkat() of this process fail with EPERM, as a kernel does that may not
-// name an unnamed file (before 6.10 with no /proc mounted) or a sandbox that forbids links.
-bool forbidLinking() {
+// Makes every later call of the system call `number` in this process fail with `error`.
+bool failSystemCall(unsigned number, unsigned error) {
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
@@ -75,7 +84,7 @@ TEST_P(WriteLinesReplaceTest, ReplacesTheFileWholeAndLeavesNothingBeside) {
     const testing::TempFolder folder;
     folder.write("list.txt", "old content, longer than the new one\r\n");
     const ino_t oldInode = statusOf(folder.file("list.txt")).st_ino;
-    EXPECT_TRUE(writeLines(folder.file("list.txt"), kLines));
+    EXPECT_TRUE(wrote(folder.file("list.txt")));
     EXPECT_EQ(folder.read("list.txt"), kWritten);
     EXPECT_NE(statusOf(folder.file("list.txt")).st_ino, oldInode);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
@@ -91,7 +100,7 @@ TEST_P(WriteLinesReplaceTest, KeepsThePermissionBitsOwnerAndGroup) {
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
     const struct stat old = statusOf(path);
-    EXPECT_TRUE(writeLines(path, kLines));
+    EXPECT_TRUE(wrote(path));
     const struct stat replaced = statusOf(path);
     EXPECT_NE(replaced.st_ino, old.st_ino);
     EXPECT_EQ(replaced.st_mode & 07777, 0640U);
@@ -104,7 +113,7 @@ TEST_P(WriteLinesReplaceTest, ANewFileGetsAllButTheUmask) {
     for (const mode_t mask : {022, 077, 0}) {
         const testing::TempFolder folder;
         const UmaskScope scope(mask);
-        EXPECT_TRUE(writeLines(folder.file("new.txt"), kLines)) << mask;
+        EXPECT_TRUE(wrote(folder.file("new.txt"))) << mask;
         EXPECT_EQ(statusOf(folder.file("new.txt")).st_mode & 07777, 0666U & ~mask) << mask;
         EXPECT_EQ(folder.read("new.txt"), kWritten) << mask;
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"new.txt"}) << mask;
@@ -122,10 +131,12 @@ TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (!forbidLinking()) {
+        // As a kernel does that may not name an unnamed file (before 6.10 with no /proc
+        // mounted), or a sandbox that forbids links.
+        if (!failSystemCall(SYS_linkat, EPERM)) {
             _exit(2);
         }
-        _exit(writeLines(path, kLines) ? 0 : 1);
+        _exit(wrote(path) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -137,10 +148,81 @@ TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
 }
 
+// Where the file system cannot reserve space, an in-place save writes nothing: its last line
+// could otherwise be cut by a full disk.
+TEST(WriteLinesTest, WritesNothingInPlaceWhereSpaceCannotBeReserved) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "old content\r\n");
+    std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
+    const std::string path = folder.file("list.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!failSystemCall(SYS_fallocate, EOPNOTSUPP)) {
+            _exit(2);
+        }
+        const FileOutcome outcome = writeLines(path, sourceOf(kLines));
+        _exit(outcome.status == FileStatus::Failed && outcome.error == EOPNOTSUPP ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the filter could not be installed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail for want of a reservation";
+    EXPECT_EQ(folder.read("list.txt"), "old content\r\n");
+}
+
+TEST(WriteLinesTest, TheReplacementKeepsTheExtendedAttributes) {
+    const testing::TempFolder folder;
+    folder.write("list.txt", "old\r\n");
+    const std::string path = folder.file("list.txt");
+    constexpr std::string_view kValue = "kept";
+    if (setxattr(path.c_str(), "user.skarmo", kValue.data(), kValue.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+    }
+    const ino_t inode = statusOf(path).st_ino;
+    EXPECT_TRUE(wrote(path));
+    EXPECT_NE(statusOf(path).st_ino, inode);
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.skarmo", value, sizeof value),
+              static_cast<ssize_t>(kValue.size()));
+    EXPECT_EQ(std::string_view(value), kValue);
+    EXPECT_EQ(folder.read("list.txt"), kWritten);
+}
+
+// A writer who may not give the new file the old one's owner writes the old one in place.
+TEST(WriteLinesTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the file and the writer two owners";
+    }
+    constexpr uid_t kWriter = 65534;
+    constexpr uid_t kFileOwner = 65533;
+    const testing::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "writers");
+    const std::string file = (folder.path() / "writers" / "list.txt").string();
+    ASSERT_EQ(chown((folder.path() / "writers").c_str(), kWriter, kWriter), 0);
+    folder.write("writers/list.txt", "old content\r\n");
+    ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    const ino_t inode = statusOf(file).st_ino;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = setgid(kWriter) == 0 && setuid(kWriter) == 0;
+        _exit(dropped && wrote(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(statusOf(file).st_ino, inode);
+    EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
+    EXPECT_EQ(folder.read("writers/list.txt"), kWritten);
+}
+
 TEST(WriteLinesTest, FailsInAMissingFolderAndForAFolderName) {
     const testing::TempFolder folder;
-    EXPECT_FALSE(writeLines(folder.file("missing/list.txt"), kLines));
-    EXPECT_FALSE(writeLines(folder.file("missing/"), kLines));
+    EXPECT_FALSE(wrote(folder.file("missing/list.txt")));
+    EXPECT_FALSE(wrote(folder.file("missing/")));
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
 }
 
@@ -149,8 +231,8 @@ TEST(WriteLinesTest, WritesThroughASymbolicLinkAndKeepsTheLink) {
     folder.write("real.txt", "old\r\n");
     std::filesystem::create_symlink("real.txt", folder.path() / "link.txt");
     std::filesystem::create_symlink("created.txt", folder.path() / "dangling.txt");
-    EXPECT_TRUE(writeLines(folder.file("link.txt"), kLines));
-    EXPECT_TRUE(writeLines(folder.file("dangling.txt"), kLines));
+    EXPECT_TRUE(wrote(folder.file("link.txt")));
+    EXPECT_TRUE(wrote(folder.file("dangling.txt")));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.txt"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "dangling.txt"));
     EXPECT_EQ(folder.read("real.txt"), kWritten);
@@ -162,7 +244,7 @@ TEST(WriteLinesTest, WritesAFileWithSeveralHardLinksInPlace) {
     folder.write("list.txt", "old content\r\n");
     std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
     const ino_t inode = statusOf(folder.file("list.txt")).st_ino;
-    EXPECT_TRUE(writeLines(folder.file("list.txt"), kLines));
+    EXPECT_TRUE(wrote(folder.file("list.txt")));
     EXPECT_EQ(statusOf(folder.file("list.txt")).st_ino, inode);
     EXPECT_EQ(folder.read("other.txt"), kWritten);
 }
@@ -173,16 +255,16 @@ TEST(WriteLinesTest, NeverReplacesAFifoOrADirectory) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     std::filesystem::create_directory(folder.path() / "folder.txt");
     // A FIFO without a reader fails at once instead of waiting for one.
-    EXPECT_FALSE(writeLines(fifo, kLines));
-    EXPECT_FALSE(writeLines(folder.file("folder.txt"), kLines));
+    EXPECT_FALSE(wrote(fifo));
+    EXPECT_FALSE(wrote(folder.file("folder.txt")));
     EXPECT_TRUE(S_ISFIFO(statusOf(fifo).st_mode));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "folder.txt"));
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"fifo.txt", "folder.txt"}));
 }
 
 TEST(WriteLinesTest, ReportsAFullDeviceInPlace) {
-    EXPECT_FALSE(writeLines("/dev/full", kLines));
-    EXPECT_TRUE(writeLines("/dev/null", kLines));
+    EXPECT_FALSE(wrote("/dev/full"));
+    EXPECT_TRUE(wrote("/dev/null"));
 }
 
 TEST(WriteLinesTest, LeavesAFileTheCallerMayNotWriteAsItWas) {
@@ -197,7 +279,7 @@ TEST(WriteLinesTest, LeavesAFileTheCallerMayNotWriteAsItWas) {
         GTEST_SKIP() << "running as root, whose writes no permission bit stops, and file access "
                         "cannot be made unprivileged here";
     }
-    EXPECT_FALSE(writeLines(path, kLines));
+    EXPECT_FALSE(wrote(path));
     EXPECT_EQ(folder.read("list.txt"), "keep\r\n");
 }
 
@@ -215,7 +297,7 @@ TEST(WriteLinesTest, WritesInPlaceWhereTheFolderIsNotWritableButTheFileIs) {
             GTEST_SKIP() << "running as root, whom no folder's permission bits stop, and file "
                             "access cannot be made unprivileged here";
         }
-        EXPECT_TRUE(writeLines(file.string(), kLines));
+        EXPECT_TRUE(wrote(file.string()));
     }
     EXPECT_EQ(statusOf(file.string()).st_ino, inode);
     EXPECT_EQ(folder.read("sealed/list.txt"), kWritten);
@@ -241,7 +323,7 @@ TEST(WriteLinesTest, WritesAnotherUsersFileInAStickyFolderInPlace) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         const bool dropped = setgid(kWriter) == 0 && setuid(kWriter) == 0;
-        _exit(dropped && writeLines(file, kLines) ? 0 : 1);
+        _exit(dropped && wrote(file) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -269,7 +351,7 @@ TEST(WriteLinesTest, RootReplacesAnotherUsersFileInAnotherUsersStickyFolder) {
     ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
     const ino_t inode = statusOf(file).st_ino;
 
-    EXPECT_TRUE(writeLines(file, kLines));
+    EXPECT_TRUE(wrote(file));
     EXPECT_NE(statusOf(file).st_ino, inode);
     EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
     EXPECT_EQ(folder.read("shared/list.txt"), kWritten);

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +325,53 @@ TEST_P(StringListSaveFaultTest, ASaveKilledBeforeTheRenameKeepsTheOldFile) {
     }
 }
 
+// A save killed before its rename leaves its temporary; the next save removes it once it is
+// old enough that no save can still be writing it, and nothing else.
+TEST(StringListTemporaryTest, TheNextSaveRemovesATemporaryThatAKilledSaveLeft) {
+    struct Case {
+        const char* name;
+        int ageSeconds;
+        bool ofThePattern;
+        bool removed;
+    };
+    for (const Case& c : {Case{"a temporary of two minutes", 120, true, true},
+                          Case{"a temporary of a save that may still run", 0, true, false},
+                          Case{"another file of a similar name", 120, false, false}}) {
+        SCOPED_TRACE(c.name);
+        const testing::TempFolder folder;
+        folder.write("list.txt", kOldContent);
+        const std::string path = folder.file("list.txt");
+        std::string left = ".list.txt.notes.tmp";
+        if (c.ofThePattern) {
+            const int status = statusOfChild([&] {
+                const platform::WriteLinesSeam seam([] { std::raise(SIGKILL); }, false);
+                largeList().save(path);
+                return 0;
+            });
+            ASSERT_TRUE(WIFSIGNALED(status));
+            std::vector<std::string> names = namesIn(folder.path());
+            std::erase(names, "list.txt");
+            ASSERT_EQ(names.size(), 1U) << "the killed save left no temporary";
+            left = names.front();
+        } else {
+            folder.write(left, "notes");
+        }
+        const timespec now{time(nullptr) - c.ageSeconds, 0};
+        const timespec times[2] = {now, now};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.file(left).c_str(), times, 0), 0);
+
+        EXPECT_EQ(listOf({"one more save"}).save(path), kTrue);
+        EXPECT_EQ(folder.read("list.txt"), "one more save\r\n");
+        std::vector<std::string> names = namesIn(folder.path());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {"list.txt"};
+        if (!c.removed) {
+            expected.insert(expected.begin(), left);
+        }
+        EXPECT_EQ(names, expected);
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #else
@@ -371,22 +420,54 @@ TEST(StringListMemoryTest, AFileTooLargeForMemoryFailsTheLoadAndEmptiesTheList) 
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load did not fail; 2: no cap; 6: it threw";
 }
 
-TEST(StringListMemoryTest, AListWhoseCopyDoesNotFitInMemoryFailsTheSaveAndKeepsTheOldFile) {
+// The lines go to the file from the items themselves, in chunks, with no copy of the content.
+TEST(StringListMemoryTest, AListWhoseCopyDoesNotFitInMemoryIsSavedWhole) {
     if (kAddressSanitizer) {
         GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
     }
     const testing::TempFolder folder;
     folder.write("list.txt", kOldContent);
     StringList list;
+    std::string expected;
     for (int i = 0; i < 3; ++i) {
         list.add(std::string(64 * kMegabyte, static_cast<char>('a' + i)));
+        expected += list.getItem(i) + "\r\n";
     }
     const int status = statusUnderMemoryCap(
-        32 * kMegabyte, [&] { return list.save(folder.file("list.txt")) == kFalse ? 0 : 1; });
+        32 * kMegabyte, [&] { return list.save(folder.file("list.txt")) == kTrue ? 0 : 1; });
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail; 2: no cap; 6: it threw";
-    EXPECT_EQ(folder.read("list.txt"), kOldContent);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save failed; 2: no cap; 6: it threw";
+    EXPECT_TRUE(folder.read("list.txt") == expected) << "the file is not the list";
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
+}
+
+// Comparing upper-cases each byte as it is read: two items of 64 MB are sorted, found and
+// compared with a list that differs in letter case alone, in a few megabytes beyond the lists.
+TEST(StringListMemoryTest, SortFindAndEqualsNeedNoMemoryBeyondTheLists) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
+    }
+    StringList list;
+    StringList upper;
+    const std::string low(64 * kMegabyte, 'b');
+    const std::string high(64 * kMegabyte, 'c');
+    for (const std::string* item : {&high, &low}) {
+        list.add(*item);
+    }
+    upper.add(std::string(64 * kMegabyte, 'C'));
+    upper.add(std::string(64 * kMegabyte, 'B'));
+    const std::string key(64 * kMegabyte, 'B');
+    const int status = statusUnderMemoryCap(8 * kMegabyte, [&] {
+        if (list.equals(upper) != kTrue) {
+            return 1;
+        }
+        list.sort();
+        int index = -1;
+        // Found at 0 only when the sort put the lesser item first.
+        return list.find(key, index) == kTrue && index == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a wrong result; 2: no cap; 6: it threw";
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, StringListSaveFaultTest, ::testing::Values(true, false),
