@@ -19,13 +19,11 @@ std::span<std::uint32_t> screenFrame();
 void fillFrame(std::span<std::uint32_t> frame);
 
 // Times fillFrame before any benchmark runs, so that no filter can leave it out: warmed up, in
-// several rounds, the median. vs_baseline divides by it.
+// several rounds, the median; reported as the run's baseline_ns.
 void measureBaseline();
 // Times it again in the same way after the benchmarks, and prints both: a ratio far from 1
-// says the machine's load changed during the run.
+// says the machine's load changed during the run, which the fills beside each benchmark follow.
 void measureBaselineAgain();
-// The median seconds of one fillFrame; measureBaseline must have run.
-double baselineSeconds();
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,9 +31,15 @@ using Clock = std::chrono::steady_clock;
 // than it moves the mean. Reorders the times.
 double median(std::vector<double>& times);
 
-// Sets vs_baseline, the median of the iterations' timed parts over the baseline, and the target
-// beside it when there is one (a target of 0 means none).
-void reportRatio(benchmark::State& state, std::vector<double>& times, double target);
+// Times kBesideFills fills of a frame, appending their seconds to `fills`: measure() does it
+// just before and just after a benchmark's iterations, so that its baseline meets the machine
+// as the benchmark did, however the load changes during the run.
+void timeFillsBeside(std::vector<double>& fills);
+
+// Sets vs_baseline, the median of the iterations' timed parts over the median of the fills
+// timed beside them, and the target beside it when there is one (a target of 0 means none).
+void reportRatio(benchmark::State& state, std::vector<double>& times, std::vector<double>& fills,
+                 double target);
 
 // Runs `prepare`, then `body`, once per iteration; only the body is timed, by the clock that
 // timed the baseline, and the library is handed the same times. Register every benchmark that
@@ -46,6 +50,8 @@ template <typename Prepare, typename Body>
 double measure(benchmark::State& state, double target, Prepare prepare, Body body) {
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(state.max_iterations));
+    std::vector<double> fills;
+    timeFillsBeside(fills);
     for (auto _ : state) {
         prepare();
         const Clock::time_point start = Clock::now();
@@ -55,7 +61,8 @@ double measure(benchmark::State& state, double target, Prepare prepare, Body bod
         state.SetIterationTime(spent.count());
         times.push_back(spent.count());
     }
-    reportRatio(state, times, target);
+    timeFillsBeside(fills);
+    reportRatio(state, times, fills, target);
     return median(times);
 }
 
