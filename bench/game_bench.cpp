@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "baseline.h"
 #include "game/board.h"
 #include "game/board_view.h"
 #include "headless_screen.h"
+#include "platform/platform.h"
 #include "platform/random.h"
 
 namespace skarmo::bench {
@@ -17,6 +19,7 @@ namespace {
 using namespace skarmo::game;
 
 constexpr double kDrawBoardTarget = 1.25;
+constexpr double kDrawBoardClearTarget = 1.25;
 constexpr double kTurnTarget = 1.35;
 constexpr double kRobotTurnTarget = 0.1;
 
@@ -89,11 +92,23 @@ const Level100& level100() {
     return fixed;
 }
 
+// Also as vs_clear, a ratio to the clear of the screen that the board begins with: each
+// iteration times a clear just before the board, so that both meet the machine in the same
+// state, however its load changes during the run.
 void drawBoardAt(benchmark::State& state, std::int32_t mode) {
     const HeadlessScreen screen;
     level100().state.restore();
     asciiMode = mode;
-    measure(state, kDrawBoardTarget, drawBoard);
+    std::vector<double> clears;
+    clears.reserve(static_cast<std::size_t>(state.max_iterations));
+    const double board = measure(
+        state, kDrawBoardTarget, [&] { clears.push_back(timeOnce(platform::clearScreen)); },
+        drawBoard);
+    const double clear = median(clears);
+    if (clear > 0.0) {
+        state.counters["vs_clear"] = board / clear;
+        state.counters["clear_target"] = kDrawBoardClearTarget;
+    }
     asciiMode = kGraphical;
 }
 

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     }
     skarmo::bench::measureBaseline();
     benchmark::RunSpecifiedBenchmarks();
+    skarmo::bench::measureBaselineAgain();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/cell_kind.h"
 
@@ -28,7 +33,30 @@ public:
             cells_[index(x, y)] = kind;
         }
     }
-    void fill(CellKind kind) { cells_.fill(kind); }
+    void fill(CellKind kind) { std::fill_n(cells_.begin(), kColumns * kRows, kind); }
+
+    // Bit y - 1 set for each row y of column x (in 1..80) whose cell is not Empty. Tests the
+    // column's cells four at a time and without a branch: the board view asks it for every
+    // column of every frame, and most cells are empty.
+    std::uint64_t occupiedRows(std::int32_t x) const {
+        const CellKind* column = cells_.data() + index(x, 1);
+        std::uint64_t rows = 0;
+#if defined(__SSE2__)
+        const __m128i empty = _mm_setzero_si128();
+        for (std::int32_t y = 0; y < kRows; y += kLanes) {
+            __m128i four;
+            std::memcpy(&four, column + y, sizeof four);
+            const int emptyLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, empty)));
+            rows |= static_cast<std::uint64_t>(~emptyLanes & 0xF) << y;
+        }
+#else
+        for (std::int32_t y = 0; y < kRows; ++y) {
+            rows |= static_cast<std::uint64_t>(column[y] != CellKind::Empty) << y;
+        }
+#endif
+        // Cells past the last row belong to the next column or to the padding.
+        return rows & ((std::uint64_t{1} << kRows) - 1);
+    }
 
     bool operator==(const Board&) const = default;
 
@@ -37,7 +65,12 @@ private:
         return static_cast<std::size_t>(x - 1) * kRows + static_cast<std::size_t>(y - 1);
     }
 
-    std::array<CellKind, kColumns * kRows> cells_{};
+    // Cells tested together by occupiedRows, which reads the last column's last group of four
+    // whole: the padding after the last column makes that group whole.
+    static constexpr std::int32_t kLanes = 4;
+    static constexpr std::int32_t kPadding = (kLanes - kRows % kLanes) % kLanes;
+
+    std::array<CellKind, kColumns * kRows + kPadding> cells_{};
 };
 
 }  // namespace skarmo::game

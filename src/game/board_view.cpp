@@ -1,6 +1,7 @@
 #include "game/board_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "game/board.h"
@@ -23,20 +24,17 @@ void drawBoard() {
     platform::lockScreen();
     platform::clearScreen();
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
-        for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            const CellKind kind = board.at(x, y);
-            // Most cells are empty: one test passes them by.
-            if (kind == CellKind::Empty) {
-                continue;
-            }
-            const std::optional<CellLook> look = lookOf(kind);
+        // Each cell of the column is tested; the occupied ones come out in order of y.
+        for (std::uint64_t rows = board.occupiedRows(x); rows != 0; rows &= rows - 1) {
+            const std::int32_t y = std::countr_zero(rows) + 1;
+            const std::optional<CellLook> look = lookOf(board.at(x, y));
             if (!look) {
                 continue;
             }
             if (asciiMode == util::kTrue) {
                 platform::setTextPosition(y, x);
                 platform::setForeground(look->colour);
-                platform::print(std::string(1, look->glyph));
+                platform::print(std::string_view(&look->glyph, 1));
             } else {
                 drawSprite(*look->sprite, y, x);
             }
@@ -44,8 +42,11 @@ void drawBoard() {
     }
     platform::setTextPosition(kStatusRow, 1);
     platform::setForeground(platform::kWhite);
-    platform::print("SKARMO  Level: " + platform::toDecimal(level) +
-                    " Score: " + platform::toDecimal(score));
+    // Piece by piece: the pieces are short enough to need no memory of their own.
+    platform::print("SKARMO  Level: ");
+    platform::print(platform::toDecimal(level));
+    platform::print(" Score: ");
+    platform::print(platform::toDecimal(score));
     platform::unlockScreen();
 }
 

@@ -21,7 +21,7 @@ constexpr int kHeadingColumn = 34;
 constexpr int kAttempts = 8;
 
 // Rows a line takes printed from column 1 with its line end; a full last row adds an empty one.
-long long rowsOf(const std::string& line) {
+long long rowsOf(std::string_view line) {
     return static_cast<long long>(line.size() / platform::kTextColumns) + 1;
 }
 
@@ -42,7 +42,7 @@ void printWholeTable() {
     platform::setTextPosition(1, kHeadingColumn);
     platform::printLine("High Scores");
     for (int index = 0; index < highScores.getCount(); ++index) {
-        platform::printLine(highScores.getItem(index));
+        platform::printLine(highScores.itemText(index));
     }
 }
 
@@ -53,12 +53,12 @@ void printLastScreenful(long long scrolledAway) {
     platform::clearScreen();
     long long firstRow = 2;
     for (int index = 0; index < highScores.getCount(); ++index) {
-        const std::string entry = highScores.getItem(index);
+        const std::string_view entry = highScores.itemText(index);
         const long long lastRow = firstRow + rowsOf(entry) - 1;
         if (lastRow > scrolledAway) {
             const long long hiddenRows = std::max(0LL, scrolledAway + 1 - firstRow);
-            platform::printLine(std::string_view(entry).substr(
-                static_cast<std::size_t>(hiddenRows) * platform::kTextColumns));
+            platform::printLine(
+                entry.substr(static_cast<std::size_t>(hiddenRows) * platform::kTextColumns));
         }
         firstRow = lastRow + 1;
     }
@@ -125,7 +125,7 @@ void showHighScores() {
     // Rows of the whole table as printed: the heading, then each entry and its line end.
     long long rows = 1;
     for (int index = 0; index < highScores.getCount(); ++index) {
-        rows += rowsOf(highScores.getItem(index));
+        rows += rowsOf(highScores.itemText(index));
     }
     const long long scrolledAway = rows - platform::kTextRows;
     if (scrolledAway < platform::kTextRows) {

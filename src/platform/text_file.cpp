@@ -23,6 +23,9 @@
 namespace skarmo::platform {
 namespace {
 
+// What one read of a file asks for: large enough that the system calls cost nothing beside the
+// splitting of the lines.
+constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
 // Bytes gathered before each write of a save.
 constexpr std::size_t kChunk = std::size_t{1} << 18;
 // A temporary older than this is left over from a save that was killed.
@@ -522,36 +525,46 @@ bool TextFile::openForWriting(const std::string& name) {
     return file_ != nullptr;
 }
 
-std::string TextFile::readLine() {
-    std::string line;
+bool TextFile::readLines(const std::function<bool(std::string_view line)>& each) {
     if (file_ == nullptr) {
-        return line;
+        return false;
     }
-    int byte = 0;
-    while ((byte = std::getc(file_)) != EOF && byte != '\n') {
-        line.push_back(static_cast<char>(byte));
+    // A line is cut out of the block it stands in; only one that runs on into the next block
+    // is gathered, in `pending`, whose memory is kept for the next such line.
+    std::vector<char> block(kReadBlockBytes);
+    std::string pending;
+    const auto handOn = [&each](std::string_view line) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        return each(line);
+    };
+    std::size_t got = 0;
+    while ((got = std::fread(block.data(), 1, block.size(), file_)) > 0) {
+        std::string_view rest(block.data(), got);
+        for (std::size_t end = rest.find('\n'); end != std::string_view::npos;
+             end = rest.find('\n')) {
+            bool kept = false;
+            if (pending.empty()) {
+                kept = handOn(rest.substr(0, end));
+            } else {
+                pending.append(rest.substr(0, end));
+                kept = handOn(pending);
+                pending.clear();
+            }
+            if (!kept) {
+                return false;
+            }
+            rest.remove_prefix(end + 1);
+        }
+        pending.append(rest);
     }
     if (std::ferror(file_) != 0) {
         failed_ = true;
+        return false;
     }
-    const bool endedByLineFeed = byte == '\n';
-    if (!line.empty() && line.back() == '\r' && (endedByLineFeed || atEnd())) {
-        line.pop_back();
-    }
-    return line;
-}
-
-bool TextFile::atEnd() {
-    if (file_ == nullptr || failed_) {
-        return true;
-    }
-    const int byte = std::getc(file_);
-    if (byte == EOF) {
-        failed_ = std::ferror(file_) != 0;
-        return true;
-    }
-    std::ungetc(byte, file_);
-    return false;
+    // The last line, with no LF after it: a CR that is the file's last byte goes with the end.
+    return pending.empty() || handOn(pending);
 }
 
 void TextFile::writeLine(std::string_view text) {

@@ -26,11 +26,13 @@ public:
     bool openForWriting(const std::string& name);
     bool isOpen() const { return file_ != nullptr; }
 
-    // The next line without its end. A line ends at LF; a CR right before the LF goes with it,
-    // as does a CR that is the file's last byte; any other CR stays. No length limit.
-    std::string readLine();
-    // True once every byte has been read, or reading failed.
-    bool atEnd();
+    // Hands every line from the current position to the end to `each`, in file order, without
+    // its end: a line ends at LF; a CR right before the LF goes with it, as does a CR that is
+    // the file's last byte; any other CR stays; the last line needs no LF. No length limit.
+    // Empty lines are handed on too. The file is read in large blocks, and a line is a view
+    // into them, valid only during the call. Stops when `each` gives false. False when reading
+    // failed or `each` stopped it.
+    bool readLines(const std::function<bool(std::string_view line)>& each);
     // Writes the text followed by CR LF.
     void writeLine(std::string_view text);
     // False when anything read or written failed.

@@ -1,8 +1,11 @@
 #include "util/string_list.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
 #include <span>
 #include <vector>
@@ -38,6 +41,35 @@ int compareUpperCased(std::string_view a, std::string_view b) {
         return 0;
     }
     return a.size() < b.size() ? -1 : 1;
+}
+
+// An item's block during a sort, with its first kKeyBytes bytes as the comparison sees them
+// (upper-cased in a case-blind list), packed so that comparing two prefixes as numbers orders
+// them as the texts: a text ends at its first NUL, so the zeros after a short text put it
+// first, as the comparison does.
+constexpr std::size_t kKeyBytes = 16;
+
+struct SortKey {
+    // Bytes 0 to 7, then 8 to 15, the first in the highest byte of each.
+    std::array<std::uint64_t, 2> prefix{};
+    char* text = nullptr;
+};
+
+SortKey keyOf(char* text, bool caseBlind) {
+    SortKey key;
+    key.text = text;
+    for (std::size_t i = 0; text != nullptr && i < kKeyBytes && text[i] != '\0'; ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (caseBlind && byte >= 'a' && byte <= 'z') {
+            byte = static_cast<unsigned char>(byte - ('a' - 'A'));
+        }
+        key.prefix[i / 8] |= std::uint64_t{byte} << (8 * (7 - i % 8));
+    }
+    return key;
+}
+
+std::string_view textOfKey(const SortKey& key) {
+    return key.text != nullptr ? std::string_view(key.text) : std::string_view();
 }
 
 // (low + high) / 2 rounded to the nearest whole number, an exact half to the even neighbour.
@@ -122,10 +154,14 @@ void StringList::setAscending(int value) {
 }
 
 std::string StringList::getItem(int index) const {
+    return std::string(itemText(index));
+}
+
+std::string_view StringList::itemText(int index) const {
     if (index < 0 || index >= items_.size()) {
         return {};
     }
-    return std::string(textOf(items_[index]));
+    return textOf(items_[index]);
 }
 
 void StringList::setItem(int index, std::string_view text) {
@@ -309,13 +345,35 @@ void StringList::sort() {
     if (items_.empty()) {
         return;
     }
-    // Each block already fits its text, so ordering the blocks is ordering the texts.
-    const std::function<int(const TextBlock&, const TextBlock&)> order =
-        [this](const TextBlock& a, const TextBlock& b) {
-            const int less = compare(textOf(a), textOf(b));
-            return ascending_ == kTrue ? less : -less;
-        };
-    platform::sortBy(std::span<TextBlock>(items_.begin(), items_.end()), order);
+    const bool ascending = ascending_ == kTrue;
+    // By their first bytes, held beside each other: most pairs differ there and are ordered
+    // without a visit to their blocks, which lie all over the memory of a large list. Only
+    // pairs that agree on those bytes are compared in full.
+    const auto count = static_cast<std::size_t>(items_.size());
+    const std::unique_ptr<SortKey[]> keys(new (std::nothrow) SortKey[count]);
+    if (keys) {
+        for (std::size_t i = 0; i < count; ++i) {
+            keys[i] = keyOf(items_[static_cast<int>(i)].release(), caseSensitive_ != kTrue);
+        }
+        const std::function<int(const SortKey&, const SortKey&)> order =
+            [this, ascending](const SortKey& a, const SortKey& b) {
+                const int less = a.prefix != b.prefix ? (a.prefix < b.prefix ? -1 : 1)
+                                                      : compare(textOfKey(a), textOfKey(b));
+                return ascending ? less : -less;
+            };
+        platform::sortBy(std::span<SortKey>(keys.get(), count), order);
+        for (std::size_t i = 0; i < count; ++i) {
+            items_[static_cast<int>(i)].reset(keys[i].text);
+        }
+    } else {
+        // Without the memory for the keys, the blocks themselves are ordered.
+        const std::function<int(const TextBlock&, const TextBlock&)> order =
+            [this, ascending](const TextBlock& a, const TextBlock& b) {
+                const int less = compare(textOf(a), textOf(b));
+                return ascending ? less : -less;
+            };
+        platform::sortBy(std::span<TextBlock>(items_.begin(), items_.end()), order);
+    }
     sorted_ = kTrue;
 }
 
@@ -339,14 +397,17 @@ int StringList::load(const std::string& name) {
         // grown line by line would be copied once per line, minutes for a file of many short
         // lines.
         std::vector<TextBlock> blocks;
-        while (loaded && !file.atEnd()) {
-            const std::string line = file.readLine();
-            if (!line.empty()) {
-                TextBlock block;
-                loaded = makeTextBlock(line, block);
-                blocks.push_back(std::move(block));
+        loaded = file.readLines([&blocks](std::string_view line) {
+            if (line.empty()) {
+                return true;
             }
-        }
+            TextBlock block;
+            if (!makeTextBlock(line, block)) {
+                return false;
+            }
+            blocks.push_back(std::move(block));
+            return true;
+        });
         loaded = file.close() && loaded &&
                  blocks.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
                  items_.resize(static_cast<int>(blocks.size()));

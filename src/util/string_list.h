@@ -37,6 +37,8 @@ public:
 
     // The empty text for an empty item or an index out of range.
     std::string getItem(int index) const;
+    // The same text as getItem, without a copy: valid until the list next changes.
+    std::string_view itemText(int index) const;
     void setItem(int index, std::string_view text);
     int append(std::string_view text);
     // The new item's index, or -1 when it could not be added.

@@ -625,3 +625,62 @@ TEST_F(BoardRulesTest, RobotsAfterTheOneThatReachesThePlayerKeepTheirPlaces) {
 
 }  // namespace
 }  // namespace skarmo::game
+
+namespace skarmo::game {
+namespace {
+
+struct OccupiedRowsCase {
+    const char* name;
+    std::vector<std::tuple<std::int32_t, std::int32_t, CellKind>> cells;
+    std::int32_t x;
+    std::uint64_t rows;
+};
+
+// The board view draws only the rows this names: a lost or stray bit is a cell drawn wrongly.
+TEST(BoardGridTest, OccupiedRowsNamesEveryNonEmptyCellOfTheColumnAndNoOther) {
+    const std::vector<OccupiedRowsCase> cases = {
+        {"empty board", {}, 1, 0},
+        {"first and last row",
+         {{5, 1, CellKind::Robot}, {5, 58, CellKind::Exit}},
+         5,
+         1 | std::uint64_t{1} << 57},
+        {"rows either side of a group of four",
+         {{7, 4, CellKind::Debris}, {7, 5, CellKind::Player}},
+         7,
+         std::uint64_t{0b11} << 3},
+        {"the neighbour columns stay out",
+         {{9, 58, CellKind::Robot}, {11, 1, CellKind::Robot}},
+         10,
+         0},
+        {"last column, last row", {{80, 58, CellKind::Robot}}, 80, std::uint64_t{1} << 57},
+        {"a code outside the table is not empty",
+         {{3, 30, static_cast<CellKind>(7)}},
+         3,
+         std::uint64_t{1} << 29},
+    };
+    for (const OccupiedRowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board grid;
+        for (const auto& [x, y, kind] : c.cells) {
+            grid.set(x, y, kind);
+        }
+        EXPECT_EQ(grid.occupiedRows(c.x), c.rows);
+    }
+}
+
+TEST(BoardGridTest, AFilledBoardHasEveryRowOfEveryColumnAndEmptiedIsAFreshBoard) {
+    Board grid;
+    grid.fill(CellKind::Debris);
+    for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
+        EXPECT_EQ(grid.occupiedRows(x), (std::uint64_t{1} << Board::kRows) - 1) << x;
+    }
+    for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
+        for (std::int32_t y = 1; y <= Board::kRows; ++y) {
+            grid.set(x, y, CellKind::Empty);
+        }
+    }
+    EXPECT_EQ(grid, Board{});
+}
+
+}  // namespace
+}  // namespace skarmo::game

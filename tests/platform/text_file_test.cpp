@@ -15,9 +15,10 @@ std::vector<std::string> readAllLines(const std::string& path) {
     TextFile file;
     EXPECT_TRUE(file.openForReading(path));
     std::vector<std::string> lines;
-    while (!file.atEnd()) {
-        lines.push_back(file.readLine());
-    }
+    EXPECT_TRUE(file.readLines([&lines](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    }));
     EXPECT_TRUE(file.close());
     return lines;
 }
@@ -63,6 +64,36 @@ TEST(TextFileTest, ReadsALineOfOneMegabyte) {
     EXPECT_EQ(lines[1], "end");
 }
 
+// Lines that end, or carry a CR, just before, at and just after a megabyte: wherever the reader
+// cuts the file into blocks, a line end split across two blocks is still one line end.
+TEST(TextFileTest, LineEndsAroundAMegabyteAreReadWherever) {
+    const testing::TempFolder folder;
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    for (std::size_t length = kMegabyte - 3; length <= kMegabyte + 1; ++length) {
+        SCOPED_TRACE(length);
+        const std::string line(length, 'x');
+        folder.write("lines.txt", line + "\r\n" + line + "\ry\n" + "z\r");
+        const std::vector<std::string> lines = readAllLines(folder.file("lines.txt"));
+        ASSERT_EQ(lines.size(), 3U);
+        EXPECT_EQ(lines[0], line);
+        EXPECT_EQ(lines[1], line + "\ry");
+        EXPECT_EQ(lines[2], "z");
+    }
+}
+
+TEST(TextFileTest, ReadingStopsWhenTheReceiverSaysSo) {
+    const testing::TempFolder folder;
+    folder.write("lines.txt", "a\nb\nc\n");
+    TextFile file;
+    ASSERT_TRUE(file.openForReading(folder.file("lines.txt")));
+    std::vector<std::string> lines;
+    EXPECT_FALSE(file.readLines([&lines](std::string_view line) {
+        lines.emplace_back(line);
+        return lines.size() < 2;
+    }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(TextFileTest, WritesEachTextWithCarriageReturnLineFeed) {
     const testing::TempFolder folder;
     folder.write("out.txt", "old content that must go");
@@ -92,8 +123,7 @@ TEST(TextFileTest, ReadingFailsWhenMissingUnreadableOrADirectory) {
         EXPECT_FALSE(file.openForReading(folder.file("locked.txt")));
     }
     EXPECT_FALSE(file.isOpen());
-    EXPECT_TRUE(file.atEnd());
-    EXPECT_EQ(file.readLine(), "");
+    EXPECT_FALSE(file.readLines([](std::string_view) { return true; }));
 }
 
 TEST(TextFileTest, WritingFailsOnAReadOnlyFileOrFolderOrADirectory) {

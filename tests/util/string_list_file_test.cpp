@@ -470,6 +470,34 @@ TEST(StringListMemoryTest, SortFindAndEqualsNeedNoMemoryBeyondTheLists) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a wrong result; 2: no cap; 6: it threw";
 }
 
+// Without the memory for its keys, the sort still orders the list, in place.
+TEST(StringListMemoryTest, ASortWithoutMemoryForItsKeysStillSorts) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space cap";
+    }
+    constexpr int kItems = 1 << 20;
+    const testing::TempFolder folder;
+    std::string lines;
+    for (int i = 0; i < kItems; ++i) {
+        lines += static_cast<char>('z' - i % 26);
+        lines += '\n';
+    }
+    folder.write("list.txt", lines);
+    StringList list;
+    ASSERT_EQ(list.load(folder.file("list.txt")), kTrue);
+    const int status = statusUnderMemoryCap(2 * kMegabyte, [&] {
+        list.sort();
+        for (int i = 1; i < list.getCount(); ++i) {
+            if (list.itemText(i - 1) > list.itemText(i)) {
+                return 1;
+            }
+        }
+        return list.getCount() == kItems && list.isSorted() == kTrue ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not sorted; 2: no cap; 6: it threw";
+}
+
 INSTANTIATE_TEST_SUITE_P(Temporaries, StringListSaveFaultTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 

@@ -402,6 +402,52 @@ TEST(StringListTest, SortComparesUnsignedBytesAndPutsAPrefixFirst) {
     EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"", "a", "ab", "z", "\xE9"}));
 }
 
+// Texts that differ only beyond their first sixteen bytes, at the sixteenth, or in letter case
+// there, and bytes above 127 there: the first bytes order most pairs, and must order them as
+// the whole texts do.
+TEST(StringListTest, SortOrdersTextsThatAgreeOnTheirFirstBytesByTheRest) {
+    const std::string same(15, 'm');
+    const std::vector<std::string> texts = {
+        same + "b" + "x", same + "b", same + "a" + "zzz", same + "B" + "y",     same, same + "\xE9",
+        same + "c",       "",         same + "b" + "w",   std::string(20, 'M'), "mm",
+    };
+    struct Case {
+        bool caseSensitive;
+        bool ascending;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(c.caseSensitive) + " " + std::to_string(c.ascending));
+        StringList list;
+        for (const std::string& text : texts) {
+            list.add(text);
+        }
+        list.setCaseSensitive(c.caseSensitive ? kTrue : kFalse);
+        list.setAscending(c.ascending ? kTrue : kFalse);
+        list.sort();
+        const auto key = [&c](const std::string& text) {
+            std::string folded = text;
+            for (char& byte : folded) {
+                if (!c.caseSensitive && byte >= 'a' && byte <= 'z') {
+                    byte = static_cast<char>(byte - ('a' - 'A'));
+                }
+            }
+            std::vector<unsigned char> bytes(folded.begin(), folded.end());
+            return bytes;
+        };
+        std::vector<std::string> expected = texts;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const std::string& a, const std::string& b) {
+                             return c.ascending ? key(a) < key(b) : key(b) < key(a);
+                         });
+        const std::vector<std::string> sorted = itemsOf(list);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            // Case-blind equals may stand in either order: only their keys must match.
+            EXPECT_EQ(key(sorted[i]), key(expected[i])) << i;
+        }
+    }
+}
+
 TEST(StringListTest, SortOfAnEmptyListLeavesItUnsorted) {
     StringList list;
     list.sort();
@@ -597,6 +643,26 @@ TEST(StringListStorageTest, ARefusedSplitKeepsTheItemsBeforeIt) {
     recorder.refuseFrom(3);
     list.split(",", "a,b,c,");
     EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"a"}));
+}
+
+}  // namespace
+}  // namespace skarmo::util
+
+namespace skarmo::util {
+namespace {
+
+// The view is what getItem copies: the text up to its NUL, the empty text for an empty item
+// and for an index on either side of the list.
+TEST(StringListItemTextTest, GivesWhatGetItemGivesWithoutACopy) {
+    StringList list;
+    list.add("first");
+    list.add("");
+    list.add(std::string("cut\0off", 7));
+    for (const int index : {-1, 0, 1, 2, 3}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(list.itemText(index), list.getItem(index));
+    }
+    EXPECT_EQ(list.itemText(2), "cut");
 }
 
 }  // namespace

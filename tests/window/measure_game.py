@@ -9,10 +9,12 @@ REFERENCE is skarmo_sdl_reference. Prints four sets of figures; nothing is gated
   program's launch to its one frame; the median of R runs each. Peak memory (VmHWM) of both
   at that point.
 - Idle CPU: the game waiting at the help page's mode prompt, at the board and at the
-  play-again question, each for S seconds, against the
-  reference's plain loop of SDL_PollEvent and SDL_Delay(1), run beside it in a window of its
-  own over the same seconds; beside them too, a loop of bare 1 ms sleeps, the floor for any
-  loop that pauses 1 ms a pass.
+  play-again question, each for S seconds, beside a loop of bare 1 ms sleeps (the floor for
+  any loop that pauses 1 ms a pass) and the reference's plain SDL loop of SDL_PollEvent and
+  SDL_Delay(1) in a window of its own, over the same seconds. For each: the share of a core,
+  the wake-ups a second (one a pass for an idle loop), the run time a wake-up; the game's and
+  the SDL loop's ratio to the bare sleeps; and the game's own time a pass, its run time a
+  wake-up less that of the bare sleeps.
 - Latency: N teleport keys sent through XTEST at human pace; for each, the time from the key to
   the first changed picture in the window; the median and the worst. A key that loses the game
   is not counted, and a new game is started.
@@ -203,20 +205,24 @@ def measure_start_up(server, screen, args, folder):
 
 
 def measure_idle(what, game, reference, sleeper, seconds):
+    """Prints the three loops' run time over the same seconds. The bare sleeps are the floor:
+    the game's ratio to them is what the game adds to its 1 ms pauses."""
     processes = (game, reference, sleeper)
     before = [run_time(process.pid) for process in processes]
     time.sleep(seconds)
     after = [run_time(process.pid) for process in processes]
     (game_cpu, reference_cpu, sleep_cpu), wakeups = zip(
         *((end[0] - start[0], max(end[1] - start[1], 1)) for start, end in zip(before, after)))
-    print(f"idle at {what}: game {100 * game_cpu / seconds:.2f} % of a core, reference loop "
-          f"{100 * reference_cpu / seconds:.2f} %, ratio {game_cpu / reference_cpu:.2f}; "
-          f"bare sleeps {100 * sleep_cpu / seconds:.2f} %, ratio "
-          f"{sleep_cpu / reference_cpu:.2f} (over {seconds:.0f} s)", flush=True)
-    print("  run time a wake-up: " + ", ".join(
-        f"{name} {1e6 * cpu / count:.1f} us ({count / seconds:.0f} a second)"
-        for name, cpu, count in zip(("game", "reference loop", "bare sleeps"),
-                                    (game_cpu, reference_cpu, sleep_cpu), wakeups)), flush=True)
+    print(f"idle at {what} (over {seconds:.0f} s): game / bare sleeps "
+          f"{game_cpu / sleep_cpu:.2f}, SDL loop / bare sleeps {reference_cpu / sleep_cpu:.2f}, "
+          f"game / SDL loop {game_cpu / reference_cpu:.2f}", flush=True)
+    for name, cpu, count in zip(("game", "SDL loop", "bare sleeps"),
+                                (game_cpu, reference_cpu, sleep_cpu), wakeups):
+        print(f"  {name:<12} {100 * cpu / seconds:5.2f} % of a core, {count / seconds:4.0f} "
+              f"wake-ups a second, {1e6 * cpu / count:5.1f} us a wake-up", flush=True)
+    own = 1e6 * (game_cpu / wakeups[0] - sleep_cpu / wakeups[2])
+    print(f"  game's own time a pass: {own:.1f} us (game's run time a wake-up less the bare "
+          f"sleeps')", flush=True)
 
 
 def on_board(screen, window):

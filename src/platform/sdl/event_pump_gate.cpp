@@ -10,6 +10,15 @@
 #include <thread>
 
 namespace skarmo::platform {
+namespace {
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+}  // namespace
 
 EventPumpGate::~EventPumpGate() {
     if (watcher_ >= 0) {
@@ -27,13 +36,15 @@ bool EventPumpGate::pumpDue(SDL_Window* window) {
     if (window != watched_) {
         watch(window);
     }
-    const std::uint64_t now = SDL_GetTicks64();
-    const bool due =
-        display_ == nullptr || frameCompleted_ || now - lastPumpMs_ >= kMaxRestMs || inputMayWait();
+    // A quiet pause has just read the clock, and nothing but this pass has run since.
+    const std::uint64_t now = quietPause_ ? pauseEndMs_ : nowMs();
+    const std::uint64_t rest = now - lastKeyMs_ < kComposingMs ? kComposingRestMs : kMaxRestMs;
+    const bool due = display_ == nullptr || pumpNext_ || inputDuringPause_ ||
+                     now - lastPumpMs_ >= rest || (!quietPause_ && connectionReady(0));
     quietPause_ = false;
     inputDuringPause_ = false;
     if (due) {
-        frameCompleted_ = false;
+        pumpNext_ = false;
         lastPumpMs_ = now;
     }
     return due;
@@ -46,14 +57,18 @@ bool EventPumpGate::sleepWatching(SDL_Window* window, int milliseconds) {
     if (display_ == nullptr) {
         return false;
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto start = std::chrono::steady_clock::now();
+    pauseEndMs_ = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 start.time_since_epoch())
+                                                 .count()) +
+                  static_cast<std::uint64_t>(milliseconds);
     if (!connectionReady(milliseconds)) {
         quietPause_ = true;
         return true;
     }
     // Something came (or was there already): the pause still lasts its time.
     inputDuringPause_ = true;
-    std::this_thread::sleep_until(end);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(milliseconds));
     return true;
 }
 
@@ -64,7 +79,7 @@ void EventPumpGate::watch(SDL_Window* window) {
         close(watcher_);
         watcher_ = -1;
     }
-    frameCompleted_ = true;
+    pumpNext_ = true;
     quietPause_ = false;
     inputDuringPause_ = false;
     SDL_SysWMinfo info;
@@ -79,15 +94,6 @@ void EventPumpGate::watch(SDL_Window* window) {
             display_ = info.info.x11.display;
         }
     }
-}
-
-bool EventPumpGate::inputMayWait() {
-    if (inputDuringPause_ || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
-        XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) {
-        return true;
-    }
-    // A quiet pause just before has looked at the socket already.
-    return !quietPause_ && connectionReady(0);
 }
 
 }  // namespace skarmo::platform

@@ -236,6 +236,7 @@ void SdlBackend::setCaption(std::string_view caption) {
     caption_ = caption;
     if (window_ != nullptr) {
         SDL_SetWindowTitle(window_, caption_.c_str());
+        pumpGate_.sdlCalled();
     }
 }
 
@@ -273,6 +274,7 @@ void SdlBackend::applyIcon() {
     if (surface != nullptr) {
         SDL_SetWindowIcon(window_, surface);
         SDL_FreeSurface(surface);
+        pumpGate_.sdlCalled();
     }
 }
 
@@ -280,6 +282,7 @@ void SdlBackend::toggleFullScreen() {
     // The desktop's own resolution: the frame keeps its scaling, and no video mode changes.
     const Uint32 mode = fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, mode);
+    pumpGate_.sdlCalled();
 }
 
 void SdlBackend::redraw() {
@@ -300,6 +303,8 @@ void SdlBackend::redraw() {
         }
     }
     SDL_RenderPresent(renderer_);
+    // Waiting for the server's replies, Xlib may have taken events off the connection.
+    pumpGate_.sdlCalled();
 }
 
 void SdlBackend::collectKeys(KeyQueue& queue) {
@@ -315,9 +320,14 @@ void SdlBackend::collectKeys(KeyQueue& queue) {
 void SdlBackend::translate(const SDL_Event& event, KeyQueue& queue) {
     switch (event.type) {
         case SDL_TEXTINPUT:
+            pumpGate_.keyArrived();
             pushText(event.text.text, queue);
             break;
+        case SDL_TEXTEDITING:
+            pumpGate_.keyArrived();
+            break;
         case SDL_KEYDOWN: {
+            pumpGate_.keyArrived();
             // Character keys come as text input; the key-down gives only the keys without text.
             const SDL_Keysym& key = event.key.keysym;
             if (isFullScreenToggle(key)) {
@@ -357,7 +367,9 @@ void SdlBackend::waitForEvent(int timeoutMs) {
         sleepMilliseconds(timeoutMs >= 0 ? timeoutMs : kIdleWaitMs);
         return;
     }
+    // Leaves what it pumped in SDL's queue.
     SDL_WaitEventTimeout(nullptr, timeoutMs);
+    pumpGate_.sdlCalled();
 }
 
 void SdlBackend::sleepMilliseconds(int milliseconds) {
