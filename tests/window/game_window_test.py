@@ -21,7 +21,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from screen_text import ScreenText  # noqa: E402
-from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
+from xharness import (HarnessError, XServer, game_caption, run_main, settled_value,  # noqa: E402
+                      wait_until)
 
 QUESTION = "Do you want to play again? [Y/N]"
 FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
@@ -282,7 +283,8 @@ def check_table(game, folder, least_points):
         raise HarnessError(f"{HIGH_SCORE_FILE} holds {contents!r}")
     if int(entry.group(1)) < least_points:
         raise HarnessError(f"{HIGH_SCORE_FILE} holds {contents!r}, below {least_points}")
-    shown = game.row_text(2)
+    # The table is printed a line a frame: the heading may stand before the entry does.
+    shown = settled_value(lambda: game.row_text(2), line.decode(), game.server.timeout)
     if shown != line.decode():
         raise HarnessError(f"the table shows {shown!r} under the heading, the file {line!r}")
     if game.row_text(3):
