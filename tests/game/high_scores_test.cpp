@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "game/board.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "support/address_space.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"
 
@@ -397,18 +397,8 @@ TEST_F(HighScoresTest, TheTableIsReadAfterTheBackendsLockIsTakenAndSavedBeforeIt
     EXPECT_EQ(stored(), expected);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-std::size_t addressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
+using testing::addressSpaceInUse;
+using testing::kAddressSanitizer;
 
 bool capAddressSpace(std::size_t bytes) {
     const rlimit limit{bytes, RLIM_INFINITY};

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,26 @@ LineSource sourceOf(const std::vector<std::string_view>& lines) {
 
 bool wrote(const std::string& name) {
     return writeLines(name, sourceOf(kLines)).status == FileStatus::Done;
+}
+
+// Runs `work` in a child process and gives its exit code, or -1 when it ended otherwise.
+int exitCodeInChild(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(work());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// Whether the lines are written to `name` by a process that has become `user`.
+bool wroteAs(uid_t user, const std::string& name) {
+    return exitCodeInChild([user, &name] {
+               return setgid(user) == 0 && setuid(user) == 0 && wrote(name) ? 0 : 1;
+           }) == 0;
 }
 
 struct stat statusOf(const std::string& path) {
@@ -128,21 +149,17 @@ TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
     folder.write("list.txt", "old content\r\n");
     const std::string path = folder.file("list.txt");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int exitCode = exitCodeInChild([&path] {
         // As a kernel does that may not name an unnamed file (before 6.10 with no /proc
         // mounted), or a sandbox that forbids links.
         if (!failSystemCall(SYS_linkat, EPERM)) {
-            _exit(2);
+            return 2;
         }
-        _exit(wrote(path) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    ASSERT_NE(WEXITSTATUS(status), 2) << "the filter could not be installed";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported a failure";
+        return wrote(path) ? 0 : 1;
+    });
+    ASSERT_NE(exitCode, -1) << "the child did not exit";
+    ASSERT_NE(exitCode, 2) << "the filter could not be installed";
+    EXPECT_EQ(exitCode, 0) << "the save reported a failure";
     EXPECT_EQ(folder.read("list.txt"), kWritten);
     EXPECT_EQ(statusOf(path).st_mode & 07777, 0640U);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.txt"});
@@ -155,20 +172,16 @@ TEST(WriteLinesTest, WritesNothingInPlaceWhereSpaceCannotBeReserved) {
     folder.write("list.txt", "old content\r\n");
     std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
     const std::string path = folder.file("list.txt");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int exitCode = exitCodeInChild([&path] {
         if (!failSystemCall(SYS_fallocate, EOPNOTSUPP)) {
-            _exit(2);
+            return 2;
         }
         const FileOutcome outcome = writeLines(path, sourceOf(kLines));
-        _exit(outcome.status == FileStatus::Failed && outcome.error == EOPNOTSUPP ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    ASSERT_NE(WEXITSTATUS(status), 2) << "the filter could not be installed";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail for want of a reservation";
+        return outcome.status == FileStatus::Failed && outcome.error == EOPNOTSUPP ? 0 : 1;
+    });
+    ASSERT_NE(exitCode, -1) << "the child did not exit";
+    ASSERT_NE(exitCode, 2) << "the filter could not be installed";
+    EXPECT_EQ(exitCode, 0) << "the save did not fail for want of a reservation";
     EXPECT_EQ(folder.read("list.txt"), "old content\r\n");
 }
 
@@ -205,15 +218,7 @@ TEST(WriteLinesTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
     ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
     ASSERT_EQ(chmod(file.c_str(), 0666), 0);
     const ino_t inode = statusOf(file).st_ino;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const bool dropped = setgid(kWriter) == 0 && setuid(kWriter) == 0;
-        _exit(dropped && wrote(file) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(wroteAs(kWriter, file));
     EXPECT_EQ(statusOf(file).st_ino, inode);
     EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
     EXPECT_EQ(folder.read("writers/list.txt"), kWritten);
@@ -318,16 +323,7 @@ TEST(WriteLinesTest, WritesAnotherUsersFileInAStickyFolderInPlace) {
     ASSERT_EQ(chown(file.c_str(), kFileOwner, kFileOwner), 0);
     ASSERT_EQ(chmod(file.c_str(), 0666), 0);
     const ino_t inode = statusOf(file).st_ino;
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const bool dropped = setgid(kWriter) == 0 && setuid(kWriter) == 0;
-        _exit(dropped && wrote(file) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(wroteAs(kWriter, file));
     EXPECT_EQ(statusOf(file).st_ino, inode);
     EXPECT_EQ(statusOf(file).st_uid, kFileOwner);
     EXPECT_EQ(folder.read("shared/list.txt"), kWritten);

@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/text_file.h"
+#include "support/address_space.h"
 #include "support/storage_recorder.h"
 #include "support/temp_folder.h"
 #include "util/string_list.h"
@@ -372,18 +372,8 @@ TEST(StringListTemporaryTest, TheNextSaveRemovesATemporaryThatAKilledSaveLeft) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-std::size_t addressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
+using testing::addressSpaceInUse;
+using testing::kAddressSanitizer;
 
 // Runs `body` in a child whose address space may grow by only `headroom` bytes more. Exit code
 // 2: no cap could be set; 6: an exception ran out of `body`.
