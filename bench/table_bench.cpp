@@ -20,6 +20,7 @@
 #include "game/board.h"
 #include "game/high_scores.h"
 #include "headless_screen.h"
+#include "support/table_order.h"
 
 extern char** environ;
 
@@ -70,24 +71,6 @@ std::string tableOf(std::size_t count) {
 
 void writeTable(const std::string& content) {
     std::ofstream(game::kHighScoreFile, std::ios::binary | std::ios::trunc) << content;
-}
-
-// The table's order, written out apart from the list's: upper-cased byte by byte, greatest
-// first.
-bool before(std::string_view a, std::string_view b) {
-    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-    return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                        [&upper](char x, char y) { return upper(x) < upper(y); });
-}
-
-std::vector<std::string_view> linesOf(const std::string& content) {
-    std::vector<std::string_view> lines;
-    for (std::string_view rest = content; !rest.empty();) {
-        const std::size_t end = rest.find("\r\n");
-        lines.push_back(rest.substr(0, end));
-        rest.remove_prefix(end + 2);
-    }
-    return lines;
 }
 
 // The system's own sort of the same file, by the same order, on one thread: seconds.
@@ -157,7 +140,7 @@ void loadSortSave3M(benchmark::State& state) {
     const TableFolder folder;
     HeadlessScreen screen;
     const std::string table = tableOf(kLargeTableLines);
-    const std::vector<std::string_view> lines = linesOf(table);
+    const std::vector<std::string_view> lines = testing::tableLinesOf(table);
     game::score = 1'000'000'000;
     game::level = 50;
     std::vector<double> plainSorts;
@@ -168,8 +151,8 @@ void loadSortSave3M(benchmark::State& state) {
         state, 0.0,
         [&] {
             std::vector<std::string_view> unsorted = lines;
-            plainSorts.push_back(
-                timeOnce([&] { std::sort(unsorted.begin(), unsorted.end(), before); }));
+            plainSorts.push_back(timeOnce(
+                [&] { std::sort(unsorted.begin(), unsorted.end(), testing::tableOrderBefore); }));
             unsorted = {};
             writeTable(table);
             systemSorts.push_back(systemSort());

@@ -15,30 +15,13 @@
 #include "game/high_scores.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "support/table_order.h"
 #include "support/temp_folder.h"
 
 namespace skarmo::game {
 namespace {
 
 constexpr std::size_t kLines = 3'000'000;
-
-// The table's order, written out apart from the list's: upper-cased byte by byte, greatest
-// first.
-bool before(const std::string& a, const std::string& b) {
-    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-    return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                        [&upper](char x, char y) { return upper(x) < upper(y); });
-}
-
-std::vector<std::string> linesOf(const std::string& content) {
-    std::vector<std::string> lines;
-    for (std::string_view rest = content; !rest.empty();) {
-        const std::size_t end = rest.find("\r\n");
-        lines.emplace_back(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
-    }
-    return lines;
-}
 
 TEST(LargeTableTest, AGameRecordedIntoThreeMillionLinesKeepsAllButTheLowestBestFirst) {
     const testing::TempFolder folder;
@@ -65,19 +48,20 @@ TEST(LargeTableTest, AGameRecordedIntoThreeMillionLinesKeepsAllButTheLowestBestF
     highScores.clear();
 
     lines.push_back(highScoreEntry(score, level));
-    std::sort(lines.begin(), lines.end(), before);
+    std::sort(lines.begin(), lines.end(), testing::tableOrderBefore);
     const std::string lowest = lines.back();
     lines.pop_back();
     std::ifstream saved(kHighScoreFile, std::ios::binary);
-    const std::vector<std::string> kept =
-        linesOf(std::string(std::istreambuf_iterator<char>(saved), {}));
+    const std::string savedText(std::istreambuf_iterator<char>(saved), {});
+    const std::vector<std::string_view> kept = testing::tableLinesOf(savedText);
     ASSERT_EQ(kept.size(), kLines);
     // Line by line, so that a failure names the first line that differs, not 90 MB.
     const auto differ = std::mismatch(kept.begin(), kept.end(), lines.begin());
     EXPECT_TRUE(differ.first == kept.end()) << "line " << differ.first - kept.begin() << ": "
                                             << *differ.first << " instead of " << *differ.second;
-    EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), highScoreEntry(score, level), before));
-    EXPECT_FALSE(std::binary_search(kept.begin(), kept.end(), lowest, before) &&
+    EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), highScoreEntry(score, level),
+                                   testing::tableOrderBefore));
+    EXPECT_FALSE(std::binary_search(kept.begin(), kept.end(), lowest, testing::tableOrderBefore) &&
                  std::count(kept.begin(), kept.end(), lowest) >
                      std::count(lines.begin(), lines.end(), lowest));
 }
