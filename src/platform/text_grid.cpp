@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/font.h"
 
 namespace skarmo::platform {
 namespace {
 
-using RowMask = std::array<std::uint32_t, kCellSize>;
+// Aligned so that each half of a row loads as one vector.
+struct alignas(16) RowMask : std::array<std::uint32_t, kCellSize> {};
 
 // For every byte of glyph bits, one word per pixel: all ones where the glyph has its pixel.
 // A cell row is then painted without a branch per pixel.
@@ -34,6 +38,34 @@ void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t value) {
 #endif
 }
 
+// Paints one cell whose top left pixel is `line`: the glyph's pixels in background ^ difference,
+// the others in the background.
+void paintCell(std::uint32_t* line, const Glyph& glyph, Colour background, Colour difference) {
+#if defined(__SSE2__)
+    // A row is two stores of four pixels, built in registers.
+    const __m128i backgrounds = _mm_set1_epi32(static_cast<int>(background));
+    const __m128i differences = _mm_set1_epi32(static_cast<int>(difference));
+    for (const std::uint8_t bits : glyph) {
+        const auto* masks = reinterpret_cast<const __m128i*>(kRowMasks[bits].data());
+        auto* pixels = reinterpret_cast<__m128i*>(line);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i mask = _mm_load_si128(masks + half);
+            _mm_storeu_si128(pixels + half,
+                             _mm_xor_si128(backgrounds, _mm_and_si128(differences, mask)));
+        }
+        line += kScreenWidth;
+    }
+#else
+    for (const std::uint8_t bits : glyph) {
+        const RowMask& mask = kRowMasks[bits];
+        for (int px = 0; px < kCellSize; ++px) {
+            line[px] = background ^ (difference & mask[px]);
+        }
+        line += kScreenWidth;
+    }
+#endif
+}
+
 }  // namespace
 
 void TextGrid::reset() {
@@ -43,15 +75,16 @@ void TextGrid::reset() {
     background_ = kBlack;
 }
 
-void TextGrid::setPosition(int row, int column) {
-    row_ = std::clamp(row, 1, kTextRows);
-    column_ = std::clamp(column, 1, kTextColumns);
-}
-
 void TextGrid::print(std::string_view text) {
+    // The colours are worked out once for the whole text, not once per character.
+    const Colour background = background_;
+    const Colour difference = foreground_ ^ background_;
     for (const char byte : text) {
         scrollIfPending();
-        paintCell(static_cast<unsigned char>(byte));
+        if (pixels_ != nullptr) {
+            paintCell(cellOrigin(), kFont[static_cast<unsigned char>(byte)], background,
+                      difference);
+        }
         if (++column_ > kTextColumns) {
             column_ = 1;
             ++row_;
@@ -86,27 +119,8 @@ void TextGrid::scrollIfPending() {
     row_ = kTextRows;
 }
 
-void TextGrid::paintCell(unsigned char character) {
-    if (pixels_ == nullptr) {
-        return;
-    }
-    // Copies, so that the stores into the frame cannot be taken to change the colours.
-    const Colour background = background_;
-    const Colour difference = foreground_ ^ background_;
-    const Glyph& glyph = kFont[character];
-    std::uint32_t* line =
-        pixels_ + (row_ - 1) * kCellSize * kScreenWidth + (column_ - 1) * kCellSize;
-    for (const std::uint8_t bits : glyph) {
-        // Built apart and copied whole, which lets the compiler paint the row in a few wide
-        // operations.
-        const RowMask& mask = kRowMasks[bits];
-        RowMask painted{};
-        for (int px = 0; px < kCellSize; ++px) {
-            painted[px] = background ^ (difference & mask[px]);
-        }
-        std::memcpy(line, painted.data(), sizeof painted);
-        line += kScreenWidth;
-    }
+std::uint32_t* TextGrid::cellOrigin() const {
+    return pixels_ + (row_ - 1) * kCellSize * kScreenWidth + (column_ - 1) * kCellSize;
 }
 
 }  // namespace skarmo::platform

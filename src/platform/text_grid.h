@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -17,7 +18,10 @@ public:
     // Row 1, column 1, white on opaque black; the pixels are left alone.
     void reset();
 
-    void setPosition(int row, int column);
+    void setPosition(int row, int column) {
+        row_ = std::clamp(row, 1, kTextRows);
+        column_ = std::clamp(column, 1, kTextColumns);
+    }
     // kPendingRow after a wrap or line end from row 60, until something needs the row.
     int row() const { return row_; }
     int column() const { return column_; }
@@ -33,7 +37,8 @@ public:
 
 private:
     void scrollIfPending();
-    void paintCell(unsigned char character);
+    // The top left pixel of the cell at the text position, which must be on the grid.
+    std::uint32_t* cellOrigin() const;
 
     std::uint32_t* pixels_ = nullptr;
     int row_ = 1;
