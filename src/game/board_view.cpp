@@ -6,6 +6,7 @@
 
 #include "game/board.h"
 #include "game/cell_look.h"
+#include "game/sprite_blit.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "util/truth.h"
@@ -65,29 +66,13 @@ void drawSprite(const Sprite& sprite, std::int32_t row, std::int32_t column) {
         std::min<std::int64_t>(sprite.highRow, platform::kScreenHeight - 1 - top);
     const std::int64_t firstColumn = std::max<std::int64_t>(sprite.lowColumn, -left);
     const std::int64_t lastColumn = std::min<std::int64_t>(sprite.highColumn, width - 1 - left);
-    // The usual case, a whole 8 x 8 sprite on the screen, with fixed bounds: unrolled, each
-    // element's test is a branch of its own, which the same sprite drawn again predicts well.
+    // The usual case, a whole 8 x 8 sprite on the screen, has code of its own.
     const bool standardSize = sprite.lowRow == 0 && sprite.highRow == Sprite::kSize - 1 &&
                               sprite.lowColumn == 0 && sprite.highColumn == Sprite::kSize - 1;
     const bool wholeOnScreen = firstRow == sprite.lowRow && lastRow == sprite.highRow &&
                                firstColumn == sprite.lowColumn && lastColumn == sprite.highColumn;
     if (standardSize && wholeOnScreen) {
-        std::uint32_t* const origin = pixels + top * width + left;
-        // The clear before has pushed most of the frame out of the nearer caches: ask for all
-        // eight pixel rows at once rather than wait for them one after another.
-        for (std::int32_t i = 0; i < Sprite::kSize; ++i) {
-            __builtin_prefetch(origin + i * width, 1);
-        }
-#pragma GCC unroll 8
-        for (std::int32_t i = 0; i < Sprite::kSize; ++i) {
-#pragma GCC unroll 8
-            for (std::int32_t j = 0; j < Sprite::kSize; ++j) {
-                const SpritePixel& pixel = sprite.at(i, j);
-                if (pixel.opaque == 1) {
-                    origin[i * width + j] = pixel.colour;
-                }
-            }
-        }
+        blitWholeSprite(sprite, pixels + top * width + left, width);
         return;
     }
     for (std::int64_t i = firstRow; i <= lastRow; ++i) {
