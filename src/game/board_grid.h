@@ -44,11 +44,12 @@ public:
 #if defined(__SSE2__)
         const __m128i empty = _mm_setzero_si128();
         for (std::int32_t y = 0; y < kRows; y += kLanes) {
-            __m128i quarters[4];
-            std::memcpy(quarters, column + y, sizeof quarters);
+            const auto* groups = reinterpret_cast<const __m128i*>(column + y);
             // Narrowed with saturation, which keeps every code that is not Empty away from zero.
-            const __m128i halves = _mm_packs_epi32(quarters[0], quarters[1]);
-            const __m128i otherHalves = _mm_packs_epi32(quarters[2], quarters[3]);
+            const __m128i halves =
+                _mm_packs_epi32(_mm_loadu_si128(groups), _mm_loadu_si128(groups + 1));
+            const __m128i otherHalves =
+                _mm_packs_epi32(_mm_loadu_si128(groups + 2), _mm_loadu_si128(groups + 3));
             const __m128i bytes = _mm_packs_epi16(halves, otherHalves);
             const int emptyLanes = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, empty));
             rows |= static_cast<std::uint64_t>(~emptyLanes & 0xFFFF) << y;

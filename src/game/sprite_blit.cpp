@@ -44,18 +44,15 @@ __attribute__((target("avx2"))) void blitRowByRow(const Sprite& sprite, std::uin
                                _mm256_cmpeq_epi32(flags, drawn), colours);
     }
 }
-
-const bool kHasMaskedStores = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 }  // namespace
 
-void blitWholeSprite(const Sprite& sprite, std::uint32_t* origin, std::int64_t width) {
+void blitWholeSprite(const Sprite& sprite, std::uint32_t* origin, std::int64_t width,
+                     [[maybe_unused]] platform::PixelLoops loops) {
 #if defined(SKARMO_MASKED_STORES)
-    if (kHasMaskedStores) {
+    if (loops == platform::PixelLoops::Avx2 &&
+        platform::fastestPixelLoops() == platform::PixelLoops::Avx2) {
         blitRowByRow(sprite, origin, width);
         return;
     }

@@ -6,14 +6,19 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SKARMO_AVX2_LOOPS 1
+#endif
 
 #include "platform/font.h"
+#include "platform/pixel_loops.h"
 
 namespace skarmo::platform {
 namespace {
 
-// Aligned so that each half of a row loads as one vector.
-struct alignas(16) RowMask : std::array<std::uint32_t, kCellSize> {};
+// Aligned so that a row, or each half of it, loads as one vector.
+struct alignas(32) RowMask : std::array<std::uint32_t, kCellSize> {};
 
 // For every byte of glyph bits, one word per pixel: all ones where the glyph has its pixel.
 // A cell row is then painted without a branch per pixel.
@@ -38,35 +43,84 @@ void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t value) {
 #endif
 }
 
-// Paints one cell whose top left pixel is `line`: the glyph's pixels in background ^ difference,
-// the others in the background.
-void paintCell(std::uint32_t* line, const Glyph& glyph, Colour background, Colour difference) {
+// Paints cells in one foreground and background: a glyph's pixels in the foreground, the others
+// in the background, row by row from the cell's top left pixel.
+class PortablePainter {
+public:
+    PortablePainter(Colour background, Colour foreground)
 #if defined(__SSE2__)
-    // A row is two stores of four pixels, built in registers.
-    const __m128i backgrounds = _mm_set1_epi32(static_cast<int>(background));
-    const __m128i differences = _mm_set1_epi32(static_cast<int>(difference));
-    for (const std::uint8_t bits : glyph) {
-        const auto* masks = reinterpret_cast<const __m128i*>(kRowMasks[bits].data());
-        auto* pixels = reinterpret_cast<__m128i*>(line);
-        for (int half = 0; half < 2; ++half) {
-            const __m128i mask = _mm_load_si128(masks + half);
-            _mm_storeu_si128(pixels + half,
-                             _mm_xor_si128(backgrounds, _mm_and_si128(differences, mask)));
-        }
-        line += kScreenWidth;
-    }
+        : backgrounds_(_mm_set1_epi32(static_cast<int>(background))),
+          differences_(_mm_set1_epi32(static_cast<int>(foreground ^ background)))
 #else
-    for (const std::uint8_t bits : glyph) {
-        const RowMask& mask = kRowMasks[bits];
-        for (int px = 0; px < kCellSize; ++px) {
-            line[px] = background ^ (difference & mask[px]);
-        }
-        line += kScreenWidth;
-    }
+        : background_(background),
+          difference_(foreground ^ background)
 #endif
-}
+    {
+    }
+
+    void paint(std::uint32_t* line, const Glyph& glyph) const {
+        for (const std::uint8_t bits : glyph) {
+#if defined(__SSE2__)
+            // Two stores of four pixels, built in registers.
+            const auto* masks = reinterpret_cast<const __m128i*>(kRowMasks[bits].data());
+            auto* pixels = reinterpret_cast<__m128i*>(line);
+            for (int half = 0; half < 2; ++half) {
+                const __m128i mask = _mm_load_si128(masks + half);
+                _mm_storeu_si128(pixels + half,
+                                 _mm_xor_si128(backgrounds_, _mm_and_si128(differences_, mask)));
+            }
+#else
+            const RowMask& mask = kRowMasks[bits];
+            for (int px = 0; px < kCellSize; ++px) {
+                line[px] = background_ ^ (difference_ & mask[px]);
+            }
+#endif
+            line += kScreenWidth;
+        }
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128i backgrounds_;
+    __m128i differences_;
+#else
+    Colour background_;
+    Colour difference_;
+#endif
+};
+
+#if defined(SKARMO_AVX2_LOOPS)
+// The same with each row in one store of eight pixels.
+class WidePainter {
+public:
+    [[gnu::always_inline]] __attribute__((target("avx2")))
+    WidePainter(Colour background, Colour foreground)
+        : backgrounds_(_mm256_set1_epi32(static_cast<int>(background))),
+          differences_(_mm256_set1_epi32(static_cast<int>(foreground ^ background))) {}
+
+    [[gnu::always_inline]] __attribute__((target("avx2"))) void paint(std::uint32_t* line,
+                                                                      const Glyph& glyph) const {
+        for (const std::uint8_t bits : glyph) {
+            const __m256i mask =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(kRowMasks[bits].data()));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(line),
+                _mm256_xor_si256(backgrounds_, _mm256_and_si256(differences_, mask)));
+            line += kScreenWidth;
+        }
+    }
+
+private:
+    __m256i backgrounds_;
+    __m256i differences_;
+};
+#endif
 
 }  // namespace
+
+TextGrid::TextGrid(PixelLoops loops)
+    // Never wider than the processor runs.
+    : wideRows_(loops == PixelLoops::Avx2 && fastestPixelLoops() == PixelLoops::Avx2) {}
 
 void TextGrid::reset() {
     row_ = 1;
@@ -76,19 +130,41 @@ void TextGrid::reset() {
 }
 
 void TextGrid::print(std::string_view text) {
+#if defined(SKARMO_AVX2_LOOPS)
+    if (wideRows_) {
+        printWide(text);
+        return;
+    }
+#endif
     // The colours are worked out once for the whole text, not once per character.
-    const Colour background = background_;
-    const Colour difference = foreground_ ^ background_;
+    const PortablePainter painter(background_, foreground_);
     for (const char byte : text) {
         scrollIfPending();
         if (pixels_ != nullptr) {
-            paintCell(cellOrigin(), kFont[static_cast<unsigned char>(byte)], background,
-                      difference);
+            painter.paint(cellOrigin(), kFont[static_cast<unsigned char>(byte)]);
         }
-        if (++column_ > kTextColumns) {
-            column_ = 1;
-            ++row_;
+        advance();
+    }
+}
+
+#if defined(SKARMO_AVX2_LOOPS)
+// The loop of print() compiled for AVX2 as a whole, so that the painter is inlined into it.
+__attribute__((target("avx2"))) void TextGrid::printWide(std::string_view text) {
+    const WidePainter painter(background_, foreground_);
+    for (const char byte : text) {
+        scrollIfPending();
+        if (pixels_ != nullptr) {
+            painter.paint(cellOrigin(), kFont[static_cast<unsigned char>(byte)]);
         }
+        advance();
+    }
+}
+#endif
+
+void TextGrid::advance() {
+    if (++column_ > kTextColumns) {
+        column_ = 1;
+        ++row_;
     }
 }
 
@@ -107,9 +183,12 @@ void TextGrid::clear() {
 }
 
 void TextGrid::scrollIfPending() {
-    if (row_ <= kTextRows) {
-        return;
+    if (row_ > kTextRows) {
+        scroll();
     }
+}
+
+void TextGrid::scroll() {
     if (pixels_ != nullptr) {
         constexpr int kRowPixels = kScreenWidth * kCellSize;
         constexpr int kKeptPixels = kScreenWidth * kScreenHeight - kRowPixels;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/geometry.h"
+#include "platform/pixel_loops.h"
 
 namespace skarmo::platform {
 
@@ -13,6 +14,9 @@ namespace skarmo::platform {
 class TextGrid {
 public:
     static constexpr int kPendingRow = kTextRows + 1;
+
+    // Paints with the given loops, or the fastest the processor runs.
+    explicit TextGrid(PixelLoops loops = fastestPixelLoops());
 
     void attach(std::uint32_t* pixels) { pixels_ = pixels; }
     // Row 1, column 1, white on opaque black; the pixels are left alone.
@@ -36,7 +40,13 @@ public:
     void clear();
 
 private:
+    // print() for processors with AVX2.
+    void printWide(std::string_view text);
+    // One column on, wrapping to the next row after the last.
+    void advance();
     void scrollIfPending();
+    // Out of line and rare: kept apart, it leaves print's loop its registers.
+    [[gnu::noinline, gnu::cold]] void scroll();
     // The top left pixel of the cell at the text position, which must be on the grid.
     std::uint32_t* cellOrigin() const;
 
@@ -45,6 +55,8 @@ private:
     int column_ = 1;
     Colour foreground_ = kWhite;
     Colour background_ = kBlack;
+    // Read only where the AVX2 loop is built.
+    [[maybe_unused]] bool wideRows_;
 };
 
 }  // namespace skarmo::platform
