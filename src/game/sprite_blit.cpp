@@ -44,20 +44,28 @@ __attribute__((target("avx2"))) void blitRowByRow(const Sprite& sprite, std::uin
                                _mm256_cmpeq_epi32(flags, drawn), colours);
     }
 }
+
+// Decided once, not for each of the board's hundred sprites a frame.
+const bool kRowByRow = platform::fastestPixelLoops() == platform::PixelLoops::Avx2;
 #endif
+
+const platform::PixelLoops kFastestLoops = platform::fastestPixelLoops();
 
 }  // namespace
 
 void blitWholeSprite(const Sprite& sprite, std::uint32_t* origin, std::int64_t width,
                      [[maybe_unused]] platform::PixelLoops loops) {
 #if defined(SKARMO_MASKED_STORES)
-    if (loops == platform::PixelLoops::Avx2 &&
-        platform::fastestPixelLoops() == platform::PixelLoops::Avx2) {
+    if (loops == platform::PixelLoops::Avx2 && kRowByRow) {
         blitRowByRow(sprite, origin, width);
         return;
     }
 #endif
     blitElementByElement(sprite, origin, width);
+}
+
+void blitWholeSprite(const Sprite& sprite, std::uint32_t* origin, std::int64_t width) {
+    blitWholeSprite(sprite, origin, width, kFastestLoops);
 }
 
 }  // namespace skarmo::game
