@@ -54,8 +54,8 @@ void drawBoard() {
 namespace {
 
 // Any sprite at any cell, clipped to the frame buffer element by element.
-void drawClipped(const Sprite& sprite, std::int32_t row, std::int32_t column,
-                 std::uint32_t* pixels, std::int64_t width) {
+void drawClipped(const Sprite& sprite, std::int32_t row, std::int32_t column, std::uint32_t* pixels,
+                 std::int64_t width) {
     // 64-bit, so that no row or column can overflow on the way to the clipping below.
     const std::int64_t top = (std::int64_t{row} - 1) * (sprite.highRow + 1);
     const std::int64_t left = (std::int64_t{column} - 1) * (sprite.highColumn + 1);
