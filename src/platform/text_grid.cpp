@@ -43,77 +43,60 @@ void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t value) {
 #endif
 }
 
-// Paints cells in one foreground and background: a glyph's pixels in the foreground, the others
-// in the background, row by row from the cell's top left pixel.
-class PortablePainter {
-public:
-    PortablePainter(Colour background, Colour foreground)
+// Paints the characters of `text` into the cells that follow each other from the one whose top
+// left pixel is `origin`, glyph pixels in the foreground and the others in the background. The
+// colours are worked out once for the whole text; a cell's row is built in registers and stored
+// whole. A leaf: print() calls it once a row, so that it needs no registers saved.
+void paintRunPortably(std::uint32_t* origin, std::string_view text, Colour background,
+                      Colour foreground) {
 #if defined(__SSE2__)
-        : backgrounds_(_mm_set1_epi32(static_cast<int>(background))),
-          differences_(_mm_set1_epi32(static_cast<int>(foreground ^ background)))
+    const __m128i backgrounds = _mm_set1_epi32(static_cast<int>(background));
+    const __m128i differences = _mm_set1_epi32(static_cast<int>(foreground ^ background));
 #else
-        : background_(background),
-          difference_(foreground ^ background)
+    const Colour difference = foreground ^ background;
 #endif
-    {
-    }
-
-    void paint(std::uint32_t* line, const Glyph& glyph) const {
-        for (const std::uint8_t bits : glyph) {
+    for (const char character : text) {
+        std::uint32_t* line = origin;
+        for (const std::uint8_t bits : kFont[static_cast<unsigned char>(character)]) {
 #if defined(__SSE2__)
-            // Two stores of four pixels, built in registers.
+            // Two stores of four pixels.
             const auto* masks = reinterpret_cast<const __m128i*>(kRowMasks[bits].data());
             auto* pixels = reinterpret_cast<__m128i*>(line);
             for (int half = 0; half < 2; ++half) {
                 const __m128i mask = _mm_load_si128(masks + half);
                 _mm_storeu_si128(pixels + half,
-                                 _mm_xor_si128(backgrounds_, _mm_and_si128(differences_, mask)));
+                                 _mm_xor_si128(backgrounds, _mm_and_si128(differences, mask)));
             }
 #else
             const RowMask& mask = kRowMasks[bits];
             for (int px = 0; px < kCellSize; ++px) {
-                line[px] = background_ ^ (difference_ & mask[px]);
+                line[px] = background ^ (difference & mask[px]);
             }
 #endif
             line += kScreenWidth;
         }
+        origin += kCellSize;
     }
-
-private:
-#if defined(__SSE2__)
-    __m128i backgrounds_;
-    __m128i differences_;
-#else
-    Colour background_;
-    Colour difference_;
-#endif
-};
+}
 
 #if defined(SKARMO_AVX2_LOOPS)
-// The same with each row in one store of eight pixels.
-class WidePainter {
-public:
-    [[gnu::always_inline]] __attribute__((target("avx2")))
-    WidePainter(Colour background, Colour foreground)
-        : backgrounds_(_mm256_set1_epi32(static_cast<int>(background))),
-          differences_(_mm256_set1_epi32(static_cast<int>(foreground ^ background))) {}
-
-    [[gnu::always_inline]] __attribute__((target("avx2"))) void paint(std::uint32_t* line,
-                                                                      const Glyph& glyph) const {
-        for (const std::uint8_t bits : glyph) {
+// The same with each row of a cell in one store of eight pixels.
+__attribute__((target("avx2"))) void paintRunWide(std::uint32_t* origin, std::string_view text,
+                                                  Colour background, Colour foreground) {
+    const __m256i backgrounds = _mm256_set1_epi32(static_cast<int>(background));
+    const __m256i differences = _mm256_set1_epi32(static_cast<int>(foreground ^ background));
+    for (const char character : text) {
+        std::uint32_t* line = origin;
+        for (const std::uint8_t bits : kFont[static_cast<unsigned char>(character)]) {
             const __m256i mask =
                 _mm256_load_si256(reinterpret_cast<const __m256i*>(kRowMasks[bits].data()));
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i*>(line),
-                _mm256_xor_si256(backgrounds_, _mm256_and_si256(differences_, mask)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line),
+                                _mm256_xor_si256(backgrounds, _mm256_and_si256(differences, mask)));
             line += kScreenWidth;
         }
+        origin += kCellSize;
     }
-
-private:
-    __m256i backgrounds_;
-    __m256i differences_;
-};
+}
 #endif
 
 }  // namespace
@@ -130,41 +113,27 @@ void TextGrid::reset() {
 }
 
 void TextGrid::print(std::string_view text) {
-#if defined(SKARMO_AVX2_LOOPS)
-    if (wideRows_) {
-        printWide(text);
-        return;
-    }
-#endif
-    // The colours are worked out once for the whole text, not once per character.
-    const PortablePainter painter(background_, foreground_);
-    for (const char byte : text) {
+    while (!text.empty()) {
         scrollIfPending();
+        // The characters that stand on this row: nothing scrolls before the row is full.
+        const std::string_view run = text.substr(0, kTextColumns - column_ + 1);
         if (pixels_ != nullptr) {
-            painter.paint(cellOrigin(), kFont[static_cast<unsigned char>(byte)]);
-        }
-        advance();
-    }
-}
-
 #if defined(SKARMO_AVX2_LOOPS)
-// The loop of print() compiled for AVX2 as a whole, so that the painter is inlined into it.
-__attribute__((target("avx2"))) void TextGrid::printWide(std::string_view text) {
-    const WidePainter painter(background_, foreground_);
-    for (const char byte : text) {
-        scrollIfPending();
-        if (pixels_ != nullptr) {
-            painter.paint(cellOrigin(), kFont[static_cast<unsigned char>(byte)]);
-        }
-        advance();
-    }
-}
+            if (wideRows_) {
+                paintRunWide(cellOrigin(), run, background_, foreground_);
+            } else {
+                paintRunPortably(cellOrigin(), run, background_, foreground_);
+            }
+#else
+            paintRunPortably(cellOrigin(), run, background_, foreground_);
 #endif
-
-void TextGrid::advance() {
-    if (++column_ > kTextColumns) {
-        column_ = 1;
-        ++row_;
+        }
+        column_ += static_cast<int>(run.size());
+        if (column_ > kTextColumns) {
+            column_ = 1;
+            ++row_;
+        }
+        text.remove_prefix(run.size());
     }
 }
 

@@ -40,12 +40,8 @@ public:
     void clear();
 
 private:
-    // print() for processors with AVX2.
-    void printWide(std::string_view text);
-    // One column on, wrapping to the next row after the last.
-    void advance();
     void scrollIfPending();
-    // Out of line and rare: kept apart, it leaves print's loop its registers.
+    // Out of line and rare.
     [[gnu::noinline, gnu::cold]] void scroll();
     // The top left pixel of the cell at the text position, which must be on the grid.
     std::uint32_t* cellOrigin() const;
