@@ -36,7 +36,7 @@ public:
     void fill(CellKind kind) { std::fill_n(cells_.begin(), kColumns * kRows, kind); }
 
     // Bit y - 1 set for each row y of column x (in 1..80) whose cell is not Empty. Tests the
-    // column's cells four at a time and without a branch: the board view asks it for every
+    // column's cells sixteen at a time and without a branch: the board view asks it for every
     // column of every frame, and most cells are empty.
     std::uint64_t occupiedRows(std::int32_t x) const {
         const CellKind* column = cells_.data() + index(x, 1);
@@ -44,10 +44,15 @@ public:
 #if defined(__SSE2__)
         const __m128i empty = _mm_setzero_si128();
         for (std::int32_t y = 0; y < kRows; y += kLanes) {
-            __m128i four;
-            std::memcpy(&four, column + y, sizeof four);
-            const int emptyLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, empty)));
-            rows |= static_cast<std::uint64_t>(~emptyLanes & 0xF) << y;
+            const auto* groups = reinterpret_cast<const __m128i*>(column + y);
+            // Narrowed with saturation, which keeps every code that is not Empty away from zero.
+            const __m128i halves =
+                _mm_packs_epi32(_mm_loadu_si128(groups), _mm_loadu_si128(groups + 1));
+            const __m128i otherHalves =
+                _mm_packs_epi32(_mm_loadu_si128(groups + 2), _mm_loadu_si128(groups + 3));
+            const __m128i bytes = _mm_packs_epi16(halves, otherHalves);
+            const int emptyLanes = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, empty));
+            rows |= static_cast<std::uint64_t>(~emptyLanes & 0xFFFF) << y;
         }
 #else
         for (std::int32_t y = 0; y < kRows; ++y) {
@@ -65,9 +70,9 @@ private:
         return static_cast<std::size_t>(x - 1) * kRows + static_cast<std::size_t>(y - 1);
     }
 
-    // Cells tested together by occupiedRows, which reads the last column's last group of four
-    // whole: the padding after the last column makes that group whole.
-    static constexpr std::int32_t kLanes = 4;
+    // Cells tested together by occupiedRows, which reads the last column's last group of
+    // sixteen whole: the padding after the last column makes that group whole.
+    static constexpr std::int32_t kLanes = 16;
     static constexpr std::int32_t kPadding = (kLanes - kRows % kLanes) % kLanes;
 
     std::array<CellKind, kColumns * kRows + kPadding> cells_{};

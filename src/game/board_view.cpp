@@ -6,6 +6,7 @@
 
 #include "game/board.h"
 #include "game/cell_look.h"
+#include "game/sprite_blit.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "util/truth.h"
@@ -50,46 +51,20 @@ void drawBoard() {
     platform::unlockScreen();
 }
 
-void drawSprite(const Sprite& sprite, std::int32_t row, std::int32_t column) {
+namespace {
+
+// Any sprite at any cell, clipped to the frame buffer element by element.
+void drawClipped(const Sprite& sprite, std::int32_t row, std::int32_t column, std::uint32_t* pixels,
+                 std::int64_t width) {
     // 64-bit, so that no row or column can overflow on the way to the clipping below.
     const std::int64_t top = (std::int64_t{row} - 1) * (sprite.highRow + 1);
     const std::int64_t left = (std::int64_t{column} - 1) * (sprite.highColumn + 1);
-    std::uint32_t* const pixels = platform::frameBuffer();
-    if (pixels == nullptr) {
-        return;
-    }
-    const std::int64_t width = platform::frameWidth();
     // The elements that fall inside the frame buffer, worked out once instead of per pixel.
     const std::int64_t firstRow = std::max<std::int64_t>(sprite.lowRow, -top);
     const std::int64_t lastRow =
         std::min<std::int64_t>(sprite.highRow, platform::kScreenHeight - 1 - top);
     const std::int64_t firstColumn = std::max<std::int64_t>(sprite.lowColumn, -left);
     const std::int64_t lastColumn = std::min<std::int64_t>(sprite.highColumn, width - 1 - left);
-    // The usual case, a whole 8 x 8 sprite on the screen, with fixed bounds: unrolled, each
-    // element's test is a branch of its own, which the same sprite drawn again predicts well.
-    const bool standardSize = sprite.lowRow == 0 && sprite.highRow == Sprite::kSize - 1 &&
-                              sprite.lowColumn == 0 && sprite.highColumn == Sprite::kSize - 1;
-    const bool wholeOnScreen = firstRow == sprite.lowRow && lastRow == sprite.highRow &&
-                               firstColumn == sprite.lowColumn && lastColumn == sprite.highColumn;
-    if (standardSize && wholeOnScreen) {
-        std::uint32_t* const origin = pixels + top * width + left;
-        // The clear before has pushed most of the frame out of the nearer caches: ask for all
-        // eight pixel rows at once rather than wait for them one after another.
-        for (std::int32_t i = 0; i < Sprite::kSize; ++i) {
-            __builtin_prefetch(origin + i * width, 1);
-        }
-#pragma GCC unroll 8
-        for (std::int32_t i = 0; i < Sprite::kSize; ++i) {
-#pragma GCC unroll 8
-            for (std::int32_t j = 0; j < Sprite::kSize; ++j) {
-                const SpritePixel& pixel = sprite.at(i, j);
-                if (pixel.opaque == 1) {
-                    origin[i * width + j] = pixel.colour;
-                }
-            }
-        }
-        return;
-    }
     for (std::int64_t i = firstRow; i <= lastRow; ++i) {
         for (std::int64_t j = firstColumn; j <= lastColumn; ++j) {
             const SpritePixel& pixel =
@@ -99,6 +74,29 @@ void drawSprite(const Sprite& sprite, std::int32_t row, std::int32_t column) {
             }
         }
     }
+}
+
+}  // namespace
+
+void drawSprite(const Sprite& sprite, std::int32_t row, std::int32_t column) {
+    std::uint32_t* const pixels = platform::frameBuffer();
+    if (pixels == nullptr) {
+        return;
+    }
+    const std::int64_t width = platform::frameWidth();
+    // The usual case, a whole 8 x 8 sprite in a cell of the screen, is told apart in a few
+    // comparisons and has code of its own.
+    const bool wholeCell = sprite.lowRow == 0 && sprite.highRow == Sprite::kSize - 1 &&
+                           sprite.lowColumn == 0 && sprite.highColumn == Sprite::kSize - 1;
+    const bool onScreen = row >= 1 && row <= platform::kScreenHeight / Sprite::kSize &&
+                          column >= 1 && column <= width / Sprite::kSize;
+    if (wholeCell && onScreen) {
+        const std::int64_t top = std::int64_t{row - 1} * Sprite::kSize;
+        const std::int64_t left = std::int64_t{column - 1} * Sprite::kSize;
+        blitWholeSprite(sprite, pixels + top * width + left, width);
+        return;
+    }
+    drawClipped(sprite, row, column, pixels, width);
 }
 
 }  // namespace skarmo::game

@@ -25,8 +25,11 @@ struct Services {
     bool windowOpen() const { return !pixels.empty(); }
 };
 
+// At namespace scope rather than inside services(), so that the calls made for every cell of a
+// frame reach it with no check of whether it has been built yet.
+Services instance;
+
 Services& services() {
-    static Services instance;
     return instance;
 }
 

@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SKARMO_AVX2_LOOPS 1
+#endif
 
 #include "platform/font.h"
+#include "platform/pixel_loops.h"
 
 namespace skarmo::platform {
 namespace {
 
-using RowMask = std::array<std::uint32_t, kCellSize>;
+// Aligned so that a row, or each half of it, loads as one vector.
+struct alignas(32) RowMask : std::array<std::uint32_t, kCellSize> {};
 
 // For every byte of glyph bits, one word per pixel: all ones where the glyph has its pixel.
 // A cell row is then painted without a branch per pixel.
@@ -34,7 +43,67 @@ void fillWords(std::uint32_t* words, std::size_t count, std::uint32_t value) {
 #endif
 }
 
+// Paints the characters of `text` into the cells that follow each other from the one whose top
+// left pixel is `origin`, glyph pixels in the foreground and the others in the background. The
+// colours are worked out once for the whole text; a cell's row is built in registers and stored
+// whole. A leaf: print() calls it once a row, so that it needs no registers saved.
+void paintRunPortably(std::uint32_t* origin, std::string_view text, Colour background,
+                      Colour foreground) {
+#if defined(__SSE2__)
+    const __m128i backgrounds = _mm_set1_epi32(static_cast<int>(background));
+    const __m128i differences = _mm_set1_epi32(static_cast<int>(foreground ^ background));
+#else
+    const Colour difference = foreground ^ background;
+#endif
+    for (const char character : text) {
+        std::uint32_t* line = origin;
+        for (const std::uint8_t bits : kFont[static_cast<unsigned char>(character)]) {
+#if defined(__SSE2__)
+            // Two stores of four pixels.
+            const auto* masks = reinterpret_cast<const __m128i*>(kRowMasks[bits].data());
+            auto* pixels = reinterpret_cast<__m128i*>(line);
+            for (int half = 0; half < 2; ++half) {
+                const __m128i mask = _mm_load_si128(masks + half);
+                _mm_storeu_si128(pixels + half,
+                                 _mm_xor_si128(backgrounds, _mm_and_si128(differences, mask)));
+            }
+#else
+            const RowMask& mask = kRowMasks[bits];
+            for (int px = 0; px < kCellSize; ++px) {
+                line[px] = background ^ (difference & mask[px]);
+            }
+#endif
+            line += kScreenWidth;
+        }
+        origin += kCellSize;
+    }
+}
+
+#if defined(SKARMO_AVX2_LOOPS)
+// The same with each row of a cell in one store of eight pixels.
+__attribute__((target("avx2"))) void paintRunWide(std::uint32_t* origin, std::string_view text,
+                                                  Colour background, Colour foreground) {
+    const __m256i backgrounds = _mm256_set1_epi32(static_cast<int>(background));
+    const __m256i differences = _mm256_set1_epi32(static_cast<int>(foreground ^ background));
+    for (const char character : text) {
+        std::uint32_t* line = origin;
+        for (const std::uint8_t bits : kFont[static_cast<unsigned char>(character)]) {
+            const __m256i mask =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(kRowMasks[bits].data()));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line),
+                                _mm256_xor_si256(backgrounds, _mm256_and_si256(differences, mask)));
+            line += kScreenWidth;
+        }
+        origin += kCellSize;
+    }
+}
+#endif
+
 }  // namespace
+
+TextGrid::TextGrid(PixelLoops loops)
+    // Never wider than the processor runs.
+    : wideRows_(loops == PixelLoops::Avx2 && fastestPixelLoops() == PixelLoops::Avx2) {}
 
 void TextGrid::reset() {
     row_ = 1;
@@ -43,19 +112,28 @@ void TextGrid::reset() {
     background_ = kBlack;
 }
 
-void TextGrid::setPosition(int row, int column) {
-    row_ = std::clamp(row, 1, kTextRows);
-    column_ = std::clamp(column, 1, kTextColumns);
-}
-
 void TextGrid::print(std::string_view text) {
-    for (const char byte : text) {
+    while (!text.empty()) {
         scrollIfPending();
-        paintCell(static_cast<unsigned char>(byte));
-        if (++column_ > kTextColumns) {
+        // The characters that stand on this row: nothing scrolls before the row is full.
+        const std::string_view run = text.substr(0, kTextColumns - column_ + 1);
+        if (pixels_ != nullptr) {
+#if defined(SKARMO_AVX2_LOOPS)
+            if (wideRows_) {
+                paintRunWide(cellOrigin(), run, background_, foreground_);
+            } else {
+                paintRunPortably(cellOrigin(), run, background_, foreground_);
+            }
+#else
+            paintRunPortably(cellOrigin(), run, background_, foreground_);
+#endif
+        }
+        column_ += static_cast<int>(run.size());
+        if (column_ > kTextColumns) {
             column_ = 1;
             ++row_;
         }
+        text.remove_prefix(run.size());
     }
 }
 
@@ -74,9 +152,12 @@ void TextGrid::clear() {
 }
 
 void TextGrid::scrollIfPending() {
-    if (row_ <= kTextRows) {
-        return;
+    if (row_ > kTextRows) {
+        scroll();
     }
+}
+
+void TextGrid::scroll() {
     if (pixels_ != nullptr) {
         constexpr int kRowPixels = kScreenWidth * kCellSize;
         constexpr int kKeptPixels = kScreenWidth * kScreenHeight - kRowPixels;
@@ -86,27 +167,8 @@ void TextGrid::scrollIfPending() {
     row_ = kTextRows;
 }
 
-void TextGrid::paintCell(unsigned char character) {
-    if (pixels_ == nullptr) {
-        return;
-    }
-    // Copies, so that the stores into the frame cannot be taken to change the colours.
-    const Colour background = background_;
-    const Colour difference = foreground_ ^ background_;
-    const Glyph& glyph = kFont[character];
-    std::uint32_t* line =
-        pixels_ + (row_ - 1) * kCellSize * kScreenWidth + (column_ - 1) * kCellSize;
-    for (const std::uint8_t bits : glyph) {
-        // Built apart and copied whole, which lets the compiler paint the row in a few wide
-        // operations.
-        const RowMask& mask = kRowMasks[bits];
-        RowMask painted{};
-        for (int px = 0; px < kCellSize; ++px) {
-            painted[px] = background ^ (difference & mask[px]);
-        }
-        std::memcpy(line, painted.data(), sizeof painted);
-        line += kScreenWidth;
-    }
+std::uint32_t* TextGrid::cellOrigin() const {
+    return pixels_ + (row_ - 1) * kCellSize * kScreenWidth + (column_ - 1) * kCellSize;
 }
 
 }  // namespace skarmo::platform

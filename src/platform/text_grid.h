@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/geometry.h"
+#include "platform/pixel_loops.h"
 
 namespace skarmo::platform {
 
@@ -13,11 +15,17 @@ class TextGrid {
 public:
     static constexpr int kPendingRow = kTextRows + 1;
 
+    // Paints with the given loops, or the fastest the processor runs.
+    explicit TextGrid(PixelLoops loops = fastestPixelLoops());
+
     void attach(std::uint32_t* pixels) { pixels_ = pixels; }
     // Row 1, column 1, white on opaque black; the pixels are left alone.
     void reset();
 
-    void setPosition(int row, int column);
+    void setPosition(int row, int column) {
+        row_ = std::clamp(row, 1, kTextRows);
+        column_ = std::clamp(column, 1, kTextColumns);
+    }
     // kPendingRow after a wrap or line end from row 60, until something needs the row.
     int row() const { return row_; }
     int column() const { return column_; }
@@ -33,13 +41,18 @@ public:
 
 private:
     void scrollIfPending();
-    void paintCell(unsigned char character);
+    // Out of line and rare.
+    [[gnu::noinline, gnu::cold]] void scroll();
+    // The top left pixel of the cell at the text position, which must be on the grid.
+    std::uint32_t* cellOrigin() const;
 
     std::uint32_t* pixels_ = nullptr;
     int row_ = 1;
     int column_ = 1;
     Colour foreground_ = kWhite;
     Colour background_ = kBlack;
+    // Read only where the AVX2 loop is built.
+    [[maybe_unused]] bool wideRows_;
 };
 
 }  // namespace skarmo::platform

@@ -644,7 +644,7 @@ TEST(BoardGridTest, OccupiedRowsNamesEveryNonEmptyCellOfTheColumnAndNoOther) {
          {{5, 1, CellKind::Robot}, {5, 58, CellKind::Exit}},
          5,
          1 | std::uint64_t{1} << 57},
-        {"rows either side of a group of four",
+        {"neighbouring rows",
          {{7, 4, CellKind::Debris}, {7, 5, CellKind::Player}},
          7,
          std::uint64_t{0b11} << 3},
@@ -657,6 +657,10 @@ TEST(BoardGridTest, OccupiedRowsNamesEveryNonEmptyCellOfTheColumnAndNoOther) {
          {{3, 30, static_cast<CellKind>(7)}},
          3,
          std::uint64_t{1} << 29},
+        {"codes that are empty in their low bytes are not empty",
+         {{3, 16, static_cast<CellKind>(0x10000)}, {3, 17, static_cast<CellKind>(-0x10000)}},
+         3,
+         std::uint64_t{0b11} << 15},
     };
     for (const OccupiedRowsCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/pixel_loops.h"
 #include "support/screen_reader.h"
 
 namespace skarmo::platform {
@@ -49,29 +51,59 @@ TEST_F(TextGridTest, FullBlockFillsItsCellWithTheForeground) {
     EXPECT_EQ(testing::pixelAt(pixels.data(), 8, 0), kBlack);
 }
 
-// Every glyph, so that each byte of glyph bits is painted right, on two colours that differ
-// in every byte.
-TEST_F(TextGridTest, EveryGlyphPaintsItsPixelsInForegroundAndTheRestInBackground) {
-    constexpr Colour kForeground = 0x5A3C96E1;
-    constexpr Colour kBackground = 0xA5C3691E;
-    grid.setForeground(kForeground);
-    grid.setBackground(kBackground);
+class TextGridLoopsTest : public ::testing::TestWithParam<PixelLoops> {
+protected:
+    void SetUp() override {
+        if (GetParam() == PixelLoops::Avx2 && fastestPixelLoops() != PixelLoops::Avx2) {
+            GTEST_SKIP() << "this processor has no AVX2";
+        }
+    }
+};
+
+// Every glyph, so that each byte of glyph bits is painted right, in colours that differ in every
+// byte and change from one print to the next, in one text of three characters or alone.
+TEST_P(TextGridLoopsTest, EveryGlyphPaintsItsPixelsInForegroundAndTheRestInBackground) {
+    struct Colours {
+        Colour foreground;
+        Colour background;
+    };
+    constexpr Colours kColours[] = {{0x5A3C96E1, 0xA5C3691E}, {0xFF00FF00, 0x00FF00FF}};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+    TextGrid grid(GetParam());
+    grid.attach(pixels.data());
+    for (int code = 0; code < 256; code += 3) {
+        const Colours& colours = kColours[(code / 3) % 2];
+        grid.setForeground(colours.foreground);
+        grid.setBackground(colours.background);
+        grid.setPosition(code / kTextColumns + 1, code % kTextColumns + 1);
+        std::string text;
+        for (int next = code; next < std::min(code + 3, 256); ++next) {
+            text += static_cast<char>(next);
+        }
+        grid.print(text);
+    }
     for (int code = 0; code < 256; ++code) {
+        const Colours& colours = kColours[(code / 3) % 2];
         const int row = code / kTextColumns + 1;
         const int column = code % kTextColumns + 1;
-        grid.setPosition(row, column);
-        grid.print(std::string(1, static_cast<char>(code)));
         for (int py = 0; py < kCellSize; ++py) {
             for (int px = 0; px < kCellSize; ++px) {
                 const bool set = (kFont[code][py] & (0x80U >> px)) != 0;
                 ASSERT_EQ(testing::pixelAt(pixels.data(), (column - 1) * kCellSize + px,
                                            (row - 1) * kCellSize + py),
-                          set ? kForeground : kBackground)
+                          set ? colours.foreground : colours.background)
                     << "glyph " << code << ", pixel " << px << "," << py;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, TextGridLoopsTest,
+                         ::testing::Values(PixelLoops::Portable, PixelLoops::Avx2),
+                         [](const ::testing::TestParamInfo<PixelLoops>& info) {
+                             return std::string(info.param == PixelLoops::Avx2 ? "Avx2"
+                                                                               : "Portable");
+                         });
 
 struct PositionCase {
     const char* name;

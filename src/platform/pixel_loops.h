@@ -1,0 +1,12 @@
+#pragma once
+
+namespace skarmo::platform {
+
+// How the loops that paint pixels run. The program is built for every x86-64 processor; where
+// the processor also runs AVX2, the loops that have a wider form use it.
+enum class PixelLoops { Portable, Avx2 };
+
+// Avx2 where the processor runs it; Portable on any other, and off x86-64.
+PixelLoops fastestPixelLoops();
+
+}  // namespace skarmo::platform
