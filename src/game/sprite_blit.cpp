@@ -44,19 +44,12 @@ __attribute__((target("avx2"))) void blitRowByRow(const Sprite& sprite, std::uin
                                _mm256_cmpeq_epi32(flags, drawn), colours);
     }
 }
-
-// Decided once, not for each of the board's hundred sprites a frame.
-const bool kRowByRow = platform::fastestPixelLoops() == platform::PixelLoops::Avx2;
 #endif
 
-const platform::PixelLoops kFastestLoops = platform::fastestPixelLoops();
-
-}  // namespace
-
-void blitWholeSprite(const Sprite& sprite, std::uint32_t* origin, std::int64_t width,
-                     [[maybe_unused]] platform::PixelLoops loops) {
+void blit(const Sprite& sprite, std::uint32_t* origin, std::int64_t width,
+          [[maybe_unused]] bool rowByRow) {
 #if defined(SKARMO_MASKED_STORES)
-    if (loops == platform::PixelLoops::Avx2 && kRowByRow) {
+    if (rowByRow) {
         blitRowByRow(sprite, origin, width);
         return;
     }
@@ -64,8 +57,18 @@ void blitWholeSprite(const Sprite& sprite, std::uint32_t* origin, std::int64_t w
     blitElementByElement(sprite, origin, width);
 }
 
+// Decided once, not for each of the board's hundred sprites a frame.
+const bool kRowByRow = platform::fastestPixelLoops() == platform::PixelLoops::Avx2;
+
+}  // namespace
+
 void blitWholeSprite(const Sprite& sprite, std::uint32_t* origin, std::int64_t width) {
-    blitWholeSprite(sprite, origin, width, kFastestLoops);
+    blit(sprite, origin, width, kRowByRow);
+}
+
+void blitWholeSprite(const Sprite& sprite, std::uint32_t* origin, std::int64_t width,
+                     platform::PixelLoops loops) {
+    blit(sprite, origin, width, platform::runnablePixelLoops(loops) == platform::PixelLoops::Avx2);
 }
 
 }  // namespace skarmo::game

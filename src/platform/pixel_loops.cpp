@@ -14,4 +14,10 @@ PixelLoops fastestPixelLoops() {
 #endif
 }
 
+PixelLoops runnablePixelLoops(PixelLoops asked) {
+    return asked == PixelLoops::Avx2 && fastestPixelLoops() == PixelLoops::Avx2
+               ? PixelLoops::Avx2
+               : PixelLoops::Portable;
+}
+
 }  // namespace skarmo::platform

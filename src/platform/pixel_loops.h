@@ -8,5 +8,7 @@ enum class PixelLoops { Portable, Avx2 };
 
 // Avx2 where the processor runs it; Portable on any other, and off x86-64.
 PixelLoops fastestPixelLoops();
+// `asked` where the processor runs it, Portable otherwise: never wider than the processor.
+PixelLoops runnablePixelLoops(PixelLoops asked);
 
 }  // namespace skarmo::platform

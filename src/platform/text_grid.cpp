@@ -101,9 +101,7 @@ __attribute__((target("avx2"))) void paintRunWide(std::uint32_t* origin, std::st
 
 }  // namespace
 
-TextGrid::TextGrid(PixelLoops loops)
-    // Never wider than the processor runs.
-    : wideRows_(loops == PixelLoops::Avx2 && fastestPixelLoops() == PixelLoops::Avx2) {}
+TextGrid::TextGrid(PixelLoops loops) : wideRows_(runnablePixelLoops(loops) == PixelLoops::Avx2) {}
 
 void TextGrid::reset() {
     row_ = 1;

@@ -12,10 +12,13 @@
 namespace skarmo::platform {
 namespace {
 
+std::uint64_t millisecondsAt(std::chrono::steady_clock::time_point when) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
+}
+
 std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return millisecondsAt(std::chrono::steady_clock::now());
 }
 
 }  // namespace
@@ -58,10 +61,7 @@ bool EventPumpGate::sleepWatching(SDL_Window* window, int milliseconds) {
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
-    pauseEndMs_ = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 start.time_since_epoch())
-                                                 .count()) +
-                  static_cast<std::uint64_t>(milliseconds);
+    pauseEndMs_ = millisecondsAt(start) + static_cast<std::uint64_t>(milliseconds);
     if (!connectionReady(milliseconds)) {
         quietPause_ = true;
         return true;
