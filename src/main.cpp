@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/run.h"
@@ -51,6 +54,17 @@ Request requestOf(int argc, char** argv) {
     return Request::Play;
 }
 
+// Output to a full disk or a closed pipe is a failure to report, not a success: the write is
+// flushed here so that its error is seen before the exit status is chosen.
+int printOut(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "skarmo: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 int play(int argc, char** argv) {
     skarmo::platform::SdlBackend backend({.windowClass = SKARMO_APP_ID});
     // The window takes its icon in one size; window managers scale it from there.
@@ -69,11 +83,9 @@ int play(int argc, char** argv) {
 int main(int argc, char** argv) {
     switch (requestOf(argc, argv)) {
         case Request::Help:
-            std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
-            return 0;
+            return printOut(kHelp);
         case Request::Version:
-            std::printf("skarmo %s\n", SKARMO_VERSION);
-            return 0;
+            return printOut(std::string("skarmo ") + SKARMO_VERSION + "\n");
         case Request::Play:
             break;
     }

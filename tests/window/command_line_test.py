@@ -1,5 +1,6 @@
-"""The game at the command line, with no display: --help and --version answer and exit 0,
-and without a display to open its window on the game says so and exits 1.
+"""The game at the command line, with no display: --help and --version answer and exit 0, or
+exit 1 with one line on stderr when their answer cannot be written, and without a display to
+open its window on the game says so and exits 1.
 
     command_line_test.py SKARMO VERSION
 
@@ -63,6 +64,21 @@ def check_answers(game, version):
               flush=True)
 
 
+def check_failed_write(game):
+    """Standard output on a full device: the write fails with ENOSPC when it is flushed."""
+    for args in (["--version"], ["--help"]):
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([game, *args], env=environment(None),
+                                    stdin=subprocess.DEVNULL, stdout=full,
+                                    stderr=subprocess.PIPE, text=True, timeout=TIME_LIMIT)
+        expected = "skarmo: cannot write to standard output: No space left on device\n"
+        if result.returncode != 1 or result.stderr != expected:
+            raise HarnessError(f"skarmo {' '.join(args)} >/dev/full exits {result.returncode} "
+                               f"with stderr {result.stderr!r}")
+        print(f"ok: skarmo {' '.join(args)} >/dev/full exits 1 and says so in one line",
+              flush=True)
+
+
 def check_no_display(game):
     for display in (None, silent_display()):
         result = run_game(game, ["--versions", "-h"], display)
@@ -81,6 +97,7 @@ def main():
         return 2
     game, version = sys.argv[1:]
     check_answers(game, version)
+    check_failed_write(game)
     check_no_display(game)
     return 0
 
