@@ -5,12 +5,13 @@
 Installs, compares the files with the expected list, has desktop-file-validate, appstreamcli
 and man check their files, then starts the desktop entry's command under a private Xvfb with
 a chosen environment, the install not on PATH, and checks the folder the game runs in and
-that the window's class is the one the entry names.
+that the window's class is the one the entry names. The prefix holds a space, which the entry's
+Exec must quote; the launcher is also started by a relative path, through a link and through
+a relative PATH entry, and must run the game beside it alone.
 """
 
 import configparser
 import os
-import shlex
 import subprocess
 import sys
 import tempfile
@@ -51,6 +52,34 @@ def check_files(prefix, app_id):
     print(f"ok: the install holds exactly the {len(expected)} files expected", flush=True)
 
 
+def exec_arguments(value):
+    """The arguments of an Exec value, as the desktop entry rules read it: the string escapes
+    first, then words split at spaces outside double quotes, where a backslash escapes
+    ", `, $ and itself."""
+    unescaped = value.replace("\\\\", "\0").replace("\\s", " ").replace("\0", "\\")
+    arguments, word, quoted, index = [], None, False, 0
+    while index < len(unescaped):
+        char = unescaped[index]
+        if quoted and char == "\\" and unescaped[index + 1:index + 2] in ('"', "`", "$", "\\"):
+            word += unescaped[index + 1]
+            index += 1
+        elif char == '"':
+            quoted = not quoted
+            word = word or ""
+        elif char == " " and not quoted:
+            if word is not None:
+                arguments.append(word)
+            word = None
+        else:
+            word = (word or "") + char
+        index += 1
+    if quoted:
+        raise HarnessError(f"the Exec value {value!r} leaves a quote open")
+    if word is not None:
+        arguments.append(word)
+    return [argument.replace("%%", "%") for argument in arguments]
+
+
 def check_desktop_entry(prefix, app_id):
     path = os.path.join(prefix, "share/applications", f"{app_id}.desktop")
     run("desktop-file-validate", path)
@@ -58,15 +87,17 @@ def check_desktop_entry(prefix, app_id):
     entry.optionxform = str
     entry.read(path, encoding="utf-8")
     section = entry["Desktop Entry"]
-    wanted = {"Exec": os.path.join(prefix, "bin/skarmo-launch"), "Icon": app_id,
-              "StartupWMClass": app_id, "Categories": "Game;ArcadeGame;",
+    wanted = {"Icon": app_id, "StartupWMClass": app_id, "Categories": "Game;StrategyGame;",
               "Type": "Application", "Terminal": "false"}
     got = {key: section.get(key) for key in wanted}
     if got != wanted:
         raise HarnessError(f"the desktop entry has {got}, not {wanted}")
-    print("ok: desktop-file-validate accepts the entry, which runs the installed launcher by "
-          "its absolute path", flush=True)
-    return shlex.split(section["Exec"]), section["StartupWMClass"]
+    command = exec_arguments(section["Exec"])
+    if command != [os.path.join(prefix, "bin/skarmo-launch")]:
+        raise HarnessError(f"the entry's Exec {section['Exec']!r} reads as {command}")
+    print(f"ok: desktop-file-validate accepts the entry, which runs the installed launcher by "
+          f"its absolute path, quoted: {section['Exec']}", flush=True)
+    return command, section["StartupWMClass"]
 
 
 def check_metainfo(prefix, app_id):
@@ -150,6 +181,52 @@ def check_launcher(prefix, command, window_class):
                   f"window of class {wm_class}", flush=True)
         if os.listdir(desktop_folder):
             raise HarnessError(f"the start folder holds {os.listdir(desktop_folder)}")
+        check_launcher_paths(prefix, scratch, base, caption, window_class)
+        check_answers_make_no_folder(prefix, scratch, base)
+
+
+def check_launcher_paths(prefix, scratch, base, caption, window_class):
+    """A skarmo planted in the data folder, where the launcher changes to, must never run: only
+    the game beside the launcher does, however the launcher was found."""
+    data_home = os.path.join(scratch, "planted")
+    planted_folder = os.path.join(data_home, "skarmo")
+    marker = os.path.join(scratch, "the planted skarmo ran")
+    os.makedirs(planted_folder)
+    planted = os.path.join(planted_folder, "skarmo")
+    with open(planted, "w") as script:
+        script.write(f"#!/bin/sh\ntouch '{marker}'\n")
+    os.chmod(planted, 0o755)
+    links = os.path.join(scratch, "links")
+    os.makedirs(links)
+    os.symlink(os.path.join(prefix, "bin/skarmo-launch"), os.path.join(links, "skarmo-launch"))
+    env = dict(base, XDG_DATA_HOME=data_home)
+    bin_folder = os.path.join(prefix, "bin")
+    cases = [
+        ("by a relative path", ["./skarmo-launch"], bin_folder, env),
+        ("by its absolute path", [os.path.join(bin_folder, "skarmo-launch")], scratch, env),
+        ("through a link", [os.path.join(links, "skarmo-launch")], scratch, env),
+        ("through a relative PATH entry", ["skarmo-launch"], prefix,
+         dict(env, PATH="bin:" + env.get("PATH", "/usr/bin:/bin"))),
+    ]
+    for what, args, cwd, case_env in cases:
+        folder, wm_class = started_game(args, case_env, cwd, caption)
+        if os.path.exists(marker) or wm_class != window_class:
+            raise HarnessError(f"the launcher started {what} ran the planted skarmo")
+        if os.path.realpath(folder) != os.path.realpath(planted_folder):
+            raise HarnessError(f"the launcher started {what} runs the game in {folder}")
+        print(f"ok: the launcher started {what} runs the installed game, not the planted one",
+              flush=True)
+
+
+def check_answers_make_no_folder(prefix, scratch, base):
+    data_home = os.path.join(scratch, "answers")
+    for argument in ("--help", "--version"):
+        result = run(os.path.join(prefix, "bin/skarmo-launch"), argument,
+                     env=dict(base, XDG_DATA_HOME=data_home), cwd=scratch)
+        if not result.stdout or os.path.exists(data_home):
+            raise HarnessError(f"skarmo-launch {argument} printed {result.stdout!r} and made "
+                               f"{data_home}: {os.path.exists(data_home)}")
+        print(f"ok: skarmo-launch {argument} answers and makes no folder", flush=True)
 
 
 def main():
@@ -157,7 +234,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     cmake, build, app_id = sys.argv[1:]
-    with tempfile.TemporaryDirectory() as prefix:
+    # A space in the prefix, which the desktop entry's Exec has to quote.
+    with tempfile.TemporaryDirectory(prefix="skarmo prefix ") as prefix:
         run(cmake, "--install", build, "--prefix", prefix)
         check_files(prefix, app_id)
         command, window_class = check_desktop_entry(prefix, app_id)
