@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -66,7 +67,12 @@ int printOut(std::string_view text) {
 }
 
 int play(int argc, char** argv) {
-    skarmo::platform::SdlBackend backend({.windowClass = SKARMO_APP_ID});
+    const char* x11Display = std::getenv("DISPLAY");
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    skarmo::platform::SdlBackend backend(
+        {.windowClass = SKARMO_APP_ID,
+         .x11Display = x11Display != nullptr ? x11Display : "",
+         .waylandDisplay = waylandDisplay != nullptr ? waylandDisplay : ""});
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));

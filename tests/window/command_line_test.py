@@ -18,7 +18,7 @@ sys.path.insert(0, HERE)
 from xharness import HarnessError, run_main  # noqa: E402
 
 TIME_LIMIT = 10
-NO_DISPLAY = "skarmo: no display to open the window on: "
+NO_DISPLAY = "skarmo: cannot open the window: "
 
 
 def silent_display():
@@ -29,17 +29,20 @@ def silent_display():
     return f":{number}"
 
 
-def environment(display):
+def environment(display, wayland=None):
     env = {key: value for key, value in os.environ.items()
            if key not in ("DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
     if display is not None:
         env["DISPLAY"] = display
+    if wayland is not None:
+        env["WAYLAND_DISPLAY"] = wayland
     return env
 
 
-def run_game(game, args, display):
+def run_game(game, args, display, wayland=None):
     try:
-        return subprocess.run([game, *args], env=environment(display), stdin=subprocess.DEVNULL,
+        return subprocess.run([game, *args], env=environment(display, wayland),
+                              stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=TIME_LIMIT)
     except subprocess.TimeoutExpired:
         raise HarnessError(f"skarmo {' '.join(args)} with DISPLAY={display} still runs after "
@@ -80,15 +83,25 @@ def check_failed_write(game):
 
 
 def check_no_display(game):
-    for display in (None, silent_display()):
-        result = run_game(game, ["--versions", "-h"], display)
+    silent = silent_display()
+    cases = [
+        (None, None, "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)"),
+        (silent, None, f"the display {silent} does not answer"),
+        (None, "skarmo-no-wayland", "the Wayland display skarmo-no-wayland does not answer"),
+        (silent, "skarmo-no-wayland",
+         f"neither the display {silent} nor the Wayland display skarmo-no-wayland answers"),
+    ]
+    for display, wayland, reason in cases:
+        result = run_game(game, ["--versions", "-h"], display, wayland)
         ours = [line for line in result.stderr.splitlines() if line.startswith("skarmo")]
-        if (result.returncode != 1 or len(ours) != 1 or not ours[0].startswith(NO_DISPLAY)
-                or len(ours[0]) == len(NO_DISPLAY) or result.stdout):
-            raise HarnessError(f"with DISPLAY={display!r} the game exits {result.returncode}, "
-                               f"stdout {result.stdout!r}, stderr {result.stderr!r}")
-        where = "DISPLAY unset" if display is None else f"DISPLAY={display}"
-        print(f"ok: with {where} the game exits 1 and says {ours[0]!r}", flush=True)
+        expected = f"{NO_DISPLAY}{reason} (SDL: "
+        if (result.returncode != 1 or len(ours) != 1 or not ours[0].startswith(expected)
+                or result.stdout):
+            raise HarnessError(f"with DISPLAY={display!r} and WAYLAND_DISPLAY={wayland!r} the "
+                               f"game exits {result.returncode}, stdout {result.stdout!r}, "
+                               f"stderr {result.stderr!r}, not {expected!r}...")
+        print(f"ok: with DISPLAY={display} and WAYLAND_DISPLAY={wayland} the game exits 1 and "
+              f"says {ours[0]!r}", flush=True)
 
 
 def main():

@@ -206,7 +206,9 @@ TEST_F(DummySdlBackend, WithoutAVideoDriverNoWindowOpensAndTheRestStaysHarmless)
     ASSERT_EQ(setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
 
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(backend.failure().starts_with("no display to open the window on: "))
+    EXPECT_TRUE(
+        backend.failure().starts_with("cannot open the window: no display is set "
+                                      "(DISPLAY and WAYLAND_DISPLAY are empty) (SDL: "))
         << backend.failure();
     backend.present();
     KeyQueue keys;
@@ -221,14 +223,14 @@ TEST_F(DummySdlBackend, ABackendThatAllowsNoInvisibleDriverRefusesEachOfThem) {
     for (const char* driver : {"dummy", "evdev", "offscreen"}) {
         SCOPED_TRACE(driver);
         ASSERT_EQ(setenv("SDL_VIDEODRIVER", driver, 1), 0);
-        SdlBackend backend;
+        SdlBackend backend({.x11Display = ":98"});
         const bool opened = backend.openWindow(frameOf(pixels));
         ASSERT_EQ(setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
 
         EXPECT_FALSE(opened);
-        EXPECT_EQ(backend.failure(), std::string("no display to open the window on: SDL's video "
-                                                 "driver is \"") +
-                                         driver + "\", which shows no window");
+        EXPECT_EQ(backend.failure(), std::string("cannot open the window: the display :98 does not "
+                                                 "answer (SDL: its video driver is \"") +
+                                         driver + "\", which shows no window)");
         backend.present();
         EXPECT_FALSE(newestFrame().has_value());
     }

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/frame_layout.h"
 #include "platform/key_texts.h"
+#include "platform/sdl/display_reason.h"
 #include "platform/sdl/x11_errors.h"
 
 namespace skarmo::platform {
@@ -186,16 +187,19 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
         setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 1);
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 1);
     }
+    const std::string noDisplay =
+        "cannot open the window: " + noDisplayReason(options_.x11Display, options_.waylandDisplay);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        failure_ = std::string("no display to open the window on: ") + SDL_GetError();
+        failure_ = noDisplay + " (SDL: " + SDL_GetError() + ")";
         closeWindow();
         return false;
     }
     // SDL falls back to its offscreen driver when no display answers.
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (!options_.allowInvisibleDrivers && isInvisible(driver)) {
-        failure_ = "no display to open the window on: SDL's video driver is \"" +
-                   std::string(driver) + "\", which shows no window";
+        // SDL's error at this point is left over from its drivers' probing and tells nothing.
+        failure_ = noDisplay + " (SDL: its video driver is \"" + std::string(driver) +
+                   "\", which shows no window)";
         closeWindow();
         return false;
     }

@@ -25,6 +25,10 @@ struct SdlWindowOptions {
     // nobody sees: without this the
     // backend refuses them, so that a game with no display fails instead of playing blind.
     bool allowInvisibleDrivers = false;
+    // The X11 and Wayland displays that SDL tries (DISPLAY and WAYLAND_DISPLAY), which the
+    // line about a window that could not open names; empty for one that is not set.
+    std::string x11Display{};
+    std::string waylandDisplay{};
 };
 
 // The window of the real game: an SDL2 window fed from the frame buffer at every present. The
