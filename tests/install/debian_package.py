@@ -22,9 +22,18 @@ def run(*args, timeout=120, **kwargs):
 
 
 def make_package(config, folder, env=None):
-    """The one .deb that cpack makes in `folder`."""
+    """The one .deb that cpack makes in `folder`; its debug symbols' .ddeb stands beside it."""
     run("cpack", "-G", "DEB", "--config", config, "-B", folder, timeout=300, env=env)
     packages = glob.glob(os.path.join(folder, "*.deb"))
     if len(packages) != 1:
         raise HarnessError(f"cpack made {packages}, not one package")
+    return packages[0]
+
+
+def debug_package(package):
+    """The debug symbols' package that cpack made beside `package`."""
+    folder = os.path.dirname(package)
+    packages = glob.glob(os.path.join(folder, "*-dbgsym_*.ddeb"))
+    if len(packages) != 1:
+        raise HarnessError(f"cpack made {packages} beside {package}, not one debug package")
     return packages[0]

@@ -1,10 +1,10 @@
-"""The Debian package under lintian: no error and no warning.
+"""The Debian package under lintian: no tag at all, down to the pedantic ones.
 
     lintian_test.py CPACK_CONFIG
 
-Makes the package in a temporary folder and runs lintian on it. The tags below warnings
-(information, pedantic) are printed for the reader and fail nothing; the overrides that the
-package carries are each explained in its data/lintian-overrides.
+Makes the package in a temporary folder and runs lintian on it, first failing on errors and
+warnings, then at the pedantic level. The overrides that the package carries are each
+explained in its data/lintian-overrides.
 """
 
 import subprocess
@@ -38,8 +38,10 @@ def main():
         print(f"ok: lintian finds no error and no warning in the package "
               f"(output: {tags or 'none'})", flush=True)
         _, below, _ = lintian(package, "--display-level", ">=pedantic")
-        print("lintian's information and pedantic tags:\n" + "\n".join(below or ["none"]),
-              flush=True)
+        if below:
+            raise HarnessError("lintian --display-level '>=pedantic' tags the package:\n" +
+                               "\n".join(below))
+        print("ok: lintian --display-level '>=pedantic' finds nothing either", flush=True)
     return 0
 
 
