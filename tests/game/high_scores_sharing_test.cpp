@@ -228,6 +228,100 @@ TEST_F(SharingTest, RootLeavesALinkPlantedInASharedFolderAlone) {
     }
 }
 
+// --- Groups and users the database describes at length ---------------------------------------
+
+constexpr uid_t kVictim = 61000;
+constexpr uid_t kAttacker = 61001;
+constexpr gid_t kPlayersGroup = 62000;
+
+// Stands `passwd` and `group` in for the system's user and group databases in this test's
+// mount namespace, where the games it starts read them.
+bool replaceUserDatabase(const fs::path& folder, const std::string& passwd,
+                         const std::string& group) {
+    writeBytes(folder / "passwd", passwd);
+    writeBytes(folder / "group", group);
+    return mount((folder / "passwd").c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
+           mount((folder / "group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+}
+
+std::string userEntry(const std::string& name, uid_t user, gid_t group,
+                      const std::string& comment = "") {
+    return name + ":x:" + std::to_string(user) + ":" + std::to_string(group) + ":" + comment +
+           ":/nonexistent:/usr/sbin/nologin\n";
+}
+
+// A link planted in the player's group-writable folder, to the player's private notes: followed
+// only where the folder's group is the player's own.
+TEST_F(SharingTest, AGroupWritableFolderIsJudgedByItsGroupAloneHoweverLongTheEntries) {
+    if (!privateMounts()) {
+        GTEST_SKIP() << "this system refuses a mount namespace: " << std::strerror(errno);
+    }
+    std::string manyMembers;
+    for (int member = 0; member < 2000; ++member) {
+        manyMembers += "member" + std::to_string(member) + ",";
+    }
+    const std::string longComment(5000, 'c');
+    const std::string root = userEntry("root", 0, 0);
+    const std::string victim = userEntry("victim", kVictim, kVictim);
+    // The attacker is in the group by its primary group or by its entry's list of members.
+    const std::string attacker = userEntry("attacker", kAttacker, kPlayersGroup);
+    const std::string listedAttacker = userEntry("attacker", kAttacker, kAttacker);
+    const std::string ownGroup = "victim:x:" + std::to_string(kVictim) + ":\n";
+    const std::string players = "players:x:" + std::to_string(kPlayersGroup) + ":";
+    struct Case {
+        const char* name;
+        std::string passwd;
+        std::string group;
+        gid_t folderGroup;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a group of 2,000 members, the attacker among them", root + victim + listedAttacker,
+         "root:x:0:\n" + ownGroup + players + manyMembers + "attacker\n", kPlayersGroup, false},
+        {"a long user entry before the attacker, whose primary group it is",
+         root + userEntry("filler", 61002, 61002, longComment) + victim + attacker,
+         "root:x:0:\n" + ownGroup + players + "\n", kPlayersGroup, false},
+        {"a group of another name that lists no one", root + victim + attacker,
+         "root:x:0:\n" + ownGroup + players + "\n", kPlayersGroup, false},
+        {"the player's own group, the player's entry long",
+         root + userEntry("victim", kVictim, kVictim, longComment) + attacker,
+         "root:x:0:\n" + ownGroup, kVictim, true},
+        {"the player's own group listing another member", root + victim + attacker,
+         "root:x:0:\nvictim:x:" + std::to_string(kVictim) + ":attacker\n", kVictim, false},
+    };
+    const std::string notes = crlf({highScoreEntry(900, 9), "the victim's private notes"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path top = folder.path() / c.name;
+        fs::create_directories(top / "private");
+        fs::create_directories(top / "work");
+        writeBytes(top / "private" / "notes", notes);
+        ASSERT_EQ(chown((top / "private").c_str(), kVictim, kVictim), 0);
+        ASSERT_EQ(chown((top / "private" / "notes").c_str(), kVictim, kVictim), 0);
+        setMode(top / "private", 0700);
+        setMode(top / "private" / "notes", 0600);
+        fs::create_symlink(top / "private" / "notes", top / "work" / "shiscore.dat");
+        ASSERT_EQ(chown((top / "work").c_str(), kVictim, c.folderGroup), 0);
+        setMode(top / "work", 0775);
+        ASSERT_TRUE(replaceUserDatabase(top, c.passwd, c.group)) << std::strerror(errno);
+
+        const RecordedGame game = recordAs(top / "work", kVictim, 70, 7);
+        ASSERT_EQ(umount2("/etc/passwd", MNT_DETACH), 0);
+        ASSERT_EQ(umount2("/etc/group", MNT_DETACH), 0);
+        ASSERT_TRUE(game.completed);
+        if (c.followed) {
+            EXPECT_EQ(game.standardError, "");
+            EXPECT_EQ(bytesOf(top / "private" / "notes"),
+                      crlf({"the victim's private notes", highScoreEntry(900, 9),
+                            highScoreEntry(70, 7)}));
+        } else {
+            EXPECT_EQ(game.standardError, kLeftAlone);
+            EXPECT_TRUE(bytesOf(top / "private" / "notes") == notes) << "the notes changed";
+            EXPECT_EQ(game.shown, Lines{highScoreEntry(70, 7)});
+        }
+    }
+}
+
 // --- One table, many folders, other users' locks ---------------------------------------------
 
 struct Sharing {
