@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -422,6 +423,7 @@ public:
     ForeignLock& operator=(const ForeignLock&) = delete;
 
     bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -442,34 +444,108 @@ TEST_F(SharingTest, ALockOnTheFolderHeldByAnotherUserMakesNoGameWait) {
     EXPECT_LT(slowest, 2.0) << "a game waited out the 2 seconds of patience";
 }
 
-TEST_F(SharingTest, AReadLockOnTheTableHeldByAnotherUserDelaysAGameOnlyTheBoundedTime) {
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "a table of two links, written in place" : "a table replaced whole");
-        const fs::path work = folder.path() / (inPlace ? "in place" : "replaced");
+// The patience of the games in the tests below, which hold the table's lock themselves.
+constexpr std::chrono::milliseconds kShortPatience{100};
+
+std::string busy(const std::string& why) {
+    return "skarmo: the high-score table is busy: shiscore.dat: " + why + "\n";
+}
+
+// A read lock on the whole file, of an open file description or of the process.
+std::function<bool(int)> readLock(int command) {
+    return [command](int fd) {
+        struct flock whole {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        return fcntl(fd, command, &whole) == 0;
+    };
+}
+
+TEST_F(SharingTest, AReadLockOnTheTableHeldByAnotherUserKeepsItBusyAndEachGameSaysSo) {
+    struct Case {
+        const char* name;
+        int command;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"an open file description's lock, a table replaced whole", F_OFD_SETLK, false},
+        {"an open file description's lock, a table of two links", F_OFD_SETLK, true},
+        {"a process's lock, a table replaced whole", F_SETLK, false},
+    };
+    const std::string old = crlf({highScoreEntry(10, 1)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path work = folder.path() / c.name;
         fs::create_directory(work);
-        writeBytes(work / "shiscore.dat", crlf({highScoreEntry(10, 1)}));
+        writeBytes(work / "shiscore.dat", old);
         setMode(work / "shiscore.dat", 0644);
-        if (inPlace) {
+        if (c.inPlace) {
             fs::create_hard_link(work / "shiscore.dat", work / "second name");
         }
-        const ForeignLock lock(work / "shiscore.dat", O_RDONLY, [](int fd) {
-            struct flock whole {};
-            whole.l_type = F_RDLCK;
-            whole.l_whence = SEEK_SET;
-            return fcntl(fd, F_OFD_SETLK, &whole) == 0;
-        });
+        const ForeignLock lock(work / "shiscore.dat", O_RDONLY, readLock(c.command));
         ASSERT_TRUE(lock.held());
-        Lines entries = {highScoreEntry(10, 1)};
-        for (int game = 0; game < 3; ++game) {
-            entries.push_back(highScoreEntry(100 + game, 2));
-            const RecordedGame ended = recordAs(work, kRoot, 100 + game, 2);
-            EXPECT_TRUE(ended.completed);
-            EXPECT_EQ(ended.standardError, "");
-            EXPECT_LT(ended.seconds, 3.0) << "waited past the bounded time";
+        const std::string told = busy(
+            c.command == F_SETLK ? "a lock on it is held by process " + std::to_string(lock.pid())
+                                 : "a lock on it is held by another program");
+        for (int game = 0; game < 2; ++game) {
+            const RecordedGame ended = recordAs(work, kRoot, 100 + game, 2, kShortPatience);
+            ASSERT_TRUE(ended.completed);
+            EXPECT_EQ(ended.standardError, told);
+            EXPECT_EQ(ended.shown, Lines({highScoreEntry(100 + game, 2), highScoreEntry(10, 1)}));
+            EXPECT_LT(ended.seconds, 10 * kShortPatience.count() / 1000.0)
+                << "waited past the bounded time";
         }
-        std::sort(entries.begin(), entries.end(), std::greater<>());
-        EXPECT_EQ(bytesOf(work / "shiscore.dat"), crlf(entries));
+        EXPECT_EQ(bytesOf(work / "shiscore.dat"), old);
+        EXPECT_EQ(namesIn(work).size(), c.inPlace ? 2U : 1U) << "something was left beside it";
     }
+}
+
+// Eight games end together, each waiting less than the others may hold the table, while another
+// user keeps it busy and after he lets it go: each game keeps its entry or says it did not.
+TEST_F(SharingTest, GamesThatMeetABusyTableLoseNoEntryInSilence) {
+    constexpr int kPlayers = 8;
+    constexpr int kRounds = 4;
+    const fs::path work = folder.path() / "work";
+    fs::create_directory(work);
+    writeBytes(work / "shiscore.dat", "");
+    setMode(work / "shiscore.dat", 0644);
+    Lines kept;
+    int busyGames = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // The first rounds meet another user's read lock, the others only each other.
+        std::unique_ptr<ForeignLock> lock;
+        if (round < kRounds / 2) {
+            lock = std::make_unique<ForeignLock>(work / "shiscore.dat", O_RDONLY,
+                                                 readLock(F_OFD_SETLK));
+            ASSERT_TRUE(lock->held());
+        }
+        StartLine start;
+        std::vector<std::unique_ptr<GameProcess>> games;
+        Lines entries;
+        for (int player = 0; player < kPlayers; ++player) {
+            const auto points = static_cast<std::int32_t>(1000 + 37 * (round * 100 + player));
+            entries.push_back(highScoreEntry(points, 1 + player));
+            // So short a patience that games waiting for each other may give up too.
+            games.push_back(
+                std::make_unique<GameProcess>(work, kRoot, points, 1 + player, &start,
+                                              std::chrono::milliseconds(lock ? 100 : 5)));
+        }
+        start.open();
+        for (int player = 0; player < kPlayers; ++player) {
+            const RecordedGame ended = games[static_cast<std::size_t>(player)]->finish();
+            ASSERT_TRUE(ended.completed);
+            if (ended.standardError.empty()) {
+                kept.push_back(entries[static_cast<std::size_t>(player)]);
+            } else {
+                EXPECT_EQ(ended.standardError, busy("a lock on it is held by another program"));
+                ++busyGames;
+            }
+        }
+    }
+    std::sort(kept.begin(), kept.end(), std::greater<>());
+    EXPECT_EQ(bytesOf(work / "shiscore.dat"), crlf(kept));
+    EXPECT_GE(busyGames, kPlayers * kRounds / 2) << "the foreign lock kept no game out";
+    EXPECT_EQ(namesIn(work), Lines{"shiscore.dat"});
 }
 
 // --- Files that must keep what they are ------------------------------------------------------
