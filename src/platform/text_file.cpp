@@ -136,11 +136,6 @@ bool flush(int fd) {
     return fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-bool clearNonBlocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
 // Flushes the folder's list of names. A folder the caller may not read cannot be opened to be
 // flushed; its rename is left to the system to make lasting.
 FileOutcome flushFolder(int folder) {
@@ -431,12 +426,9 @@ public:
         return done();
     }
 
-    // A FIFO or a device: written to as it is.
+    // A FIFO or a device: written to as it is, without waiting for a reader that does not read.
     FileOutcome writeStream() {
         const int fd = target_.file.get();
-        if (!clearNonBlocking(fd)) {
-            return failure(errno);
-        }
         if (const int error = writeContent(fd, lines_); error != 0) {
             return failure(error);
         }
@@ -479,12 +471,19 @@ FileOutcome save(const std::string& name, const LineSource& lines, const TableTu
         return failure(target.error);
     }
     removeStaleTemporaries(target.folder.get(), target.base);
+    // Only the file the turn began with is written, never one put in its place since.
+    if (turn != nullptr &&
+        !turn->unchanged(missing ? FileIdentity{} : FileIdentity::of(target.fileStatus))) {
+        return changed();
+    }
     Save save(target, lines, turn);
     if (missing) {
         return save.create();
     }
     if (!S_ISREG(target.fileStatus.st_mode)) {
-        return save.writeStream();
+        // Where another user may put one in the file's place, a FIFO or a device is his to
+        // read or to make the game wait on.
+        return target.sharedFolder ? FileOutcome{FileStatus::LeftAlone, 0} : save.writeStream();
     }
     if (!save.mustWriteInPlace()) {
         if (const std::optional<FileOutcome> replaced = save.replace()) {
@@ -504,8 +503,7 @@ bool TextFile::openForReading(const std::string& name) {
     close();
     // Opened non-blocking, so that a FIFO is seen for what it is before anyone writes to it.
     OpenedName opened = openByRule(name, O_RDONLY);
-    if (opened.status != FileStatus::Done || !S_ISREG(opened.fileStatus.st_mode) ||
-        !clearNonBlocking(opened.file.get())) {
+    if (opened.status != FileStatus::Done || !S_ISREG(opened.fileStatus.st_mode)) {
         return false;
     }
     std::FILE* file = fdopen(opened.file.get(), "rb");
