@@ -4,7 +4,9 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +96,12 @@ void setOwner(const fs::path& path, uid_t user) {
     ASSERT_EQ(lchown(path.c_str(), user, user), 0) << path;
 }
 
+std::uint64_t freeBytes(const fs::path& disk) {
+    struct statvfs status {};
+    EXPECT_EQ(statvfs(disk.c_str(), &status), 0);
+    return static_cast<std::uint64_t>(status.f_bfree) * status.f_frsize;
+}
+
 // Mounts made from here on belong to this test's process (each test runs in a process of its
 // own) and vanish with it. False where the system refuses a mount namespace.
 bool privateMounts() {
@@ -168,15 +176,42 @@ TEST_F(SharingTest, ASaveOnAFullDiskLeavesTheTableByteForByteAndSaysSo) {
         }
         std::fclose(filler);
         const fs::path played = c.reach(disk, work);
+        const std::uint64_t freeBefore = freeBytes(disk);
 
         const RecordedGame game = recordAs(played, c.player, 50, 5);
         ASSERT_TRUE(game.completed);
         EXPECT_TRUE(bytesOf(disk / "shiscore.dat") == old) << "the table changed";
+        EXPECT_EQ(freeBytes(disk), freeBefore) << "the failed reservation kept space";
         EXPECT_EQ(game.standardError, notSaved("No space left on device"));
         EXPECT_TRUE(!game.shown.empty() && game.shown.front() == highScoreEntry(50, 5))
             << "the screen does not show the entry";
         EXPECT_EQ(umount2(disk.c_str(), MNT_DETACH), 0);
     }
+}
+
+// A table of two links, written in place, whose last line is a run of 600 KB of NUL bytes that
+// the file keeps as a hole: loaded, the line ends at its first NUL, and the new table is small.
+// Its save reserves the space of the new table on a disk of 256 KB, not that of the old one.
+TEST_F(SharingTest, AnInPlaceSaveReservesOnlyTheSpaceOfTheNewTable) {
+    if (!privateMounts()) {
+        GTEST_SKIP() << "this system refuses a mount namespace: " << std::strerror(errno);
+    }
+    const fs::path disk = folder.path() / "disk";
+    fs::create_directory(disk);
+    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0)
+        << std::strerror(errno);
+    const fs::path table = disk / "shiscore.dat";
+    writeBytes(table, crlf({highScoreEntry(30, 3)}));
+    fs::resize_file(table, fs::file_size(table) + 600 * 1024);
+    fs::create_hard_link(table, disk / "second name");
+    const std::uint64_t freeBefore = freeBytes(disk);
+
+    const RecordedGame game = recordAs(disk, kRoot, 50, 5);
+    ASSERT_TRUE(game.completed);
+    EXPECT_EQ(game.standardError, "");
+    EXPECT_EQ(bytesOf(table), crlf({highScoreEntry(50, 5), highScoreEntry(30, 3), ""}));
+    EXPECT_GE(freeBytes(disk) + 4096, freeBefore) << "space kept past the new table";
+    EXPECT_EQ(umount2(disk.c_str(), MNT_DETACH), 0);
 }
 
 // --- Links planted in folders others may write -----------------------------------------------
@@ -681,6 +716,40 @@ TEST_F(SharingTest, AScoreThatCannotBeKeptIsToldOnStandardErrorAndStillShown) {
         EXPECT_EQ(game.standardError, c.told);
         EXPECT_EQ(game.shown.front(), highScoreEntry(80, 8));
         EXPECT_EQ(bytesOf(work / "shiscore.dat"), before);
+    }
+}
+
+// The games run under a file-size limit below the new table's size: whether the table is to be
+// written in place or replaced, the game says so before the first byte, and lives on.
+TEST_F(SharingTest, AFileSizeLimitBelowTheNewTableIsReportedAndTearsNothing) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "a table of two links, written in place" : "a table replaced whole");
+        const fs::path work = folder.path() / (inPlace ? "in place" : "replaced");
+        fs::create_directory(work);
+        Lines entries;
+        for (int entry = 0; entry < 40; ++entry) {
+            entries.push_back(highScoreEntry(1000 + entry, 1));
+        }
+        std::sort(entries.begin(), entries.end(), std::greater<>());
+        const std::string old = crlf(entries);
+        writeBytes(work / "shiscore.dat", old);
+        if (inPlace) {
+            fs::create_hard_link(work / "shiscore.dat", work / "second name");
+        }
+        // The games inherit the limit; this process writes nothing while it holds.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limit = saved;
+        limit.rlim_cur = old.size() + 10;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        GameProcess running(work, kRoot, 5000, 5);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        const RecordedGame game = running.finish();
+        ASSERT_TRUE(game.completed) << "the game did not live on";
+        EXPECT_EQ(game.standardError, notSaved("File too large"));
+        EXPECT_TRUE(bytesOf(work / "shiscore.dat") == old) << "the table changed";
+        EXPECT_EQ(game.shown.front(), highScoreEntry(5000, 5));
+        EXPECT_EQ(namesIn(work).size(), inPlace ? 2U : 1U);
     }
 }
 
