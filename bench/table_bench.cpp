@@ -110,7 +110,7 @@ void recordHighScore57(benchmark::State& state) {
     game::score = 1'000'000'000;
     game::level = 50;
     measure(
-        state, 0.0, [&] { writeTable(table); }, game::recordHighScore);
+        state, 0.0, [&] { writeTable(table); }, [] { game::recordHighScore(); });
     game::highScores.clear();
 }
 BENCHMARK(recordHighScore57)->Name("recordHighScore/57")->UseManualTime();

@@ -72,12 +72,15 @@ std::string highScoreEntry(std::int32_t score, std::int32_t level) {
 }
 
 void recordHighScore() {
+    recordHighScore(platform::TableTurn::patienceFromNow());
+}
+
+void recordHighScore(std::chrono::steady_clock::time_point waitUntil) {
     const std::string entry = score > 0 ? highScoreEntry(score, level) : std::string();
     // Where the backend keeps the working folder elsewhere too (a browser's IndexedDB), its
     // lock spans the whole save and brings the folder up to date first; on a desktop each
     // file's own turn below is the lock.
     const platform::WorkingFolderLock folder;
-    const auto waitUntil = platform::TableTurn::patienceFromNow();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // From before the load until after the save, so that no other game's entry is lost.
         const platform::TableTurn turn(kHighScoreFile, waitUntil);
@@ -92,10 +95,17 @@ void recordHighScore() {
             if (highScores.getCount() > highScoreLimit) {
                 highScores.remove(highScores.getCount() - 1);
             }
-        } else if (turn.leftAlone()) {
+        }
+        if (turn.busy()) {
+            // Saved without the turn, the entry could take the place of another game's.
+            tellPlayer("is busy", turn.problem());
+            return;
+        }
+        if (!loaded && turn.leftAlone()) {
             tellPlayer("was left alone", turn.problem());
             return;
-        } else if (turn.standing()) {
+        }
+        if (!loaded && turn.standing()) {
             // The entries of a file that stands but cannot be read are kept; only this game's
             // entry, from memory, is shown.
             const std::string problem = turn.problem();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -22,8 +23,10 @@ std::string highScoreEntry(std::int32_t score, std::int32_t level);
 // less enters nothing. A file that stands but cannot be read, or that the rule for shared
 // folders forbids, is never overwritten: the table then holds the new entry alone. Games whose
 // names lead to the same file take turns at it. When the entry cannot be kept in the file, one
-// line on standard error says why; the table in memory keeps it all the same.
+// line on standard error says why; the table in memory keeps it all the same. A table another
+// program keeps locked until `waitUntil` is busy: nothing is saved, and the line says so.
 void recordHighScore();
+void recordHighScore(std::chrono::steady_clock::time_point waitUntil);
 
 // The heading and every entry of highScores, white on black, then a wait for a key that is
 // left queued for whoever reads the keyboard next.

@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <vector>
-
-#include "platform/libc_gaps.h"
 
 namespace skarmo::platform {
 namespace {
@@ -21,39 +20,53 @@ bool isOtherUser(uid_t user) {
     return user != geteuid() && user != 0;
 }
 
-uid_t uidOfUser(const char* name) {
-    std::vector<char> buffer(4096);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-        // An unknown member may be anyone.
-        return static_cast<uid_t>(-1);
-    }
-    return found->pw_uid;
-}
+// The largest entry a lookup makes room for; one longer counts as cut short.
+constexpr std::size_t kMaxEntryBytes = std::size_t{1} << 24;
 
-bool groupHasOtherMember(gid_t group) {
-    std::vector<char> buffer(16384);
-    ::group entry{};
-    ::group* found = nullptr;
-    if (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
-        for (char** member = found->gr_mem; *member != nullptr; ++member) {
-            if (isOtherUser(uidOfUser(*member))) {
-                return true;
-            }
+// Runs a reentrant lookup of the user or group database, giving it a larger buffer each time
+// the entry does not fit. False when the entry is missing, the lookup failed or it did not fit.
+template <typename Entry, typename Lookup>
+bool lookUp(std::vector<char>& buffer, Entry& entry, const Lookup& lookup) {
+    for (std::size_t size = 1024; size <= kMaxEntryBytes; size *= 2) {
+        buffer.resize(size);
+        Entry* found = nullptr;
+        const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
+        if (error != ERANGE) {
+            return error == 0 && found != nullptr;
         }
     }
-    // Users whose own group it is are members without being listed.
-    bool other = false;
-    setpwent();
-    passwd entryOfUser{};
-    passwd* user = nullptr;
-    std::vector<char> userBuffer(4096);
-    while (!other && nextUser(&entryOfUser, userBuffer.data(), userBuffer.size(), &user) == 0) {
-        other = user->pw_gid == group && isOtherUser(user->pw_uid);
+    return false;
+}
+
+// The player's own group: the player's primary group, named as the player, with no other
+// member listed. Users whose primary group a group is are not listed in its entry, and only
+// walking the whole user database would find them; a group named as the player is taken to be
+// the player's alone, any other counts as shared.
+bool isPlayersOwnGroup(gid_t group) {
+    std::vector<char> userBuffer;
+    passwd player{};
+    if (!lookUp(userBuffer, player,
+                [](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+                    return getpwuid_r(geteuid(), entry, buffer, size, found);
+                }) ||
+        player.pw_gid != group) {
+        return false;
     }
-    endpwent();
-    return other;
+    std::vector<char> groupBuffer;
+    ::group own{};
+    if (!lookUp(groupBuffer, own,
+                [group](::group* entry, char* buffer, std::size_t size, ::group** found) {
+                    return getgrgid_r(group, entry, buffer, size, found);
+                }) ||
+        std::strcmp(own.gr_name, player.pw_name) != 0) {
+        return false;
+    }
+    for (char** member = own.gr_mem; *member != nullptr; ++member) {
+        if (std::strcmp(*member, player.pw_name) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::deque<std::string> componentsOf(const std::string& path) {
@@ -118,7 +131,7 @@ bool folderIsShared(int folder) {
         return true;
     }
     return isOtherUser(status.st_uid) || (status.st_mode & S_IWOTH) != 0 ||
-           ((status.st_mode & S_IWGRP) != 0 && groupHasOtherMember(status.st_gid));
+           ((status.st_mode & S_IWGRP) != 0 && !isPlayersOwnGroup(status.st_gid));
 }
 
 OpenedName openByRule(const std::string& name, int flags) {

@@ -18,10 +18,11 @@ struct FileOutcome {
     int error = 0;
 };
 
-// A folder that a user other than the caller may write: writable by every user, or by its
-// group when the group has a member other than the caller, or owned by another user (who may
-// give himself that right at any time). Root counts as no other user. A folder whose status
-// cannot be read counts as shared.
+// A folder that a user other than the caller may write: writable by every user, or by a group
+// other than the caller's own (the caller's primary group, named as the caller, listing no
+// other member), or owned by another user (who may give himself that right at any time). Root
+// counts as no other user. Only the caller's user and the folder's group are looked up, never
+// the whole database; a folder whose status or group cannot be read in full counts as shared.
 bool folderIsShared(int folder);
 
 // Why the rule refuses a file, in a few words.

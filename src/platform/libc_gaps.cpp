@@ -22,14 +22,6 @@ int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const
     }
     return renameat(fromFolder, from, toFolder, to);
 }
-
-int nextUser(passwd* entry, char* buffer, std::size_t size, passwd** user) {
-    static_cast<void>(entry);
-    static_cast<void>(buffer);
-    static_cast<void>(size);
-    *user = getpwent();
-    return *user != nullptr ? 0 : ENOENT;
-}
 }  // namespace skarmo::platform
 
 // Its files live in memory, where there is no space to run out of and to reserve, and carry no
@@ -74,10 +66,6 @@ namespace skarmo::platform {
 #else
 int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
     return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
-}
-
-int nextUser(passwd* entry, char* buffer, std::size_t size, passwd** user) {
-    return getpwent_r(entry, buffer, size, user);
 }
 #endif
 

@@ -12,7 +12,6 @@
 namespace skarmo::platform {
 namespace {
 
-constexpr std::chrono::seconds kPatience{2};
 constexpr std::chrono::milliseconds kRetryInterval{10};
 // Files the name may move on to while the turn waits, one per save made meanwhile.
 constexpr int kMaxFiles = 100;
@@ -36,6 +35,18 @@ Lock tryLock(int file) {
             return errno == EAGAIN || errno == EACCES ? Lock::Busy : Lock::Impossible;
         }
     }
+}
+
+// Who holds the lock that keeps `file` busy, as far as the system says: the process of a
+// classic record lock; an open file description lock belongs to no process.
+std::string holderOf(int file) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid > 0) {
+        return "a lock on it is held by process " + std::to_string(probe.l_pid);
+    }
+    return "a lock on it is held by another program";
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -93,6 +104,10 @@ TableTurn::TableTurn(std::string name, Clock::time_point waitUntil)
             return;
         }
         identity_ = FileIdentity::of(locked);
+        if (lock == Lock::Busy) {
+            busy_ = holderOf(opened.file.get());
+            return;
+        }
         if (lock != Lock::Taken) {
             return;
         }
@@ -104,6 +119,7 @@ TableTurn::TableTurn(std::string name, Clock::time_point waitUntil)
             return;
         }
     }
+    busy_ = "it kept being replaced while this game waited for it";
 }
 
 TableTurn::~TableTurn() {
@@ -119,6 +135,9 @@ std::string TableTurn::problem() const {
     }
     if (!regular_) {
         return "not a regular file";
+    }
+    if (!busy_.empty()) {
+        return busy_;
     }
     return {};
 }

@@ -29,9 +29,10 @@ struct FileIdentity {
 // lock) on the file itself, which only those who may write the file can take; once taken it is
 // checked against the file the name gives then, and taken again on that one when a save has
 // replaced the file meanwhile. While another holds a lock on the file, it retries until
-// `waitUntil` (2 seconds from the start of the first turn of a save, however many turns the save
-// takes) and then goes on without the lock. A missing file has no lock: the save that creates
-// it never replaces a file that appeared meanwhile.
+// `waitUntil` (kPatience from the start of the first turn of a save, however many turns the
+// save takes) and then gives up: the turn is busy, and nothing may be saved in it. Anyone who
+// may read the file may keep it busy with a read lock. A missing file has no lock: the save
+// that creates it never replaces a file that appeared meanwhile.
 //
 // While a turn is alive, writeLines() of the same name checks, just before the file changes,
 // that the name still gives the file the turn began with, unchanged; when not, it writes
@@ -39,6 +40,7 @@ struct FileIdentity {
 class TableTurn {
 public:
     using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kPatience{2};
     // The moment until which the turns of a save that begins now may wait for the lock.
     static Clock::time_point patienceFromNow();
 
@@ -49,6 +51,9 @@ public:
 
     // False when the turn runs without the lock.
     bool held() const { return held_; }
+    // Another held the lock until the turn gave up waiting (problem() says who, where the
+    // system tells).
+    bool busy() const { return !busy_.empty(); }
     // The rule for shared folders forbids the file (see openByRule).
     bool leftAlone() const { return leftAlone_; }
     // Something stands under the name, whether or not it could be opened.
@@ -73,6 +78,7 @@ private:
     bool leftAlone_ = false;
     bool regular_ = true;
     int openError_ = 0;
+    std::string busy_;
     FileOutcome lastSave_;
 };
 

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -134,11 +136,6 @@ int writeContent(int fd, const LineSource& lines) {
 // Devices and FIFOs cannot be flushed; everything else must be.
 bool flush(int fd) {
     return fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-}
-
-bool clearNonBlocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 // Flushes the folder's list of names. A folder the caller may not read cannot be opened to be
@@ -351,11 +348,76 @@ FileIdentity identityAt(int folder, const std::string& base) {
     return FileIdentity::of(status);
 }
 
+// The holes of `fd` before `end`, as [start, end) pairs.
+std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end) {
+    std::vector<std::pair<off_t, off_t>> holes;
+    for (off_t at = 0; at < end;) {
+        const off_t hole = lseek(fd, at, SEEK_HOLE);
+        if (hole < 0 || hole >= end) {
+            break;
+        }
+        const off_t data = lseek(fd, hole, SEEK_DATA);
+        const off_t holeEnd = data < 0 ? end : std::min(data, end);
+        holes.emplace_back(hole, holeEnd);
+        at = holeEnd;
+    }
+    return holes;
+}
+
+// Reserves the space for the `size` bytes of an in-place write over `oldSize` bytes, so that no
+// write can then fail for want of it; a reservation that fails gives back what it took (the
+// holes it filled and what it added past the end). 0 or an errno value.
+int reserve(int fd, off_t size, off_t oldSize) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::vector<std::pair<off_t, off_t>> holes = holesOf(fd, std::min(size, oldSize));
+    int reserved = 0;
+    do {
+        reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved == 0) {
+        return 0;
+    }
+    const int error = errno;
+    constexpr int kGiveBack = FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE;
+    for (const auto& [start, end] : holes) {
+        fallocate(fd, kGiveBack, start, end - start);
+    }
+    if (size > oldSize) {
+        fallocate(fd, kGiveBack, oldSize, size - oldSize);
+    }
+    return error;
+}
+
+// While alive, a write past the file-size limit fails with EFBIG instead of ending the program.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &previous_);
+    }
+    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous_, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// Whether the system lets this program write a file of `size` bytes.
+bool withinFileSizeLimit(std::size_t size) {
+    rlimit limit{};
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           size <= limit.rlim_cur;
+}
+
 // The save of one name: where the file stands, and the turn it is saved in, if any.
 class Save {
 public:
-    Save(OpenedName& target, const LineSource& lines, const TableTurn* turn)
-        : target_(target), lines_(lines), turn_(turn) {}
+    Save(OpenedName& target, const LineSource& lines, std::size_t size, const TableTurn* turn)
+        : target_(target), lines_(lines), size_(static_cast<off_t>(size)), turn_(turn) {}
 
     // Replaces the file; empty when it must be written in place instead.
     std::optional<FileOutcome> replace() {
@@ -407,17 +469,11 @@ public:
 
     FileOutcome writeInPlace() {
         const int fd = target_.file.get();
-        const auto size = static_cast<off_t>(sizeOf(lines_));
         if (!unchanged()) {
             return changed();
         }
-        const off_t reserve = std::max(size, target_.fileStatus.st_size);
-        int reserved = 0;
-        do {
-            reserved = reserve == 0 ? 0 : fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve);
-        } while (reserved != 0 && errno == EINTR);
-        if (reserved != 0) {
-            return failure(errno);
+        if (const int error = reserve(fd, size_, target_.fileStatus.st_size); error != 0) {
+            return failure(error);
         }
         if (lseek(fd, 0, SEEK_SET) != 0) {
             return failure(errno);
@@ -425,18 +481,15 @@ public:
         if (const int error = writeContent(fd, lines_); error != 0) {
             return failure(error);
         }
-        if (ftruncate(fd, size) != 0 || fsync(fd) != 0) {
+        if (ftruncate(fd, size_) != 0 || fsync(fd) != 0) {
             return failure(errno);
         }
         return done();
     }
 
-    // A FIFO or a device: written to as it is.
+    // A FIFO or a device: written to as it is, without waiting for a reader that does not read.
     FileOutcome writeStream() {
         const int fd = target_.file.get();
-        if (!clearNonBlocking(fd)) {
-            return failure(errno);
-        }
         if (const int error = writeContent(fd, lines_); error != 0) {
             return failure(error);
         }
@@ -465,10 +518,12 @@ private:
 
     OpenedName& target_;
     const LineSource& lines_;
+    off_t size_;
     const TableTurn* turn_;
 };
 
 FileOutcome save(const std::string& name, const LineSource& lines, const TableTurn* turn) {
+    const FileSizeSignalIgnored fileSizeSignal;
     OpenedName target = openByRule(name, O_WRONLY);
     const bool missing =
         target.status == FileStatus::Failed && target.error == ENOENT && target.folder.valid();
@@ -479,12 +534,24 @@ FileOutcome save(const std::string& name, const LineSource& lines, const TableTu
         return failure(target.error);
     }
     removeStaleTemporaries(target.folder.get(), target.base);
-    Save save(target, lines, turn);
+    // Only the file the turn began with is written, never one put in its place since.
+    if (turn != nullptr &&
+        !turn->unchanged(missing ? FileIdentity{} : FileIdentity::of(target.fileStatus))) {
+        return changed();
+    }
+    // Known before the first byte, so that no write is cut short by the limit.
+    const std::size_t size = sizeOf(lines);
+    if ((S_ISREG(target.fileStatus.st_mode) || missing) && !withinFileSizeLimit(size)) {
+        return failure(EFBIG);
+    }
+    Save save(target, lines, size, turn);
     if (missing) {
         return save.create();
     }
     if (!S_ISREG(target.fileStatus.st_mode)) {
-        return save.writeStream();
+        // Where another user may put one in the file's place, a FIFO or a device is his to
+        // read or to make the game wait on.
+        return target.sharedFolder ? FileOutcome{FileStatus::LeftAlone, 0} : save.writeStream();
     }
     if (!save.mustWriteInPlace()) {
         if (const std::optional<FileOutcome> replaced = save.replace()) {
@@ -504,8 +571,7 @@ bool TextFile::openForReading(const std::string& name) {
     close();
     // Opened non-blocking, so that a FIFO is seen for what it is before anyone writes to it.
     OpenedName opened = openByRule(name, O_RDONLY);
-    if (opened.status != FileStatus::Done || !S_ISREG(opened.fileStatus.st_mode) ||
-        !clearNonBlocking(opened.file.get())) {
+    if (opened.status != FileStatus::Done || !S_ISREG(opened.fileStatus.st_mode)) {
         return false;
     }
     std::FILE* file = fdopen(opened.file.get(), "rb");

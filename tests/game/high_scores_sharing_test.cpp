@@ -4,13 +4,16 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +96,12 @@ void setOwner(const fs::path& path, uid_t user) {
     ASSERT_EQ(lchown(path.c_str(), user, user), 0) << path;
 }
 
+std::uint64_t freeBytes(const fs::path& disk) {
+    struct statvfs status {};
+    EXPECT_EQ(statvfs(disk.c_str(), &status), 0);
+    return static_cast<std::uint64_t>(status.f_bfree) * status.f_frsize;
+}
+
 // Mounts made from here on belong to this test's process (each test runs in a process of its
 // own) and vanish with it. False where the system refuses a mount namespace.
 bool privateMounts() {
@@ -167,15 +176,42 @@ TEST_F(SharingTest, ASaveOnAFullDiskLeavesTheTableByteForByteAndSaysSo) {
         }
         std::fclose(filler);
         const fs::path played = c.reach(disk, work);
+        const std::uint64_t freeBefore = freeBytes(disk);
 
         const RecordedGame game = recordAs(played, c.player, 50, 5);
         ASSERT_TRUE(game.completed);
         EXPECT_TRUE(bytesOf(disk / "shiscore.dat") == old) << "the table changed";
+        EXPECT_EQ(freeBytes(disk), freeBefore) << "the failed reservation kept space";
         EXPECT_EQ(game.standardError, notSaved("No space left on device"));
         EXPECT_TRUE(!game.shown.empty() && game.shown.front() == highScoreEntry(50, 5))
             << "the screen does not show the entry";
         EXPECT_EQ(umount2(disk.c_str(), MNT_DETACH), 0);
     }
+}
+
+// A table of two links, written in place, whose last line is a run of 600 KB of NUL bytes that
+// the file keeps as a hole: loaded, the line ends at its first NUL, and the new table is small.
+// Its save reserves the space of the new table on a disk of 256 KB, not that of the old one.
+TEST_F(SharingTest, AnInPlaceSaveReservesOnlyTheSpaceOfTheNewTable) {
+    if (!privateMounts()) {
+        GTEST_SKIP() << "this system refuses a mount namespace: " << std::strerror(errno);
+    }
+    const fs::path disk = folder.path() / "disk";
+    fs::create_directory(disk);
+    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0)
+        << std::strerror(errno);
+    const fs::path table = disk / "shiscore.dat";
+    writeBytes(table, crlf({highScoreEntry(30, 3)}));
+    fs::resize_file(table, fs::file_size(table) + 600 * 1024);
+    fs::create_hard_link(table, disk / "second name");
+    const std::uint64_t freeBefore = freeBytes(disk);
+
+    const RecordedGame game = recordAs(disk, kRoot, 50, 5);
+    ASSERT_TRUE(game.completed);
+    EXPECT_EQ(game.standardError, "");
+    EXPECT_EQ(bytesOf(table), crlf({highScoreEntry(50, 5), highScoreEntry(30, 3), ""}));
+    EXPECT_GE(freeBytes(disk) + 4096, freeBefore) << "space kept past the new table";
+    EXPECT_EQ(umount2(disk.c_str(), MNT_DETACH), 0);
 }
 
 // --- Links planted in folders others may write -----------------------------------------------
@@ -224,6 +260,100 @@ TEST_F(SharingTest, RootLeavesALinkPlantedInASharedFolderAlone) {
             EXPECT_EQ(namesIn(shared), Lines{"shiscore.dat"});
             EXPECT_EQ(game.shown, Lines{highScoreEntry(70, 7)});
             EXPECT_EQ(game.standardError, kLeftAlone);
+        }
+    }
+}
+
+// --- Groups and users the database describes at length ---------------------------------------
+
+constexpr uid_t kVictim = 61000;
+constexpr uid_t kAttacker = 61001;
+constexpr gid_t kPlayersGroup = 62000;
+
+// Stands `passwd` and `group` in for the system's user and group databases in this test's
+// mount namespace, where the games it starts read them.
+bool replaceUserDatabase(const fs::path& folder, const std::string& passwd,
+                         const std::string& group) {
+    writeBytes(folder / "passwd", passwd);
+    writeBytes(folder / "group", group);
+    return mount((folder / "passwd").c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
+           mount((folder / "group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+}
+
+std::string userEntry(const std::string& name, uid_t user, gid_t group,
+                      const std::string& comment = "") {
+    return name + ":x:" + std::to_string(user) + ":" + std::to_string(group) + ":" + comment +
+           ":/nonexistent:/usr/sbin/nologin\n";
+}
+
+// A link planted in the player's group-writable folder, to the player's private notes: followed
+// only where the folder's group is the player's own.
+TEST_F(SharingTest, AGroupWritableFolderIsJudgedByItsGroupAloneHoweverLongTheEntries) {
+    if (!privateMounts()) {
+        GTEST_SKIP() << "this system refuses a mount namespace: " << std::strerror(errno);
+    }
+    std::string manyMembers;
+    for (int member = 0; member < 2000; ++member) {
+        manyMembers += "member" + std::to_string(member) + ",";
+    }
+    const std::string longComment(5000, 'c');
+    const std::string root = userEntry("root", 0, 0);
+    const std::string victim = userEntry("victim", kVictim, kVictim);
+    // The attacker is in the group by its primary group or by its entry's list of members.
+    const std::string attacker = userEntry("attacker", kAttacker, kPlayersGroup);
+    const std::string listedAttacker = userEntry("attacker", kAttacker, kAttacker);
+    const std::string ownGroup = "victim:x:" + std::to_string(kVictim) + ":\n";
+    const std::string players = "players:x:" + std::to_string(kPlayersGroup) + ":";
+    struct Case {
+        const char* name;
+        std::string passwd;
+        std::string group;
+        gid_t folderGroup;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a group of 2,000 members, the attacker among them", root + victim + listedAttacker,
+         "root:x:0:\n" + ownGroup + players + manyMembers + "attacker\n", kPlayersGroup, false},
+        {"a long user entry before the attacker, whose primary group it is",
+         root + userEntry("filler", 61002, 61002, longComment) + victim + attacker,
+         "root:x:0:\n" + ownGroup + players + "\n", kPlayersGroup, false},
+        {"a group of another name that lists no one", root + victim + attacker,
+         "root:x:0:\n" + ownGroup + players + "\n", kPlayersGroup, false},
+        {"the player's own group, the player's entry long",
+         root + userEntry("victim", kVictim, kVictim, longComment) + attacker,
+         "root:x:0:\n" + ownGroup, kVictim, true},
+        {"the player's own group listing another member", root + victim + attacker,
+         "root:x:0:\nvictim:x:" + std::to_string(kVictim) + ":attacker\n", kVictim, false},
+    };
+    const std::string notes = crlf({highScoreEntry(900, 9), "the victim's private notes"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path top = folder.path() / c.name;
+        fs::create_directories(top / "private");
+        fs::create_directories(top / "work");
+        writeBytes(top / "private" / "notes", notes);
+        ASSERT_EQ(chown((top / "private").c_str(), kVictim, kVictim), 0);
+        ASSERT_EQ(chown((top / "private" / "notes").c_str(), kVictim, kVictim), 0);
+        setMode(top / "private", 0700);
+        setMode(top / "private" / "notes", 0600);
+        fs::create_symlink(top / "private" / "notes", top / "work" / "shiscore.dat");
+        ASSERT_EQ(chown((top / "work").c_str(), kVictim, c.folderGroup), 0);
+        setMode(top / "work", 0775);
+        ASSERT_TRUE(replaceUserDatabase(top, c.passwd, c.group)) << std::strerror(errno);
+
+        const RecordedGame game = recordAs(top / "work", kVictim, 70, 7);
+        ASSERT_EQ(umount2("/etc/passwd", MNT_DETACH), 0);
+        ASSERT_EQ(umount2("/etc/group", MNT_DETACH), 0);
+        ASSERT_TRUE(game.completed);
+        if (c.followed) {
+            EXPECT_EQ(game.standardError, "");
+            EXPECT_EQ(bytesOf(top / "private" / "notes"),
+                      crlf({"the victim's private notes", highScoreEntry(900, 9),
+                            highScoreEntry(70, 7)}));
+        } else {
+            EXPECT_EQ(game.standardError, kLeftAlone);
+            EXPECT_TRUE(bytesOf(top / "private" / "notes") == notes) << "the notes changed";
+            EXPECT_EQ(game.shown, Lines{highScoreEntry(70, 7)});
         }
     }
 }
@@ -328,6 +458,7 @@ public:
     ForeignLock& operator=(const ForeignLock&) = delete;
 
     bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -348,34 +479,108 @@ TEST_F(SharingTest, ALockOnTheFolderHeldByAnotherUserMakesNoGameWait) {
     EXPECT_LT(slowest, 2.0) << "a game waited out the 2 seconds of patience";
 }
 
-TEST_F(SharingTest, AReadLockOnTheTableHeldByAnotherUserDelaysAGameOnlyTheBoundedTime) {
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "a table of two links, written in place" : "a table replaced whole");
-        const fs::path work = folder.path() / (inPlace ? "in place" : "replaced");
+// The patience of the games in the tests below, which hold the table's lock themselves.
+constexpr std::chrono::milliseconds kShortPatience{100};
+
+std::string busy(const std::string& why) {
+    return "skarmo: the high-score table is busy: shiscore.dat: " + why + "\n";
+}
+
+// A read lock on the whole file, of an open file description or of the process.
+std::function<bool(int)> readLock(int command) {
+    return [command](int fd) {
+        struct flock whole {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        return fcntl(fd, command, &whole) == 0;
+    };
+}
+
+TEST_F(SharingTest, AReadLockOnTheTableHeldByAnotherUserKeepsItBusyAndEachGameSaysSo) {
+    struct Case {
+        const char* name;
+        int command;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"an open file description's lock, a table replaced whole", F_OFD_SETLK, false},
+        {"an open file description's lock, a table of two links", F_OFD_SETLK, true},
+        {"a process's lock, a table replaced whole", F_SETLK, false},
+    };
+    const std::string old = crlf({highScoreEntry(10, 1)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path work = folder.path() / c.name;
         fs::create_directory(work);
-        writeBytes(work / "shiscore.dat", crlf({highScoreEntry(10, 1)}));
+        writeBytes(work / "shiscore.dat", old);
         setMode(work / "shiscore.dat", 0644);
-        if (inPlace) {
+        if (c.inPlace) {
             fs::create_hard_link(work / "shiscore.dat", work / "second name");
         }
-        const ForeignLock lock(work / "shiscore.dat", O_RDONLY, [](int fd) {
-            struct flock whole {};
-            whole.l_type = F_RDLCK;
-            whole.l_whence = SEEK_SET;
-            return fcntl(fd, F_OFD_SETLK, &whole) == 0;
-        });
+        const ForeignLock lock(work / "shiscore.dat", O_RDONLY, readLock(c.command));
         ASSERT_TRUE(lock.held());
-        Lines entries = {highScoreEntry(10, 1)};
-        for (int game = 0; game < 3; ++game) {
-            entries.push_back(highScoreEntry(100 + game, 2));
-            const RecordedGame ended = recordAs(work, kRoot, 100 + game, 2);
-            EXPECT_TRUE(ended.completed);
-            EXPECT_EQ(ended.standardError, "");
-            EXPECT_LT(ended.seconds, 3.0) << "waited past the bounded time";
+        const std::string told = busy(
+            c.command == F_SETLK ? "a lock on it is held by process " + std::to_string(lock.pid())
+                                 : "a lock on it is held by another program");
+        for (int game = 0; game < 2; ++game) {
+            const RecordedGame ended = recordAs(work, kRoot, 100 + game, 2, kShortPatience);
+            ASSERT_TRUE(ended.completed);
+            EXPECT_EQ(ended.standardError, told);
+            EXPECT_EQ(ended.shown, Lines({highScoreEntry(100 + game, 2), highScoreEntry(10, 1)}));
+            EXPECT_LT(ended.seconds, 10 * kShortPatience.count() / 1000.0)
+                << "waited past the bounded time";
         }
-        std::sort(entries.begin(), entries.end(), std::greater<>());
-        EXPECT_EQ(bytesOf(work / "shiscore.dat"), crlf(entries));
+        EXPECT_EQ(bytesOf(work / "shiscore.dat"), old);
+        EXPECT_EQ(namesIn(work).size(), c.inPlace ? 2U : 1U) << "something was left beside it";
     }
+}
+
+// Eight games end together, each waiting less than the others may hold the table, while another
+// user keeps it busy and after he lets it go: each game keeps its entry or says it did not.
+TEST_F(SharingTest, GamesThatMeetABusyTableLoseNoEntryInSilence) {
+    constexpr int kPlayers = 8;
+    constexpr int kRounds = 4;
+    const fs::path work = folder.path() / "work";
+    fs::create_directory(work);
+    writeBytes(work / "shiscore.dat", "");
+    setMode(work / "shiscore.dat", 0644);
+    Lines kept;
+    int busyGames = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // The first rounds meet another user's read lock, the others only each other.
+        std::unique_ptr<ForeignLock> lock;
+        if (round < kRounds / 2) {
+            lock = std::make_unique<ForeignLock>(work / "shiscore.dat", O_RDONLY,
+                                                 readLock(F_OFD_SETLK));
+            ASSERT_TRUE(lock->held());
+        }
+        StartLine start;
+        std::vector<std::unique_ptr<GameProcess>> games;
+        Lines entries;
+        for (int player = 0; player < kPlayers; ++player) {
+            const auto points = static_cast<std::int32_t>(1000 + 37 * (round * 100 + player));
+            entries.push_back(highScoreEntry(points, 1 + player));
+            // So short a patience that games waiting for each other may give up too.
+            games.push_back(
+                std::make_unique<GameProcess>(work, kRoot, points, 1 + player, &start,
+                                              std::chrono::milliseconds(lock ? 100 : 5)));
+        }
+        start.open();
+        for (int player = 0; player < kPlayers; ++player) {
+            const RecordedGame ended = games[static_cast<std::size_t>(player)]->finish();
+            ASSERT_TRUE(ended.completed);
+            if (ended.standardError.empty()) {
+                kept.push_back(entries[static_cast<std::size_t>(player)]);
+            } else {
+                EXPECT_EQ(ended.standardError, busy("a lock on it is held by another program"));
+                ++busyGames;
+            }
+        }
+    }
+    std::sort(kept.begin(), kept.end(), std::greater<>());
+    EXPECT_EQ(bytesOf(work / "shiscore.dat"), crlf(kept));
+    EXPECT_GE(busyGames, kPlayers * kRounds / 2) << "the foreign lock kept no game out";
+    EXPECT_EQ(namesIn(work), Lines{"shiscore.dat"});
 }
 
 // --- Files that must keep what they are ------------------------------------------------------
@@ -511,6 +716,40 @@ TEST_F(SharingTest, AScoreThatCannotBeKeptIsToldOnStandardErrorAndStillShown) {
         EXPECT_EQ(game.standardError, c.told);
         EXPECT_EQ(game.shown.front(), highScoreEntry(80, 8));
         EXPECT_EQ(bytesOf(work / "shiscore.dat"), before);
+    }
+}
+
+// The games run under a file-size limit below the new table's size: whether the table is to be
+// written in place or replaced, the game says so before the first byte, and lives on.
+TEST_F(SharingTest, AFileSizeLimitBelowTheNewTableIsReportedAndTearsNothing) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "a table of two links, written in place" : "a table replaced whole");
+        const fs::path work = folder.path() / (inPlace ? "in place" : "replaced");
+        fs::create_directory(work);
+        Lines entries;
+        for (int entry = 0; entry < 40; ++entry) {
+            entries.push_back(highScoreEntry(1000 + entry, 1));
+        }
+        std::sort(entries.begin(), entries.end(), std::greater<>());
+        const std::string old = crlf(entries);
+        writeBytes(work / "shiscore.dat", old);
+        if (inPlace) {
+            fs::create_hard_link(work / "shiscore.dat", work / "second name");
+        }
+        // The games inherit the limit; this process writes nothing while it holds.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limit = saved;
+        limit.rlim_cur = old.size() + 10;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        GameProcess running(work, kRoot, 5000, 5);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        const RecordedGame game = running.finish();
+        ASSERT_TRUE(game.completed) << "the game did not live on";
+        EXPECT_EQ(game.standardError, notSaved("File too large"));
+        EXPECT_TRUE(bytesOf(work / "shiscore.dat") == old) << "the table changed";
+        EXPECT_EQ(game.shown.front(), highScoreEntry(5000, 5));
+        EXPECT_EQ(namesIn(work).size(), inPlace ? 2U : 1U);
     }
 }
 

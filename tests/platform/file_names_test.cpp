@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
-// A group id that no group entry and no user has.
+// A group id that no group entry has.
 constexpr gid_t kEmptyGroup = 54321;
 
 bool folderOfModeIsShared(const fs::path& folder, mode_t mode, uid_t owner, gid_t group) {
@@ -42,10 +42,11 @@ TEST(FolderIsSharedTest, AFolderIsSharedWhenAnotherUserMayWriteIt) {
         gid_t group;
         bool shared;
     };
-    // nogroup (65534) is the own group of the user nobody.
+    // nogroup (65534) is nobody's primary group, but not named as the player, root.
     for (const Case& c :
          {Case{"own, 0755", 0755, 0, 0, false},
-          Case{"own, group-writable, a group of no one else", 0775, 0, kEmptyGroup, false},
+          Case{"own, group-writable by root's own group", 0775, 0, 0, false},
+          Case{"own, group-writable, a group without an entry", 0775, 0, kEmptyGroup, true},
           Case{"own, group-writable by nobody's group", 0775, 0, kNobody, true},
           Case{"own, readable by nobody's group", 0755, 0, kNobody, false},
           Case{"world-writable", 0777, 0, 0, true},

@@ -146,6 +146,34 @@ TEST(TableTurnTest, ASaveWithinTheTurnLeavesAFileThatChangedMeanwhile) {
     }
 }
 
+// Between the load and the save, a FIFO whose reader never reads is renamed over the table,
+// which is long enough to fill the FIFO: the save writes nothing to it, and returns.
+TEST(TableTurnTest, AFifoRenamedOverTheTableAfterTheLoadIsNeverWritten) {
+    const testing::TempFolder folder;
+    const std::string path = folder.file("table");
+    folder.write("table", "old\r\n");
+    ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0666), 0);
+    const Descriptor reader(open(folder.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader.valid());
+    const std::vector<std::string_view> many(200000, "a line of a long table");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A save that waited on the FIFO would be ended by the alarm.
+        alarm(20);
+        const TableTurn turn(path);
+        fs::rename(folder.path() / "fifo", path);
+        const FileOutcome outcome =
+            writeLines(path, {many.size(), [&many](std::size_t i) { return many[i]; }});
+        _exit(turn.held() && outcome.status == FileStatus::Changed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    char byte = 0;
+    EXPECT_EQ(read(reader.get(), &byte, 1), 0) << "the FIFO was written to";
+}
+
 TEST(TableTurnTest, ASaveOfAnUnchangedFileIsRecordedInTheTurn) {
     for (const bool exists : {true, false}) {
         SCOPED_TRACE(exists ? "an old file" : "no file yet");

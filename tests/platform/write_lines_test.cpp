@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -265,6 +266,34 @@ TEST(WriteLinesTest, NeverReplacesAFifoOrADirectory) {
     EXPECT_TRUE(S_ISFIFO(statusOf(fifo).st_mode));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "folder.txt"));
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"fifo.txt", "folder.txt"}));
+}
+
+// A FIFO whose reader never reads: a save neither waits on it nor, where another user may have
+// put it there, writes to it at all.
+TEST(WriteLinesTest, AFifoWithAReaderThatNeverReadsHoldsNoSave) {
+    const std::vector<std::string_view> many(200000, "a line of a long table");
+    for (const mode_t mode : {0755, 01777}) {
+        SCOPED_TRACE(mode == 0755 ? "in a private folder" : "in a folder everyone may write");
+        const testing::TempFolder folder;
+        ASSERT_EQ(chmod(folder.path().c_str(), mode), 0);
+        const std::string fifo = folder.file("fifo.txt");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+        const Descriptor reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(reader.valid());
+        // A save that waited would be ended by the alarm.
+        const int code = exitCodeInChild([&] {
+            alarm(20);
+            const FileOutcome outcome = writeLines(fifo, sourceOf(many));
+            if (mode == 0755) {
+                return outcome.status == FileStatus::Failed && outcome.error == EAGAIN ? 0 : 1;
+            }
+            return outcome.status == FileStatus::LeftAlone ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0);
+        char byte = 0;
+        EXPECT_EQ(read(reader.get(), &byte, 1) == 1, mode == 0755)
+            << "only the FIFO of a private folder is written to";
+    }
 }
 
 TEST(WriteLinesTest, ReportsAFullDeviceInPlace) {

@@ -70,7 +70,8 @@ void StartLine::waitInChild() const {
 }
 
 GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::int32_t score,
-                         std::int32_t level, const StartLine* start) {
+                         std::int32_t level, const StartLine* start,
+                         std::chrono::milliseconds patience) {
     int errors[2];
     int results[2];
     if (pipe(errors) != 0 || pipe(results) != 0) {
@@ -90,7 +91,7 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
         game::score = score;
         game::level = level;
         const auto began = std::chrono::steady_clock::now();
-        game::recordHighScore();
+        game::recordHighScore(began + patience);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         std::ostringstream report;
         report << took.count() << "\n";
@@ -135,8 +136,8 @@ RecordedGame GameProcess::finish() {
 }
 
 RecordedGame recordAs(const std::filesystem::path& folder, uid_t user, std::int32_t score,
-                      std::int32_t level) {
-    GameProcess game(folder, user, score, level);
+                      std::int32_t level, std::chrono::milliseconds patience) {
+    GameProcess game(folder, user, score, level, nullptr, patience);
     return game.finish();
 }
 

@@ -2,10 +2,13 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/table_turn.h"
 
 namespace skarmo::testing {
 
@@ -36,12 +39,18 @@ private:
     int fds_[2] = {-1, -1};
 };
 
+// The game's own patience with another's lock on the table; tests that hold such a lock
+// themselves wait less.
+inline constexpr std::chrono::milliseconds kGamePatience = platform::TableTurn::kPatience;
+
 // Records a game of `score` points on `level` in `folder` in a child process that runs as
-// `user` (root stays root), from the moment `start` (if any) opens.
+// `user` (root stays root), from the moment `start` (if any) opens, waiting `patience` at most
+// for the table's turn.
 class GameProcess {
 public:
     GameProcess(const std::filesystem::path& folder, uid_t user, std::int32_t score,
-                std::int32_t level, const StartLine* start = nullptr);
+                std::int32_t level, const StartLine* start = nullptr,
+                std::chrono::milliseconds patience = kGamePatience);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -57,6 +66,6 @@ private:
 
 // One game, from start to end.
 RecordedGame recordAs(const std::filesystem::path& folder, uid_t user, std::int32_t score,
-                      std::int32_t level);
+                      std::int32_t level, std::chrono::milliseconds patience = kGamePatience);
 
 }  // namespace skarmo::testing
