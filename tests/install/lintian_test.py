@@ -2,16 +2,18 @@
 
     lintian_test.py CPACK_CONFIG
 
-Makes the package in a temporary folder and runs lintian on it, first failing on errors and
-warnings, then at the pedantic level. The overrides that the package carries are each
-explained in its data/lintian-overrides.
+Makes the package and its debug symbols' package in a temporary folder and runs lintian on
+each, first failing on errors and warnings, then at the pedantic level. The overrides that the
+package carries are each explained in its data/lintian-overrides; the debug package, which may
+carry no file of lintian's, has one tag that the list below allows.
 """
 
+import os
 import subprocess
 import sys
 import tempfile
 
-from debian_package import make_package
+from debian_package import debug_package, make_package
 from xharness import HarnessError, run_main
 
 
@@ -24,24 +26,36 @@ def lintian(package, *options):
     return result.returncode, result.stdout.splitlines(), notes
 
 
+# A package checked on its own cannot show lintian where its documentation folder's link
+# leads: the game's folder, in the package that it depends on by its exact version.
+ALLOWED = {
+    "I: skarmo-dbgsym: cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package",
+}
+
+
+def check(package):
+    name = os.path.basename(package)
+    code, tags, notes = lintian(package, "--fail-on", "error,warning")
+    findings = [tag for tag in tags if tag.startswith(("E:", "W:"))]
+    if code != 0 or findings or notes:
+        raise HarnessError(f"lintian exits {code} on {name}:\n" + "\n".join(tags + notes))
+    print(f"ok: lintian finds no error and no warning in {name}", flush=True)
+    _, below, _ = lintian(package, "--display-level", ">=pedantic")
+    if set(below) - ALLOWED:
+        raise HarnessError(f"lintian --display-level '>=pedantic' tags {name}:\n" +
+                           "\n".join(below))
+    print(f"ok: lintian --display-level '>=pedantic' finds nothing else in {name}: "
+          f"{below or 'no tag'}", flush=True)
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
     with tempfile.TemporaryDirectory() as folder:
         package = make_package(sys.argv[1], folder)
-        code, tags, notes = lintian(package, "--fail-on", "error,warning")
-        findings = [tag for tag in tags if tag.startswith(("E:", "W:"))]
-        if code != 0 or findings or notes:
-            raise HarnessError(f"lintian exits {code} on the package:\n" +
-                               "\n".join(tags + notes))
-        print(f"ok: lintian finds no error and no warning in the package "
-              f"(output: {tags or 'none'})", flush=True)
-        _, below, _ = lintian(package, "--display-level", ">=pedantic")
-        if below:
-            raise HarnessError("lintian --display-level '>=pedantic' tags the package:\n" +
-                               "\n".join(below))
-        print("ok: lintian --display-level '>=pedantic' finds nothing either", flush=True)
+        check(package)
+        check(debug_package(package))
     return 0
 
 

@@ -1,14 +1,18 @@
-"""Alt+Enter and F11 under a window manager (openbox), on a private Xvfb of their own.
+"""Alt+Enter and F11 under a window manager (openbox), and on a bare X server, each on a
+private Xvfb of its own.
 
     full_screen_test.py PROBE SKARMO FONT_SOURCE
 
 First the window probe, which writes every key that the game would poll: each switch into
 full screen and back must happen, and no key text may arrive for it. Then the game binary on
 its first board: the switches show the same board, twice over in full screen, and the next
-game key still takes exactly one turn.
+game key still takes exactly one turn. Last the game on an X server that no window manager
+runs on (a kiosk), where the game fills the screen itself: the same board twice over, centred,
+and after each switch back the window as it was, in size and place.
 """
 
 import os
+import re
 import sys
 import tempfile
 
@@ -105,6 +109,37 @@ def check_game(server, binary, reader):
               flush=True)
 
 
+def placement(server, window):
+    """The window's top left corner on the screen and its size."""
+    info = server.run("xwininfo", "-id", str(window))
+    corner = tuple(int(re.search(rf"^\s*Absolute upper-left {axis}:\s*(-?\d+)", info,
+                                 re.M).group(1)) for axis in "XY")
+    return corner, server.window_size(window)
+
+
+def check_game_without_window_manager(server, binary, reader):
+    with tempfile.TemporaryDirectory() as folder, server.launch([binary], cwd=folder):
+        window = server.find_window(game_caption(binary))
+        server.focus(window)
+        server.key("g")
+        wait_until(lambda: reader.text(server.pixels(window), 59).rstrip() == FIRST_STATUS,
+                   server.timeout, f"row 59 to read {FIRST_STATUS!r}")
+        reference = server.capture(window)
+        before = placement(server, window)
+        in_full_screen = whole_multiple(reference, 2, 160, 120, SCREEN)
+        as_before = whole_multiple(reference, 1, 0, 0, FRAME)
+        for keys, full in SWITCHES:
+            server.key(keys)
+            wanted = ((0, 0), SCREEN) if full else before
+            wait_until(lambda: placement(server, window) == wanted, server.timeout,
+                       f"the window at {wanted} after {keys}, not {placement(server, window)}")
+            wait_for_view(server, window, in_full_screen if full else as_before,
+                          f"the whole board {'twice over' if full else 'as before'} after {keys}")
+            done = ("fills the screen with the board twice over, centred" if full
+                    else "puts the window back as it was")
+            print(f"ok: without a window manager {keys} {done}", flush=True)
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -115,6 +150,8 @@ def main():
         with server.start_window_manager(["openbox", "--sm-disable"], home):
             check_probe(server, probe)
             check_game(server, binary, reader)
+    with XServer(*SCREEN) as server:
+        check_game_without_window_manager(server, binary, reader)
     return 0
 
 

@@ -15,6 +15,7 @@
 #include "platform/frame_layout.h"
 #include "platform/key_texts.h"
 #include "platform/sdl/display_reason.h"
+#include "platform/sdl/window_manager.h"
 #include "platform/sdl/x11_errors.h"
 
 namespace skarmo::platform {
@@ -259,8 +260,9 @@ void SdlBackend::setIcon(ArgbImage icon) {
 }
 
 bool SdlBackend::fullScreen() const {
-    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                                     SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return window_ != nullptr && (beforeFullScreen_.has_value() ||
+                                  (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                      SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void SdlBackend::applyIcon() {
@@ -283,10 +285,37 @@ void SdlBackend::applyIcon() {
 }
 
 void SdlBackend::toggleFullScreen() {
-    // The desktop's own resolution: the frame keeps its scaling, and no video mode changes.
-    const Uint32 mode = fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, mode);
+    // Without a window manager SDL would take the window for the display's size while it keeps
+    // its own, and draw the frame for a size it does not have.
+    if (beforeFullScreen_.has_value() || !windowManagerRuns(window_)) {
+        toggleUnmanagedFullScreen();
+    } else {
+        // The desktop's own resolution: the frame keeps its scaling, and no video mode changes.
+        const Uint32 mode = fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, mode);
+    }
     pumpGate_.sdlCalled();
+}
+
+void SdlBackend::toggleUnmanagedFullScreen() {
+    if (beforeFullScreen_.has_value()) {
+        const Placement before = *beforeFullScreen_;
+        beforeFullScreen_.reset();
+        SDL_SetWindowSize(window_, before.width, before.height);
+        SDL_SetWindowPosition(window_, before.x, before.y);
+        return;
+    }
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) {
+        return;
+    }
+    Placement before;
+    SDL_GetWindowPosition(window_, &before.x, &before.y);
+    SDL_GetWindowSize(window_, &before.width, &before.height);
+    beforeFullScreen_ = before;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_RaiseWindow(window_);
 }
 
 void SdlBackend::redraw() {
@@ -402,6 +431,7 @@ void SdlBackend::closeWindow() {
         window_ = nullptr;
     }
     frame_ = {};
+    beforeFullScreen_.reset();
     SDL_Quit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,7 +65,17 @@ private:
     void redraw();
     void translate(const SDL_Event& event, KeyQueue& queue);
     void toggleFullScreen();
+    // Full screen where no window manager acts on SDL's request: the window itself is moved
+    // over the whole display and put back where it was.
+    void toggleUnmanagedFullScreen();
     void applyIcon();
+
+    struct Placement {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
 
     SdlWindowOptions options_;
     EventPumpGate pumpGate_;
@@ -75,6 +86,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // Where the window stood before an unmanaged full screen, while it fills the display.
+    std::optional<Placement> beforeFullScreen_;
 };
 
 }  // namespace skarmo::platform
