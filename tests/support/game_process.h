@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace skarmo::testing {
 
@@ -50,7 +53,7 @@ public:
     RecordedGame finish();
 
 private:
-    pid_t pid_ = -1;
+    std::optional<ChildProcess> child_;
     int errors_ = -1;
     int results_ = -1;
 };
