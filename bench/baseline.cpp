@@ -5,8 +5,8 @@
 #include <string>
 
 #include "headless_screen.h"
-#include "platform/geometry.h"
 #include "platform/platform.h"
+#include "platform/screen_format.h"
 
 namespace skarmo::bench {
 namespace {

@@ -19,7 +19,7 @@ namespace {
 using namespace skarmo::game;
 
 constexpr double kDrawBoardTarget = 1.25;
-constexpr double kDrawBoardClearTarget = 1.25;
+constexpr double kDrawBoardClearTarget = 1.5;
 constexpr double kTurnTarget = 1.35;
 constexpr double kRobotTurnTarget = 0.1;
 

@@ -5,12 +5,11 @@
 
 namespace skarmo::bench {
 
-// An open window on the in-memory backend, white on black, that keeps no copies of frames.
+// An open window on the in-memory backend, white on black.
 // The backend's clock stands still, so after the first present nothing more is presented.
 class HeadlessScreen {
 public:
     HeadlessScreen() : scope_(backend_) {
-        backend_.recordCompletedFrames(false);
         platform::openWindow(platform::kScreenWidth, platform::kScreenHeight);
         platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
     }

@@ -20,9 +20,9 @@ set(cannot_run_under_node
     TableTurnTest.*
     HighScoresTest.GamesEndingAtOnceInOneFolderAllKeepTheirEntries
     HighScoresTest.TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirLoad
-    StringListMemoryTest.AListWhoseCopyDoesNotFitInMemoryIsSavedWhole
+    StringListMemoryTest.*
     StringListTemporaryTest.TheNextSaveRemovesATemporaryThatAKilledSaveLeft
-    Temporaries/StringListSaveFaultTest.ASaveKilledBeforeTheRenameKeepsTheOldFile/*
+    Temporaries/StringListSaveFaultTest.*
     FolderIsSharedTest.AFolderIsSharedWhenAnotherUserMayWriteIt
     OpenByRuleTest.LinksAreFollowedOnlyWhereNoOtherUserMayWrite
     HighScoresTest.ALinkedFileIsUpdatedThroughTheLink

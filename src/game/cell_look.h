@@ -7,7 +7,7 @@
 
 #include "game/cell_kind.h"
 #include "game/sprite.h"
-#include "platform/geometry.h"
+#include "platform/screen_format.h"
 
 namespace skarmo::game {
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/table_turn.h"
 #include "platform/text.h"
+#include "util/truth.h"
 
 namespace skarmo::game {
 namespace {
@@ -84,13 +85,13 @@ void recordHighScore(std::chrono::steady_clock::time_point waitUntil) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // From before the load until after the save, so that no other game's entry is lost.
         const platform::TableTurn turn(kHighScoreFile, waitUntil);
-        const bool loaded = highScores.load(kHighScoreFile) == -1;
+        const bool loaded = highScores.load(kHighScoreFile) == util::kTrue;
         if (score <= 0) {
             return;
         }
         highScores.add(entry);
         if (loaded) {
-            highScores.setAscending(0);
+            highScores.setAscending(util::kFalse);
             highScores.sort();
             if (highScores.getCount() > highScoreLimit) {
                 highScores.remove(highScores.getCount() - 1);

@@ -15,6 +15,10 @@ struct FrameBuffer {
     int height = 0;
 };
 
+// How long a backend's wait without a window sleeps when it has no time-out: no key can come,
+// and the caller waits again.
+inline constexpr int kIdleWaitMs = 100;
+
 // A lock taken for the lifetime of the object that stands for it.
 class HeldLock {
 public:

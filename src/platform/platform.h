@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
-#include "platform/geometry.h"
+#include "platform/screen_format.h"
 
 // The services the game calls. They act on the backend installed with BackendScope; every
 // call is made on the program's one thread.

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/geometry.h"
-#include "platform/pixel_loops.h"
+#include "platform/screen_format.h"
 
 namespace skarmo::platform {
 
@@ -14,9 +13,6 @@ namespace skarmo::platform {
 class TextGrid {
 public:
     static constexpr int kPendingRow = kTextRows + 1;
-
-    // Paints with the given loops, or the fastest the processor runs.
-    explicit TextGrid(PixelLoops loops = fastestPixelLoops());
 
     void attach(std::uint32_t* pixels) { pixels_ = pixels; }
     // Row 1, column 1, white on opaque black; the pixels are left alone.
@@ -51,8 +47,6 @@ private:
     int column_ = 1;
     Colour foreground_ = kWhite;
     Colour background_ = kBlack;
-    // Read only where the AVX2 loop is built.
-    [[maybe_unused]] bool wideRows_;
 };
 
 }  // namespace skarmo::platform

@@ -265,7 +265,6 @@ Look lookOf(const testing::Screen& screen) {
 
 // Frames of a picture being drawn are skipped unread: its first cell is drawn, its last not.
 void watchRun(platform::HeadlessBackend& backend, RunRecord& record) {
-    backend.recordCompletedFrames(false);
     backend.onFrame([&record](std::uint64_t, const std::uint32_t* pixels) {
         if (testing::pixelAt(pixels, 0, 0) == platform::kWhite &&
             testing::pixelAt(pixels, 639, 479) != platform::kWhite) {
@@ -363,7 +362,6 @@ TEST_F(RunTest, KeysQueuedWithTheChoiceNeverReachTheFirstGame) {
 
 TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
     std::vector<std::vector<std::uint32_t>> firstBoards;
-    backend.recordCompletedFrames(false);
     backend.onFrame([&firstBoards](std::uint64_t, const std::uint32_t* pixels) {
         // Only the pictures paint the top-left cell white; their frames are not read.
         if (testing::pixelAt(pixels, 0, 0) != platform::kWhite &&
@@ -376,6 +374,7 @@ TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
     ASSERT_EQ(firstBoards.size(), 2U);
 
     platform::HeadlessBackend replay;
+    replay.keepFrames();
     const platform::BackendScope replayScope(replay);
     ASSERT_TRUE(platform::openWindow(640, 480));
     platform::seedRandom(platform::seedFromClock(1234.5));
@@ -392,7 +391,6 @@ TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
 
 TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
     bool sawDefeat = false;
-    backend.recordCompletedFrames(false);
     backend.onFrame([&sawDefeat](std::uint64_t, const std::uint32_t* pixels) {
         const auto colourOf = [pixels](int row, int column) {
             return testing::pixelAt(pixels, (column - 1) * 8, (row - 1) * 8);

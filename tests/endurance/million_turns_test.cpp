@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -46,21 +45,6 @@ long residentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Works in a folder of its own, as the game writes its files into the working folder.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::filesystem::path& path)
-        : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
-
 // Whether the frame is a board: its status line begins with a white "S" on black.
 bool showsBoard(const std::uint32_t* pixels) {
     const platform::Glyph& glyph = platform::kFont['S'];
@@ -88,9 +72,9 @@ struct Tally {
 
 TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
     const testing::TempFolder folder;
-    const WorkingFolder inFolder(folder.path());
+    // The game writes its files into the working folder.
+    const testing::WorkingFolder inFolder(folder.path());
     platform::HeadlessBackend backend;
-    backend.recordCompletedFrames(false);
     const platform::BackendScope scope(backend);
     ASSERT_TRUE(platform::openWindow(platform::kScreenWidth, platform::kScreenHeight));
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);

@@ -17,15 +17,18 @@
 #include <vector>
 
 #include "support/storage_recorder.h"
+#include "support/string_lists.h"
 #include "util/string_list.h"
+#include "util/truth.h"
 
 namespace {
 
+using skarmo::testing::itemsOf;
 using skarmo::testing::StorageRecorder;
+using skarmo::util::kFalse;
+using skarmo::util::kTrue;
 using skarmo::util::StringList;
 
-constexpr int kTrue = -1;
-constexpr int kFalse = 0;
 constexpr int kDoublingLimit = 64;
 
 void check(bool holds, const char* what) {
@@ -164,14 +167,6 @@ struct Model {
         return lines;
     }
 };
-
-std::vector<std::string> itemsOf(const StringList& list) {
-    std::vector<std::string> items;
-    for (int i = 0; i < list.getCount(); ++i) {
-        items.push_back(list.getItem(i));
-    }
-    return items;
-}
 
 bool isPrefix(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());

@@ -144,6 +144,7 @@ TEST_F(BoardViewTest, StatusLineShowsTheCountersInPlainDecimal) {
 TEST_F(BoardViewTest, TheFrameIsCompletedOnceAndWhole) {
     layOutSample();
     platform::print("stale");
+    backend.keepFrames();
     std::vector<std::string> statusLines;
     backend.onFrame([&statusLines](std::uint64_t, const std::uint32_t* pixels) {
         statusLines.push_back(testing::Screen(pixels).text(59, 1, 16));

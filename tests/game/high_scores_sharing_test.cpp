@@ -20,10 +20,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/high_scores.h"
+#include "support/child_process.h"
 #include "support/game_process.h"
 #include "support/temp_folder.h"
 
@@ -430,8 +432,7 @@ public:
         if (pipe(ready) != 0 || pipe(release_) != 0) {
             return;
         }
-        pid_ = fork();
-        if (pid_ == 0) {
+        holder_.emplace([&] {
             close(ready[0]);
             close(release_[1]);
             const bool dropped = setgid(kNobody) == 0 && setuid(kNobody) == 0;
@@ -440,8 +441,8 @@ public:
             (void)!write(ready[1], &taken, 1);
             char byte = 0;
             (void)!read(release_[0], &byte, 1);
-            _exit(0);
-        }
+            return 0;
+        });
         close(ready[1]);
         close(release_[0]);
         char taken = 'n';
@@ -450,8 +451,8 @@ public:
     }
     ~ForeignLock() {
         close(release_[1]);
-        if (pid_ > 0) {
-            waitpid(pid_, nullptr, 0);
+        if (holder_) {
+            holder_->wait();
         }
     }
     ForeignLock(const ForeignLock&) = delete;
@@ -461,7 +462,7 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
-    pid_t pid_ = -1;
+    std::optional<testing::ChildProcess> holder_;
     int release_[2] = {-1, -1};
     bool held_ = false;
 };

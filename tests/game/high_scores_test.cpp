@@ -22,6 +22,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "support/address_space.h"
+#include "support/child_process.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"
 
@@ -318,29 +319,25 @@ TEST_F(HighScoresTest, GamesEndingAtOnceInOneFolderAllKeepTheirEntries) {
     for (int round = 0; round < kRounds; ++round) {
         int startLine[2];
         ASSERT_EQ(pipe(startLine), 0);
-        std::vector<pid_t> players;
+        std::vector<testing::ChildProcess> players;
         for (int player = 0; player < kPlayers; ++player) {
             const std::int32_t points = 1000 + 37 * (round * kPlayers + player);
             const std::int32_t atLevel = 1 + player;
             expected.push_back(highScoreEntry(points, atLevel));
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
+            players.emplace_back([&] {
                 close(startLine[1]);
                 char go = 0;
                 // Every player starts the moment the parent closes the line.
                 const bool started = read(startLine[0], &go, 1) == 0;
                 record(points, atLevel);
-                _exit(started ? 0 : 1);
-            }
-            players.push_back(pid);
+                return started ? 0 : 1;
+            });
+            ASSERT_TRUE(players.back().started());
         }
         close(startLine[0]);
         close(startLine[1]);
-        for (const pid_t pid : players) {
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (testing::ChildProcess& player : players) {
+            EXPECT_EQ(player.exitCode(), 0);
         }
     }
     std::sort(expected.begin(), expected.end(), std::greater<>());
@@ -415,9 +412,7 @@ TEST_F(HighScoresTest, TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirL
     const std::string first(120 * kMegabyte, 'a');
     const std::string second(120 * kMegabyte, 'b');
     store({first, second});
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::statusOfChild([&] {
         // The least cap, in steps of 64 MB, under which the load succeeds.
         const std::size_t inUse = addressSpaceInUse();
         std::size_t headroom = first.size() + second.size();
@@ -426,17 +421,15 @@ TEST_F(HighScoresTest, TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirL
         }
         highScores.clear();
         if (!capAddressSpace(inUse + headroom + 64 * kMegabyte)) {
-            _exit(2);
+            return 2;
         }
         try {
             record(700, 7);
         } catch (...) {
-            _exit(6);
+            return 6;
         }
-        _exit(highScores.getCount() == 3 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+        return highScores.getCount() == 3 ? 0 : 1;
+    });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the table lost a line; 2: no cap; 6: it threw";
     EXPECT_TRUE(stored() == crlf({highScoreEntry(700, 7), second, first}))
@@ -528,6 +521,7 @@ TEST_F(HighScoresScreenTest, ATallTableShowsWhatScrollingRowByRowLeaves) {
         {"the first row shown inside a long line", withLongLines(90)},
         {"long lines scrolled away whole", withLongLines(3)},
     };
+    backend.keepFrames();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A screen that scrolling pushes away: it must not show through.

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "game/sprite.h"
 
 namespace skarmo::game {
 namespace {
-
-using platform::PixelLoops;
 
 constexpr std::int64_t kWidth = 24;
 constexpr std::uint32_t kBeneath = 0xFF123456;
@@ -28,24 +25,15 @@ Sprite oddFlags() {
     return sprite;
 }
 
-class BlitWholeSpriteTest : public ::testing::TestWithParam<PixelLoops> {
-protected:
-    void SetUp() override {
-        if (GetParam() == PixelLoops::Avx2 && platform::fastestPixelLoops() != PixelLoops::Avx2) {
-            GTEST_SKIP() << "this processor has no AVX2";
-        }
-    }
-};
-
 // The sprite is blitted into the bottom right corner of a small frame: its last row ends the
 // frame, so a store past the 8 x 8 would show beside it or be caught by the sanitizer.
-TEST_P(BlitWholeSpriteTest, WritesTheOpaqueElementsAndLeavesEveryOtherPixel) {
+TEST(BlitWholeSpriteTest, WritesTheOpaqueElementsAndLeavesEveryOtherPixel) {
     const Sprite odd = oddFlags();
     for (const Sprite* sprite : {&spriteRobot, &spriteDebris, &spriteExit, &spritePlayer, &odd}) {
         std::vector<std::uint32_t> frame(kWidth * 10, kBeneath);
         const std::int64_t top = 2;
         const std::int64_t left = kWidth - Sprite::kSize;
-        blitWholeSprite(*sprite, frame.data() + top * kWidth + left, kWidth, GetParam());
+        blitWholeSprite(*sprite, frame.data() + top * kWidth + left, kWidth);
         for (std::int64_t py = 0; py < 10; ++py) {
             for (std::int64_t px = 0; px < kWidth; ++px) {
                 const bool inside = py >= top && px >= left;
@@ -60,13 +48,6 @@ TEST_P(BlitWholeSpriteTest, WritesTheOpaqueElementsAndLeavesEveryOtherPixel) {
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Loops, BlitWholeSpriteTest,
-                         ::testing::Values(PixelLoops::Portable, PixelLoops::Avx2),
-                         [](const ::testing::TestParamInfo<PixelLoops>& info) {
-                             return std::string(info.param == PixelLoops::Avx2 ? "Avx2"
-                                                                               : "Portable");
-                         });
 
 }  // namespace
 }  // namespace skarmo::game

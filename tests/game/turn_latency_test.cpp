@@ -23,6 +23,7 @@ protected:
         asciiMode = -1;
         putPlayer({40, 30});
         drawBoard();
+        backend.keepFrames();
         backend.onFrame(
             [this](std::uint64_t, const std::uint32_t*) { completedAtMs.push_back(nowMs()); });
         backend.onPresent([this](std::uint64_t) {

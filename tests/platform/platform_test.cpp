@@ -12,7 +12,10 @@ namespace {
 
 class PlatformTest : public ::testing::Test {
 protected:
-    PlatformTest() : scope(backend) { EXPECT_TRUE(openWindow(640, 480)); }
+    PlatformTest() : scope(backend) {
+        backend.keepFrames();
+        EXPECT_TRUE(openWindow(640, 480));
+    }
 
     testing::Screen live() const { return testing::Screen(frameBuffer()); }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/text_file.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace skarmo::platform {
@@ -81,25 +81,22 @@ TEST(TableTurnTest, AfterAReplacementTheWaitingTurnTakesTheNewFile) {
     int go[2];
     ASSERT_EQ(pipe(held), 0);
     ASSERT_EQ(pipe(go), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    testing::ChildProcess child([&] {
         close(held[0]);
         close(go[1]);
         const TableTurn turn(path);
         char byte = 0;
         const bool told = write(held[1], "y", 1) == 1 && read(go[0], &byte, 1) == 1;
-        _exit(told && turn.held() && writeLines(path, ours()).status == FileStatus::Done ? 0 : 1);
-    }
+        return told && turn.held() && writeLines(path, ours()).status == FileStatus::Done ? 0 : 1;
+    });
+    ASSERT_TRUE(child.started());
     close(held[1]);
     close(go[0]);
     char byte = 0;
     ASSERT_EQ(read(held[0], &byte, 1), 1);
     ASSERT_EQ(write(go[1], "y", 1), 1);
     const TableTurn turn(path);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(child.exitCode(), 0);
     EXPECT_TRUE(turn.held());
     EXPECT_EQ(folder.read("table"), "ours\r\n");
     EXPECT_EQ(lockSeenFrom(path), F_WRLCK) << "the lock is not on the file the name gives";

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "platform/pixel_loops.h"
 #include "support/screen_reader.h"
 
 namespace skarmo::platform {
@@ -51,25 +50,16 @@ TEST_F(TextGridTest, FullBlockFillsItsCellWithTheForeground) {
     EXPECT_EQ(testing::pixelAt(pixels.data(), 8, 0), kBlack);
 }
 
-class TextGridLoopsTest : public ::testing::TestWithParam<PixelLoops> {
-protected:
-    void SetUp() override {
-        if (GetParam() == PixelLoops::Avx2 && fastestPixelLoops() != PixelLoops::Avx2) {
-            GTEST_SKIP() << "this processor has no AVX2";
-        }
-    }
-};
-
 // Every glyph, so that each byte of glyph bits is painted right, in colours that differ in every
 // byte and change from one print to the next, in one text of three characters or alone.
-TEST_P(TextGridLoopsTest, EveryGlyphPaintsItsPixelsInForegroundAndTheRestInBackground) {
+TEST(TextGridGlyphsTest, EveryGlyphPaintsItsPixelsInForegroundAndTheRestInBackground) {
     struct Colours {
         Colour foreground;
         Colour background;
     };
     constexpr Colours kColours[] = {{0x5A3C96E1, 0xA5C3691E}, {0xFF00FF00, 0x00FF00FF}};
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
-    TextGrid grid(GetParam());
+    TextGrid grid;
     grid.attach(pixels.data());
     for (int code = 0; code < 256; code += 3) {
         const Colours& colours = kColours[(code / 3) % 2];
@@ -97,13 +87,6 @@ TEST_P(TextGridLoopsTest, EveryGlyphPaintsItsPixelsInForegroundAndTheRestInBackg
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Loops, TextGridLoopsTest,
-                         ::testing::Values(PixelLoops::Portable, PixelLoops::Avx2),
-                         [](const ::testing::TestParamInfo<PixelLoops>& info) {
-                             return std::string(info.param == PixelLoops::Avx2 ? "Avx2"
-                                                                               : "Portable");
-                         });
 
 struct PositionCase {
     const char* name;

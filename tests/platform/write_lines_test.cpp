@@ -4,7 +4,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,12 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/text_file.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace skarmo::platform {
@@ -37,22 +36,9 @@ bool wrote(const std::string& name) {
     return writeLines(name, sourceOf(kLines)).status == FileStatus::Done;
 }
 
-// Runs `work` in a child process and gives its exit code, or -1 when it ended otherwise.
-int exitCodeInChild(const std::function<int()>& work) {
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(work());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 // Whether the lines are written to `name` by a process that has become `user`.
 bool wroteAs(uid_t user, const std::string& name) {
-    return exitCodeInChild([user, &name] {
+    return testing::exitCodeOfChild([user, &name] {
                return setgid(user) == 0 && setuid(user) == 0 && wrote(name) ? 0 : 1;
            }) == 0;
 }
@@ -150,7 +136,7 @@ TEST(WriteLinesTest, ReplacesTheFileWhereTheKernelMayNotNameAnUnnamedFile) {
     folder.write("list.txt", "old content\r\n");
     const std::string path = folder.file("list.txt");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    const int exitCode = exitCodeInChild([&path] {
+    const int exitCode = testing::exitCodeOfChild([&path] {
         // As a kernel does that may not name an unnamed file (before 6.10 with no /proc
         // mounted), or a sandbox that forbids links.
         if (!failSystemCall(SYS_linkat, EPERM)) {
@@ -173,7 +159,7 @@ TEST(WriteLinesTest, WritesNothingInPlaceWhereSpaceCannotBeReserved) {
     folder.write("list.txt", "old content\r\n");
     std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
     const std::string path = folder.file("list.txt");
-    const int exitCode = exitCodeInChild([&path] {
+    const int exitCode = testing::exitCodeOfChild([&path] {
         if (!failSystemCall(SYS_fallocate, EOPNOTSUPP)) {
             return 2;
         }

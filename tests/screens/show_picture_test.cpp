@@ -68,6 +68,7 @@ TEST_F(ShowPictureTest, DrawPictureFillsEveryCellAndLeavesTheLastCellsForeground
 TEST_F(ShowPictureTest, DrawPictureBuildsUpColumnByColumnWithoutTheLock) {
     platform::setColours(0xFFFFFFFF, kUntouched);
     platform::clearScreen();
+    backend.keepFrames();
     const std::uint64_t framesBefore = backend.frameCount();
     bool inOrder = true;
     std::uint64_t partialFrames = 0;

@@ -69,9 +69,6 @@ const int kSpriteColumns[] = {20, 30, 39, 53};
 
 class TitleScreenTest : public testing::GameFixture {
 protected:
-    // The splash picture alone completes 4800 frames.
-    TitleScreenTest() { backend.recordCompletedFrames(false); }
-
     // The state the splash leaves: black on white over a drawn screen.
     void dirtyTheScreen() {
         platform::setColours(0xFF102030, 0xFF405060);
@@ -162,6 +159,7 @@ TEST_F(TitleScreenTest, TheSpritesStandBetweenTheirNamesPixelForPixel) {
 // The sprites come after the last print that could announce them; the platform shows them
 // all the same, with the rest of the page.
 TEST_F(TitleScreenTest, TheWholePageIsPresentedWithoutAnotherPrint) {
+    backend.keepFrames();
     showHelpPage();
     platform::pause(10);
     const std::uint32_t* pixels = platform::frameBuffer();
@@ -226,7 +224,6 @@ TEST_F(TitleScreenTest, OnlyAOrGInEitherCaseChoosesTheMode) {
         SCOPED_TRACE(c.keys.front() + " then " + std::to_string(c.keys.size() - 1) + " more");
         platform::HeadlessBackend fresh;
         const platform::BackendScope scope(fresh);
-        fresh.recordCompletedFrames(false);
         ASSERT_TRUE(platform::openWindow(640, 480));
         game::asciiMode = 0;
         fresh.type(c.keys);

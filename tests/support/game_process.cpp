@@ -1,7 +1,6 @@
 #include "support/game_process.h"
 
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,8 +76,7 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
     if (pipe(errors) != 0 || pipe(results) != 0) {
         return;
     }
-    pid_ = fork();
-    if (pid_ == 0) {
+    child_.emplace([&] {
         close(errors[0]);
         close(results[0]);
         dup2(errors[1], STDERR_FILENO);
@@ -86,7 +84,7 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
             start->waitInChild();
         }
         if (chdir(folder.c_str()) != 0 || !becomeUser(user)) {
-            _exit(1);
+            return 1;
         }
         game::score = score;
         game::level = level;
@@ -99,8 +97,8 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
             report << game::highScores.getItem(i) << "\n";
         }
         writeAll(results[1], report.str());
-        _exit(0);
-    }
+        return 0;
+    });
     close(errors[1]);
     close(results[1]);
     errors_ = errors[0];
@@ -108,24 +106,20 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
 }
 
 GameProcess::~GameProcess() {
-    if (pid_ > 0) {
-        finish();
-    }
+    finish();
 }
 
 RecordedGame GameProcess::finish() {
     RecordedGame game;
-    if (pid_ <= 0) {
+    if (!child_) {
         return game;
     }
     game.standardError = readAll(errors_);
     std::istringstream report(readAll(results_));
     close(errors_);
     close(results_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    game.completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    game.completed = child_->exitCode() == 0;
+    child_.reset();
     report >> game.seconds;
     std::string line;
     std::getline(report, line);

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/table_turn.h"
+#include "support/child_process.h"
 
 namespace skarmo::testing {
 
@@ -59,7 +61,7 @@ public:
     RecordedGame finish();
 
 private:
-    pid_t pid_ = -1;
+    std::optional<ChildProcess> child_;
     int errors_ = -1;
     int results_ = -1;
 };

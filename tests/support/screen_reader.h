@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "platform/screen_format.h"
 
 namespace skarmo::testing {
 

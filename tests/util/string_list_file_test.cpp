@@ -20,31 +20,19 @@
 
 #include "platform/text_file.h"
 #include "support/address_space.h"
+#include "support/child_process.h"
 #include "support/storage_recorder.h"
+#include "support/string_lists.h"
 #include "support/temp_folder.h"
 #include "util/string_list.h"
+#include "util/truth.h"
 
 namespace skarmo::util {
 namespace {
 
-constexpr int kTrue = -1;
-constexpr int kFalse = 0;
-
-std::vector<std::string> itemsOf(const StringList& list) {
-    std::vector<std::string> items;
-    for (int i = 0; i < list.getCount(); ++i) {
-        items.push_back(list.getItem(i));
-    }
-    return items;
-}
-
-StringList listOf(const std::vector<std::string>& items) {
-    StringList list;
-    for (const std::string& item : items) {
-        list.add(item);
-    }
-    return list;
-}
+using testing::itemsOf;
+using testing::listOf;
+using testing::statusOfChild;
 
 struct RoundTripCase {
     const char* name;
@@ -253,17 +241,6 @@ TEST(StringListFileTest, SaveUpdatesASymbolicLinksTarget) {
     EXPECT_EQ(listOf({"new"}).save(folder.file("link.txt")), kTrue);
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.txt"));
     EXPECT_EQ(folder.read("real.txt"), "new\r\n");
-}
-
-// Runs `body` in a child process and gives its wait status.
-int statusOfChild(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(body());
-    }
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    return status;
 }
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {

@@ -9,26 +9,14 @@
 #include <vector>
 
 #include "support/storage_recorder.h"
+#include "support/string_lists.h"
 #include "util/truth.h"
 
 namespace skarmo::util {
 namespace {
 
-StringList listOf(std::initializer_list<std::string> items) {
-    StringList list;
-    for (const std::string& item : items) {
-        list.add(item);
-    }
-    return list;
-}
-
-std::vector<std::string> itemsOf(const StringList& list) {
-    std::vector<std::string> items;
-    for (int i = 0; i < list.getCount(); ++i) {
-        items.push_back(list.getItem(i));
-    }
-    return items;
-}
+using testing::itemsOf;
+using testing::listOf;
 
 StringList sortedListOf(std::initializer_list<std::string> items) {
     StringList list = listOf(items);

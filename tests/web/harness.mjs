@@ -7,7 +7,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
-import {startServer} from './server.mjs';
+import {startServer} from '../../web/server.mjs';
 import {cellAt, readCells, readerTables, readFrameWords, rowText} from './screen.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));

@@ -10,7 +10,7 @@ import {gzipSync} from 'node:zlib';
 
 import {buildDir, classify, launchBrowser, openSite, siteDir, waitFor} from './harness.mjs';
 import {backToABoard} from './play.mjs';
-import {startServer} from './server.mjs';
+import {startServer} from '../../web/server.mjs';
 
 const seconds = Number(process.argv[2] || 10);
 const kTicks = 100;

@@ -13,9 +13,9 @@
 #include "game/board_view.h"
 #include "game/sprite.h"
 #include "platform/font.h"
-#include "platform/geometry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "platform/screen_format.h"
 #include "screens/title_screen.h"
 
 namespace {

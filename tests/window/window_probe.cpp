@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/geometry.h"
 #include "platform/platform.h"
+#include "platform/screen_format.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

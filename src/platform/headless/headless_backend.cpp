@@ -39,6 +39,20 @@ bool HeadlessBackend::scriptDone() const {
     return arrived_.empty() && typed_.empty() && timed_.empty();
 }
 
+const std::vector<std::uint32_t>& HeadlessBackend::completedFrame() const {
+    if (!keepFrames_) {
+        throw std::logic_error("completedFrame() read without keepFrames()");
+    }
+    return completedFrame_;
+}
+
+const std::vector<std::uint32_t>& HeadlessBackend::presentedFrame() const {
+    if (!keepFrames_) {
+        throw std::logic_error("presentedFrame() read without keepFrames()");
+    }
+    return presentedFrame_;
+}
+
 void HeadlessBackend::onFrame(std::function<void(std::uint64_t, const std::uint32_t*)> observer) {
     observer_ = std::move(observer);
 }
@@ -61,7 +75,9 @@ void HeadlessBackend::setCaption(std::string_view caption) {
 
 void HeadlessBackend::present() {
     ++presentCount_;
-    presentedFrame_.assign(frame_.pixels, frame_.pixels + frame_.width * frame_.height);
+    if (keepFrames_) {
+        presentedFrame_.assign(frame_.pixels, frame_.pixels + frame_.width * frame_.height);
+    }
     if (presentObserver_) {
         presentObserver_(presentCount_);
     }
@@ -69,7 +85,7 @@ void HeadlessBackend::present() {
 
 void HeadlessBackend::frameCompleted() {
     ++frameCount_;
-    if (recordCompletedFrames_) {
+    if (keepFrames_) {
         completedFrame_.assign(frame_.pixels, frame_.pixels + frame_.width * frame_.height);
     }
     if (observer_) {

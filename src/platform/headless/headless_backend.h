@@ -21,7 +21,7 @@ public:
 };
 
 // A backend for tests: the frame buffer stays in memory, keys come from a script, pauses
-// advance a clock that the test owns, and every completed frame is counted and copied.
+// advance a clock that the test owns, and every completed frame and present is counted.
 class HeadlessBackend : public Backend {
 public:
     // Polls in a row that find nothing, with nothing left to type, before the game is taken
@@ -49,14 +49,16 @@ public:
     void typeFrom(std::function<std::string()> typist);
     bool scriptDone() const;
 
-    // Outermost unlocks so far, and the frame buffer as it stood at the last of them (copied
-    // only while recording is on, as it is by default; a picture completes 4800 frames).
+    // Outermost unlocks so far, and presents so far.
     std::uint64_t frameCount() const { return frameCount_; }
-    void recordCompletedFrames(bool record) { recordCompletedFrames_ = record; }
-    const std::vector<std::uint32_t>& completedFrame() const { return completedFrame_; }
-    // Presents so far, and the frame buffer as the last of them showed it: what a window shows.
     std::uint64_t presentCount() const { return presentCount_; }
-    const std::vector<std::uint32_t>& presentedFrame() const { return presentedFrame_; }
+    // From now on, copies the frame buffer at every completed frame and at every present, which
+    // otherwise cost a run of many frames most of its time (a picture completes 4800).
+    void keepFrames() { keepFrames_ = true; }
+    // The frame buffer as it stood at the last completed frame, and as the last present showed
+    // it: what a window shows. Only after keepFrames(); before it they throw std::logic_error.
+    const std::vector<std::uint32_t>& completedFrame() const;
+    const std::vector<std::uint32_t>& presentedFrame() const;
     // Called at every completed frame with its number and the pixels.
     void onFrame(std::function<void(std::uint64_t, const std::uint32_t*)> observer);
     // Called at every present with its number, once presentedFrame() holds what it showed.
@@ -104,7 +106,7 @@ private:
     std::uint64_t sleptMilliseconds_ = 0;
     std::uint64_t idleCollections_ = 0;
     bool foundNoKey_ = false;
-    bool recordCompletedFrames_ = true;
+    bool keepFrames_ = false;
 };
 
 }  // namespace skarmo::platform

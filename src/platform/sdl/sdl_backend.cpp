@@ -21,10 +21,6 @@
 namespace skarmo::platform {
 namespace {
 
-// How long a wait without a window sleeps when it has no time-out: no key can come, and the
-// caller waits again.
-constexpr int kIdleWaitMs = 100;
-
 // The video drivers that open no window on any screen; "evdev" is the dummy driver that reads
 // the console's input devices.
 constexpr std::array<std::string_view, 3> kInvisibleDrivers{"offscreen", "dummy", "evdev"};
@@ -33,86 +29,59 @@ bool isInvisible(std::string_view driver) {
     return std::ranges::find(kInvisibleDrivers, driver) != kInvisibleDrivers.end();
 }
 
-// The keypad is told by its physical key: its key code does not follow NumLock.
-std::optional<std::string_view> keypadKey(SDL_Scancode scancode) {
-    switch (scancode) {
-        case SDL_SCANCODE_KP_8:
-            return keys::kUp;
-        case SDL_SCANCODE_KP_2:
-            return keys::kDown;
-        case SDL_SCANCODE_KP_4:
-            return keys::kLeft;
-        case SDL_SCANCODE_KP_6:
-            return keys::kRight;
-        case SDL_SCANCODE_KP_7:
-            return keys::kHome;
-        case SDL_SCANCODE_KP_1:
-            return keys::kEnd;
-        case SDL_SCANCODE_KP_9:
-            return keys::kPageUp;
-        case SDL_SCANCODE_KP_3:
-            return keys::kPageDown;
-        case SDL_SCANCODE_KP_5:
-            return keys::kKeypadCentre;
-        case SDL_SCANCODE_KP_0:
-            return keys::kInsert;
-        case SDL_SCANCODE_KP_PERIOD:
-            return keys::kDelete;
-        default:
-            return std::nullopt;
-    }
-}
+template <typename Code>
+using KeyName = std::pair<Code, std::string_view>;
 
-// Every key without a character that has a PC scan code gives its key text, so that it too
-// ends a wait for a key; F11 switches full screen instead.
-std::optional<std::string_view> specialKey(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_UP:
-            return keys::kUp;
-        case SDLK_DOWN:
-            return keys::kDown;
-        case SDLK_LEFT:
-            return keys::kLeft;
-        case SDLK_RIGHT:
-            return keys::kRight;
-        case SDLK_HOME:
-            return keys::kHome;
-        case SDLK_END:
-            return keys::kEnd;
-        case SDLK_PAGEUP:
-            return keys::kPageUp;
-        case SDLK_PAGEDOWN:
-            return keys::kPageDown;
-        case SDLK_INSERT:
-            return keys::kInsert;
-        case SDLK_DELETE:
-            return keys::kDelete;
-        case SDLK_F12:
-            return keys::kF12;
-        default:
-            break;
-    }
-    if (key >= SDLK_F1 && key <= SDLK_F10) {
-        return keys::kFunction.at(static_cast<std::size_t>(key - SDLK_F1));
-    }
-    return std::nullopt;
-}
+// The keypad keys, by physical key: their key codes do not follow NumLock.
+constexpr std::array<KeyName<SDL_Scancode>, 11> kKeypad = {{
+    {SDL_SCANCODE_KP_8, keys::kUp},
+    {SDL_SCANCODE_KP_2, keys::kDown},
+    {SDL_SCANCODE_KP_4, keys::kLeft},
+    {SDL_SCANCODE_KP_6, keys::kRight},
+    {SDL_SCANCODE_KP_7, keys::kHome},
+    {SDL_SCANCODE_KP_1, keys::kEnd},
+    {SDL_SCANCODE_KP_9, keys::kPageUp},
+    {SDL_SCANCODE_KP_3, keys::kPageDown},
+    {SDL_SCANCODE_KP_5, keys::kKeypadCentre},
+    {SDL_SCANCODE_KP_0, keys::kInsert},
+    {SDL_SCANCODE_KP_PERIOD, keys::kDelete},
+}};
 
-// The keys whose character SDL sends no text input for.
-std::optional<std::string_view> controlKey(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_ESCAPE:
-            return keys::kEscape;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return keys::kEnter;
-        case SDLK_BACKSPACE:
-            return keys::kBackspace;
-        case SDLK_TAB:
-            return keys::kTab;
-        default:
-            return std::nullopt;
-    }
+// Every key without a character that has a PC scan code, so that it too ends a wait for a key
+// (F11 switches full screen instead), and the keys whose character SDL sends no text input for.
+constexpr std::array<KeyName<SDL_Keycode>, 26> kNamedKeys = {{
+    {SDLK_UP, keys::kUp},
+    {SDLK_DOWN, keys::kDown},
+    {SDLK_LEFT, keys::kLeft},
+    {SDLK_RIGHT, keys::kRight},
+    {SDLK_HOME, keys::kHome},
+    {SDLK_END, keys::kEnd},
+    {SDLK_PAGEUP, keys::kPageUp},
+    {SDLK_PAGEDOWN, keys::kPageDown},
+    {SDLK_INSERT, keys::kInsert},
+    {SDLK_DELETE, keys::kDelete},
+    {SDLK_F1, keys::kFunction[0]},
+    {SDLK_F2, keys::kFunction[1]},
+    {SDLK_F3, keys::kFunction[2]},
+    {SDLK_F4, keys::kFunction[3]},
+    {SDLK_F5, keys::kFunction[4]},
+    {SDLK_F6, keys::kFunction[5]},
+    {SDLK_F7, keys::kFunction[6]},
+    {SDLK_F8, keys::kFunction[7]},
+    {SDLK_F9, keys::kFunction[8]},
+    {SDLK_F10, keys::kFunction[9]},
+    {SDLK_F12, keys::kF12},
+    {SDLK_ESCAPE, keys::kEscape},
+    {SDLK_RETURN, keys::kEnter},
+    {SDLK_KP_ENTER, keys::kEnter},
+    {SDLK_BACKSPACE, keys::kBackspace},
+    {SDLK_TAB, keys::kTab},
+}};
+
+template <typename Code, std::size_t N>
+std::optional<std::string_view> lookUp(const std::array<KeyName<Code>, N>& table, Code code) {
+    const auto found = std::ranges::find(table, code, &KeyName<Code>::first);
+    return found != table.end() ? std::optional(found->second) : std::nullopt;
 }
 
 // Whether the event right behind the one just taken is text input: a keypad key with
@@ -368,14 +337,12 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& queue) {
                 if (event.key.repeat == 0) {
                     toggleFullScreen();
                 }
-            } else if (const auto keypad = keypadKey(key.scancode)) {
+            } else if (const auto keypad = lookUp(kKeypad, key.scancode)) {
                 if (!textInputFollows()) {
                     queue.push(std::string(*keypad));
                 }
-            } else if (const auto special = specialKey(key.sym)) {
-                queue.push(std::string(*special));
-            } else if (const auto control = controlKey(key.sym)) {
-                queue.push(std::string(*control));
+            } else if (const auto named = lookUp(kNamedKeys, key.sym)) {
+                queue.push(std::string(*named));
             }
             break;
         }

@@ -30,9 +30,6 @@ namespace {
 constexpr int kLockPatienceMs = 2000;
 // Longer than any key name or character a browser gives.
 constexpr int kKeyNameSize = 64;
-// How long a wait without a window sleeps when it has no time-out: no key can come, and the
-// caller waits again.
-constexpr int kIdleWaitMs = 100;
 
 class SiteLock : public HeldLock {
 public:

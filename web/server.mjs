@@ -1,6 +1,6 @@
-// A static server for the site folder on 127.0.0.1, owned by one test: it serves GET and HEAD
-// only, from the folder alone, and can be stopped with its open connections.
-//   node server.mjs SITE [PORT]   serves SITE until stopped and prints its address
+// A static server of the site folder on 127.0.0.1, for scripts/web and for each browser test on
+// its own: GET and HEAD only, from the folder alone; it stops with its open connections.
+//   node web/server.mjs SITE [PORT]   serves SITE until stopped and prints its address
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
 import path from 'node:path';

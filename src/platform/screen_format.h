@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+// The screen's format: its size in pixels and in text cells, and its colours.
 namespace skarmo::platform {
 
 // 0xAARRGGBB; the window ignores the top byte.
