@@ -459,7 +459,7 @@ public:
     ForeignLock& operator=(const ForeignLock&) = delete;
 
     bool held() const { return held_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return holder_ ? holder_->pid() : -1; }
 
 private:
     std::optional<testing::ChildProcess> holder_;

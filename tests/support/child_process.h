@@ -20,6 +20,7 @@ public:
 
     // Whether fork() made the child.
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Waits for the child to end: waitpid's status, or -1 if there is no child to wait for.
     int wait();
     // Waits, then gives the child's exit code, or -1 if it ended otherwise.
