@@ -28,7 +28,6 @@ set(cannot_run_under_node
     HighScoresTest.ALinkedFileIsUpdatedThroughTheLink
     StringListFileTest.LoadFollowsASymbolicLinkToAFile
     StringListFileTest.SaveUpdatesASymbolicLinksTarget
-    TextFileTest.AFullDeviceIsReportedWhenTheFileIsClosed
     StringListFileTest.SaveReportsAFullDisk
     StringListFileTest.SaveNeverReplacesAFifoOrADirectory
     NotARegularFile/StringListLoadFailureTest.FailsAtOnceAndEmptiesTheList/Fifo

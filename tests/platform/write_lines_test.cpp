@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "support/temp_folder.h"
 
 namespace skarmo::platform {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/table_turn.h"
+#include "platform/files/table_turn.h"
 
 namespace skarmo::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/table_turn.h"
+#include "platform/files/table_turn.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,11 +15,6 @@ namespace {
 constexpr std::chrono::milliseconds kRetryInterval{10};
 // Files the name may move on to while the turn waits, one per save made meanwhile.
 constexpr int kMaxFiles = 100;
-
-TableTurn*& current() {
-    static TableTurn* turn = nullptr;
-    return turn;
-}
 
 enum class Lock { Taken, Busy, Impossible };
 
@@ -55,66 +50,58 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-FileIdentity FileIdentity::of(const struct stat& status) {
-    return FileIdentity{true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
-}
-
-bool FileIdentity::operator==(const FileIdentity& other) const {
-    if (!exists || !other.exists) {
-        return exists == other.exists;
-    }
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-}
-
 TableTurn::Clock::time_point TableTurn::patienceFromNow() {
     return Clock::now() + kPatience;
 }
 
-TableTurn::TableTurn(std::string name, Clock::time_point waitUntil)
-    : name_(std::move(name)), previous_(current()) {
-    current() = this;
+TableTurn::TableTurn(std::string name, Clock::time_point waitUntil) {
     for (int files = 0; files < kMaxFiles; ++files) {
-        OpenedName opened = openByRule(name_, O_RDWR);
-        openError_ = opened.status == FileStatus::Failed ? opened.error : 0;
-        if (openError_ == EACCES) {
-            // A file that may be written but not read still takes turns.
-            opened = openByRule(name_, O_WRONLY);
+        // A file that may be written but not read still takes turns; one that may only be read
+        // is read.
+        readable_ = writable_ = true;
+        target_ = openByRule(name, O_RDWR);
+        if (target_.status == FileStatus::Failed && target_.error == EACCES) {
+            readable_ = false;
+            target_ = openByRule(name, O_WRONLY);
         }
-        if (opened.status == FileStatus::LeftAlone) {
-            leftAlone_ = true;
+        if (target_.status == FileStatus::Failed && target_.error == EACCES) {
+            readable_ = true;
+            writable_ = false;
+            target_ = openByRule(name, O_RDONLY);
+        }
+        openError_ = target_.status == FileStatus::Failed ? target_.error : 0;
+        if (target_.status != FileStatus::Done) {
+            leftAlone_ = target_.status == FileStatus::LeftAlone;
+            readable_ = writable_ = false;
             return;
         }
-        if (opened.status == FileStatus::Failed) {
-            return;
-        }
-        identity_ = FileIdentity::of(opened.fileStatus);
-        regular_ = S_ISREG(opened.fileStatus.st_mode);
+        identity_ = FileIdentity::of(target_.fileStatus);
+        regular_ = S_ISREG(target_.fileStatus.st_mode);
         if (!regular_) {
             return;
         }
-        Lock lock = tryLock(opened.file.get());
+        const int file = target_.file.get();
+        Lock lock = tryLock(file);
         while (lock == Lock::Busy && Clock::now() < waitUntil) {
             std::this_thread::sleep_for(kRetryInterval);
-            lock = tryLock(opened.file.get());
+            lock = tryLock(file);
         }
-        struct stat locked {};
         struct stat named {};
-        if (fstat(opened.file.get(), &locked) != 0) {
+        if (fstat(file, &target_.fileStatus) != 0) {
+            openError_ = errno;
             return;
         }
-        identity_ = FileIdentity::of(locked);
+        identity_ = FileIdentity::of(target_.fileStatus);
         if (lock == Lock::Busy) {
-            busy_ = holderOf(opened.file.get());
+            busy_ = holderOf(file);
             return;
         }
         if (lock != Lock::Taken) {
             return;
         }
         // A save may have replaced the file while this turn waited for it.
-        if (fstatat(opened.folder.get(), opened.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(named, locked)) {
-            file_ = std::move(opened.file);
+        if (fstatat(target_.folder.get(), target_.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(named, target_.fileStatus)) {
             held_ = true;
             return;
         }
@@ -123,7 +110,11 @@ TableTurn::TableTurn(std::string name, Clock::time_point waitUntil)
 }
 
 TableTurn::~TableTurn() {
-    current() = previous_;
+    // The lock goes first: the sweep is no part of the turn.
+    target_.file.close();
+    if (saved_ && target_.folder.valid()) {
+        removeStaleTemporaries(target_.folder.get(), target_.base);
+    }
 }
 
 std::string TableTurn::problem() const {
@@ -139,12 +130,40 @@ std::string TableTurn::problem() const {
     if (!busy_.empty()) {
         return busy_;
     }
+    if (!readable_) {
+        return std::strerror(EACCES);
+    }
     return {};
 }
 
-TableTurn* TableTurn::of(const std::string& name) {
-    TableTurn* turn = current();
-    return turn != nullptr && turn->name_ == name ? turn : nullptr;
+FileOutcome TableTurn::readLines(const std::function<bool(std::string_view line)>& each) {
+    if (leftAlone_) {
+        return {FileStatus::LeftAlone, 0};
+    }
+    if (openError_ != 0) {
+        return {FileStatus::Failed, openError_};
+    }
+    if (!regular_) {
+        return {FileStatus::Failed, EINVAL};
+    }
+    if (!readable_) {
+        return {FileStatus::Failed, EACCES};
+    }
+    if (lseek(target_.file.get(), 0, SEEK_SET) != 0) {
+        return {FileStatus::Failed, errno};
+    }
+    return readLinesOf(target_.file.get(), each, kBounds);
+}
+
+FileOutcome TableTurn::writeLines(const LineSource& lines) {
+    if (busy()) {
+        return {FileStatus::Failed, EWOULDBLOCK};
+    }
+    if (identity_.exists && !writable_) {
+        return {FileStatus::Failed, EACCES};
+    }
+    saved_ = true;
+    return saveLines(target_, lines, &identity_);
 }
 
 }  // namespace skarmo::platform

@@ -1,0 +1,13 @@
+#pragma once
+
+// The calls of Linux's C library that the file services make and emscripten's lacks: on Linux
+// defined in libc_gaps.cpp; in the browser, whose file system knows one user and no hard links,
+// in src/platform/web/libc_gaps.cpp, as they come out there, along with the calls emscripten's
+// headers declare but its library lacks: fallocate() and the extended attributes of a
+// descriptor.
+namespace skarmo::platform {
+
+// renameat2() with RENAME_NOREPLACE: -1 with EEXIST where `to` already stands.
+int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to);
+
+}  // namespace skarmo::platform
