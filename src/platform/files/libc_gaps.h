@@ -10,4 +10,8 @@ namespace skarmo::platform {
 // renameat2() with RENAME_NOREPLACE: -1 with EEXIST where `to` already stands.
 int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to);
 
+// Whether names may only be added to `folder` (its attribute FS_APPEND_FL, chattr +a), so that
+// no name in it can be renamed over or removed.
+bool folderIsAppendOnly(int folder);
+
 }  // namespace skarmo::platform

@@ -414,7 +414,8 @@ public:
         }
         if (renameat(target_.folder.get(), temporary.get().c_str(), target_.folder.get(),
                      target_.base.c_str()) != 0) {
-            if (errno == EBUSY || errno == EXDEV) {
+            // EPERM: a folder that may only be added to, whose attribute was not seen.
+            if (errno == EBUSY || errno == EXDEV || errno == EPERM) {
                 return std::nullopt;
             }
             return failure(errno);
@@ -479,7 +480,7 @@ public:
         const int folder = target_.folder.get();
         struct stat status {};
         if (old.st_nlink > 1 || faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
-            fstat(folder, &status) != 0) {
+            fstat(folder, &status) != 0 || folderIsAppendOnly(folder)) {
             return true;
         }
         // In a sticky folder, such as a shared /tmp, only the owner of the file or of the folder

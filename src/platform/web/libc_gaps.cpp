@@ -20,6 +20,12 @@ int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const
     return renameat(fromFolder, from, toFolder, to);
 }
 
+// Its folders carry no attributes.
+bool folderIsAppendOnly(int folder) {
+    static_cast<void>(folder);
+    return false;
+}
+
 }  // namespace skarmo::platform
 
 // Its files live in memory, where there is no space to run out of and to reserve, and carry no
