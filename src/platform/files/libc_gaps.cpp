@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/files/descriptor.h"
@@ -19,6 +21,21 @@ bool folderIsAppendOnly(int folder) {
     int flags = 0;
     return readable.valid() && ioctl(readable.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
            (flags & FS_APPEND_FL) != 0;
+}
+
+std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end) {
+    std::vector<std::pair<off_t, off_t>> holes;
+    for (off_t at = 0; at < end;) {
+        const off_t hole = lseek(fd, at, SEEK_HOLE);
+        if (hole < 0 || hole >= end) {
+            break;
+        }
+        const off_t data = lseek(fd, hole, SEEK_DATA);
+        const off_t holeEnd = data < 0 ? end : std::min(data, end);
+        holes.emplace_back(hole, holeEnd);
+        at = holeEnd;
+    }
+    return holes;
 }
 
 }  // namespace skarmo::platform

@@ -325,22 +325,6 @@ FileIdentity identityAt(int folder, const std::string& base) {
     return FileIdentity::of(status);
 }
 
-// The holes of `fd` before `end`, as [start, end) pairs.
-std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end) {
-    std::vector<std::pair<off_t, off_t>> holes;
-    for (off_t at = 0; at < end;) {
-        const off_t hole = lseek(fd, at, SEEK_HOLE);
-        if (hole < 0 || hole >= end) {
-            break;
-        }
-        const off_t data = lseek(fd, hole, SEEK_DATA);
-        const off_t holeEnd = data < 0 ? end : std::min(data, end);
-        holes.emplace_back(hole, holeEnd);
-        at = holeEnd;
-    }
-    return holes;
-}
-
 // Reserves the space for the `size` bytes of an in-place write over `oldSize` bytes, so that no
 // write can then fail for want of it; a reservation that fails gives back what it took (the
 // holes it filled and what it added past the end). 0 or an errno value.

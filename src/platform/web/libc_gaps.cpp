@@ -20,6 +20,13 @@ int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const
     return renameat(fromFolder, from, toFolder, to);
 }
 
+// Its files live in memory, whole.
+std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end) {
+    static_cast<void>(fd);
+    static_cast<void>(end);
+    return {};
+}
+
 // Its folders carry no attributes.
 bool folderIsAppendOnly(int folder) {
     static_cast<void>(folder);
