@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
-#include <utility>
 
 namespace skarmo::platform {
 namespace {
@@ -54,7 +53,7 @@ TableTurn::Clock::time_point TableTurn::patienceFromNow() {
     return Clock::now() + kPatience;
 }
 
-TableTurn::TableTurn(std::string name, Clock::time_point waitUntil) {
+TableTurn::TableTurn(const std::string& name, Clock::time_point waitUntil) {
     for (int files = 0; files < kMaxFiles; ++files) {
         // A file that may be written but not read still takes turns; one that may only be read
         // is read.

@@ -36,7 +36,7 @@ public:
     // The moment until which the turns of a save that begins now may wait for the lock.
     static Clock::time_point patienceFromNow();
 
-    explicit TableTurn(std::string name, Clock::time_point waitUntil = patienceFromNow());
+    explicit TableTurn(const std::string& name, Clock::time_point waitUntil = patienceFromNow());
     ~TableTurn();
     TableTurn(const TableTurn&) = delete;
     TableTurn& operator=(const TableTurn&) = delete;
