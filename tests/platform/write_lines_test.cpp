@@ -300,6 +300,50 @@ TEST(WriteLinesTest, AFifoWithAReaderThatNeverReadsHoldsNoSave) {
     }
 }
 
+// An in-place write has no second copy to fall back on: a kill before its first byte leaves the
+// old content whole, a kill after its last byte but before the file is cut to its new size
+// leaves the new lines followed by the old content's tail.
+TEST(WriteLinesTest, AKillDuringAnInPlaceWriteLeavesWhatItHadWritten) {
+    const std::string old = "an old line, longer than all the new ones together\r\n";
+    struct Case {
+        const char* name;
+        long call;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"killed at its first write", SYS_write, old},
+        {"killed before it cuts the file", SYS_ftruncate, kWritten + old.substr(kWritten.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::TempFolder folder;
+        folder.write("list.txt", old);
+        std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
+        const std::string path = folder.file("list.txt");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sock_filter program[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(c.call), 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+            if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+                _exit(2);
+            }
+            wrote(path);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed: status " << status;
+        EXPECT_EQ(folder.read("list.txt"), c.left);
+    }
+}
+
 // Sets or clears the attribute that lets names only be added to a folder (chattr +a).
 bool setAppendOnly(const std::filesystem::path& folder, bool on) {
     const Descriptor opened(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
