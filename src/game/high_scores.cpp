@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "game/board.h"
+#include "platform/files/table_turn.h"
 #include "platform/platform.h"
-#include "platform/table_turn.h"
 #include "platform/text.h"
 #include "util/truth.h"
 
@@ -84,43 +84,48 @@ void recordHighScore(std::chrono::steady_clock::time_point waitUntil) {
     const platform::WorkingFolderLock folder;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // From before the load until after the save, so that no other game's entry is lost.
-        const platform::TableTurn turn(kHighScoreFile, waitUntil);
-        const bool loaded = highScores.load(kHighScoreFile) == util::kTrue;
+        platform::TableTurn table(kHighScoreFile, waitUntil);
+        const platform::FileOutcome loaded = highScores.load(table);
         if (score <= 0) {
             return;
         }
         highScores.add(entry);
-        if (loaded) {
+        const bool whole = loaded.status == platform::FileStatus::Done;
+        if (whole) {
             highScores.setAscending(util::kFalse);
             highScores.sort();
             if (highScores.getCount() > highScoreLimit) {
                 highScores.remove(highScores.getCount() - 1);
             }
         }
-        if (turn.busy()) {
+        if (table.busy()) {
             // Saved without the turn, the entry could take the place of another game's.
-            tellPlayer("is busy", turn.problem());
+            tellPlayer("is busy", table.problem());
             return;
         }
-        if (!loaded && turn.leftAlone()) {
-            tellPlayer("was left alone", turn.problem());
+        if (loaded.status == platform::FileStatus::TooLarge) {
+            tellPlayer("was left alone", "too large to be a table");
             return;
         }
-        if (!loaded && turn.standing()) {
+        if (!whole && table.leftAlone()) {
+            tellPlayer("was left alone", table.problem());
+            return;
+        }
+        if (!whole && table.standing()) {
             // The entries of a file that stands but cannot be read are kept; only this game's
             // entry, from memory, is shown.
-            const std::string problem = turn.problem();
+            const std::string problem = table.problem();
             tellPlayer("was not saved", problem.empty() ? "it could not be read" : problem);
             return;
         }
-        highScores.save(kHighScoreFile);
-        const platform::FileOutcome& saved = turn.lastSave();
+        const platform::FileOutcome saved = highScores.save(table);
         switch (saved.status) {
             case platform::FileStatus::Done:
                 return;
             case platform::FileStatus::LeftAlone:
                 tellPlayer("was left alone", platform::kSharedFolderRefusal);
                 return;
+            case platform::FileStatus::TooLarge:
             case platform::FileStatus::Failed:
                 tellPlayer("was not saved", std::strerror(saved.error));
                 return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -10,9 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/files/text_file.h"
 #include "platform/sort.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
 #include "util/truth.h"
 
 namespace skarmo::util {
@@ -382,6 +383,45 @@ void StringList::clear() {
     sorted_ = kFalse;
 }
 
+platform::FileOutcome StringList::fillFrom(const LineReader& read) {
+    platform::FileOutcome outcome;
+    try {
+        // The blocks are gathered first and the slots made once, at the exact count: slots
+        // grown line by line would be copied once per line, minutes for a file of many short
+        // lines.
+        std::vector<TextBlock> blocks;
+        bool stored = true;
+        outcome = read([&blocks, &stored](std::string_view line) {
+            if (line.empty()) {
+                return true;
+            }
+            TextBlock block;
+            stored = makeTextBlock(line, block);
+            if (stored) {
+                blocks.push_back(std::move(block));
+            }
+            return stored;
+        });
+        if (outcome.status == platform::FileStatus::Done &&
+            (blocks.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+             !items_.resize(static_cast<int>(blocks.size())))) {
+            stored = false;
+        }
+        if (!stored) {
+            outcome = {platform::FileStatus::Failed, ENOMEM};
+        } else if (outcome.status == platform::FileStatus::Done) {
+            std::move(blocks.begin(), blocks.end(), items_.begin());
+        }
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory left fails like any other unreadable file.
+        outcome = {platform::FileStatus::Failed, ENOMEM};
+    }
+    if (outcome.status != platform::FileStatus::Done) {
+        clear();
+    }
+    return outcome;
+}
+
 int StringList::load(const std::string& name) {
     clear();
     if (name.empty()) {
@@ -391,54 +431,47 @@ int StringList::load(const std::string& name) {
     if (!file.openForReading(name)) {
         return kFalse;
     }
-    bool loaded = true;
-    try {
-        // The blocks are gathered first and the slots made once, at the exact count: slots
-        // grown line by line would be copied once per line, minutes for a file of many short
-        // lines.
-        std::vector<TextBlock> blocks;
-        loaded = file.readLines([&blocks](std::string_view line) {
-            if (line.empty()) {
-                return true;
-            }
-            TextBlock block;
-            if (!makeTextBlock(line, block)) {
-                return false;
-            }
-            blocks.push_back(std::move(block));
-            return true;
-        });
-        loaded = file.close() && loaded &&
-                 blocks.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
-                 items_.resize(static_cast<int>(blocks.size()));
-        if (loaded) {
-            std::move(blocks.begin(), blocks.end(), items_.begin());
-        }
-    } catch (const std::bad_alloc&) {
-        // A file too large for the memory left fails like any other unreadable file.
-        loaded = false;
-    }
-    if (!loaded) {
+    const platform::FileOutcome read = fillFrom([&file](const EachLine& each) {
+        const bool whole = file.readLines(each);
+        return whole ? platform::FileOutcome{}
+                     : platform::FileOutcome{platform::FileStatus::Failed, EIO};
+    });
+    if (!file.close() || read.status != platform::FileStatus::Done) {
         clear();
         return kFalse;
     }
     return kTrue;
 }
 
+platform::FileOutcome StringList::load(platform::TableTurn& table) {
+    clear();
+    return fillFrom([&table](const EachLine& each) { return table.readLines(each); });
+}
+
+platform::LineSource StringList::lines() const {
+    // The lines go to the file straight from the items' blocks.
+    return {static_cast<std::size_t>(items_.size()),
+            [this](std::size_t i) { return textOf(items_[static_cast<int>(i)]); }};
+}
+
 int StringList::save(const std::string& name) const {
     if (items_.empty() || name.empty()) {
         return kFalse;
     }
-    // The lines go to the file straight from the items' blocks.
-    const platform::LineSource lines{
-        static_cast<std::size_t>(items_.size()),
-        [this](std::size_t i) { return textOf(items_[static_cast<int>(i)]); }};
     try {
-        return platform::writeLines(name, lines).status == platform::FileStatus::Done ? kTrue
-                                                                                      : kFalse;
+        return platform::writeLines(name, lines()).status == platform::FileStatus::Done ? kTrue
+                                                                                        : kFalse;
     } catch (const std::bad_alloc&) {
         // The save's small buffers could not be had.
         return kFalse;
+    }
+}
+
+platform::FileOutcome StringList::save(platform::TableTurn& table) const {
+    try {
+        return table.writeLines(lines());
+    } catch (const std::bad_alloc&) {
+        return {platform::FileStatus::Failed, ENOMEM};
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -423,8 +424,17 @@ TEST_F(HighScoresTest, TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirL
         if (!capAddressSpace(inUse + headroom + 64 * kMegabyte)) {
             return 2;
         }
+        // Too large for the game's table, such lines are still the string list's by name.
         try {
-            record(700, 7);
+            if (highScores.load(kHighScoreFile) != -1) {
+                _exit(1);
+            }
+            highScores.add(highScoreEntry(700, 7));
+            highScores.setAscending(0);
+            highScores.sort();
+            if (highScores.save(kHighScoreFile) != -1) {
+                _exit(1);
+            }
         } catch (...) {
             return 6;
         }
@@ -434,6 +444,45 @@ TEST_F(HighScoresTest, TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirL
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the table lost a line; 2: no cap; 6: it threw";
     EXPECT_TRUE(stored() == crlf({highScoreEntry(700, 7), second, first}))
         << "the file is not the sorted table";
+}
+
+// Past a gigabyte, or with a line of over a megabyte, a file is no table: it is left alone and
+// the game says so, having read nothing of a file too large.
+TEST_F(HighScoresTest, AFileTooLargeToBeATableIsLeftAloneAndSaidSo) {
+    constexpr std::uintmax_t kMegabyte = std::uintmax_t{1} << 20;
+    struct Case {
+        const char* name;
+        std::string start;
+        std::uintmax_t size;
+    };
+    const Case cases[] = {
+        {"8 GB, nearly all of it a hole", crlf({highScoreEntry(10, 1)}), 8192 * kMegabyte},
+        {"a line one byte over a megabyte",
+         crlf({highScoreEntry(10, 1), std::string(kMegabyte + 1, 'x')}), 0},
+        {"a line of a megabyte, then one over",
+         crlf({std::string(kMegabyte, 'y'), std::string(kMegabyte + 1, 'x')}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write(kHighScoreFile, c.start);
+        if (c.size != 0) {
+            fs::resize_file(folder.path() / kHighScoreFile, c.size);
+        }
+        const std::uintmax_t size = fs::file_size(folder.path() / kHighScoreFile);
+        ::testing::internal::CaptureStderr();
+        const auto began = std::chrono::steady_clock::now();
+        record(50, 5);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "skarmo: the high-score table was left alone: shiscore.dat: too large to be a "
+                  "table\n");
+        EXPECT_EQ(listed(), Lines{highScoreEntry(50, 5)});
+        EXPECT_EQ(fs::file_size(folder.path() / kHighScoreFile), size);
+        if (c.size == 0) {
+            EXPECT_TRUE(stored() == c.start) << "the file changed";
+        }
+        EXPECT_LT(took.count(), 5.0);
+    }
 }
 
 // The table on a headless screen, from the lines of a file, shown after a game without points.

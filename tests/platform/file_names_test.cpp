@@ -1,4 +1,4 @@
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

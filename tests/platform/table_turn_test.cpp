@@ -1,4 +1,4 @@
-#include "platform/table_turn.h"
+#include "platform/files/table_turn.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -84,10 +84,10 @@ TEST(TableTurnTest, AfterAReplacementTheWaitingTurnTakesTheNewFile) {
     testing::ChildProcess child([&] {
         close(held[0]);
         close(go[1]);
-        const TableTurn turn(path);
+        TableTurn turn(path);
         char byte = 0;
         const bool told = write(held[1], "y", 1) == 1 && read(go[0], &byte, 1) == 1;
-        return told && turn.held() && writeLines(path, ours()).status == FileStatus::Done ? 0 : 1;
+        return told && turn.held() && turn.writeLines(ours()).status == FileStatus::Done ? 0 : 1;
     });
     ASSERT_TRUE(child.started());
     close(held[1]);
@@ -133,10 +133,9 @@ TEST(TableTurnTest, ASaveWithinTheTurnLeavesAFileThatChangedMeanwhile) {
             folder.write("table", "old\r\n");
         }
         const std::string path = folder.file("table");
-        const TableTurn turn(path);
+        TableTurn turn(path);
         c.change(folder);
-        EXPECT_EQ(writeLines(path, ours()).status, FileStatus::Changed);
-        EXPECT_EQ(turn.lastSave().status, FileStatus::Changed);
+        EXPECT_EQ(turn.writeLines(ours()).status, FileStatus::Changed);
         EXPECT_EQ(folder.read("table"), c.left);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
                   1);
@@ -153,25 +152,21 @@ TEST(TableTurnTest, AFifoRenamedOverTheTableAfterTheLoadIsNeverWritten) {
     const Descriptor reader(open(folder.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_TRUE(reader.valid());
     const std::vector<std::string_view> many(200000, "a line of a long table");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::statusOfChild([&] {
         // A save that waited on the FIFO would be ended by the alarm.
         alarm(20);
-        const TableTurn turn(path);
+        TableTurn turn(path);
         fs::rename(folder.path() / "fifo", path);
         const FileOutcome outcome =
-            writeLines(path, {many.size(), [&many](std::size_t i) { return many[i]; }});
-        _exit(turn.held() && outcome.status == FileStatus::Changed ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+            turn.writeLines({many.size(), [&many](std::size_t i) { return many[i]; }});
+        return turn.held() && outcome.status == FileStatus::Changed ? 0 : 1;
+    });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     char byte = 0;
     EXPECT_EQ(read(reader.get(), &byte, 1), 0) << "the FIFO was written to";
 }
 
-TEST(TableTurnTest, ASaveOfAnUnchangedFileIsRecordedInTheTurn) {
+TEST(TableTurnTest, ASaveOfAnUnchangedFileIsDone) {
     for (const bool exists : {true, false}) {
         SCOPED_TRACE(exists ? "an old file" : "no file yet");
         const testing::TempFolder folder;
@@ -179,10 +174,9 @@ TEST(TableTurnTest, ASaveOfAnUnchangedFileIsRecordedInTheTurn) {
             folder.write("table", "old\r\n");
         }
         const std::string path = folder.file("table");
-        const TableTurn turn(path);
+        TableTurn turn(path);
         EXPECT_EQ(turn.standing(), exists);
-        EXPECT_EQ(writeLines(path, ours()).status, FileStatus::Done);
-        EXPECT_EQ(turn.lastSave().status, FileStatus::Done);
+        EXPECT_EQ(turn.writeLines(ours()).status, FileStatus::Done);
         EXPECT_EQ(folder.read("table"), "ours\r\n");
     }
 }

@@ -1,4 +1,6 @@
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
+
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
@@ -94,18 +96,6 @@ TEST(TextFileTest, ReadingStopsWhenTheReceiverSaysSo) {
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(TextFileTest, WritesEachTextWithCarriageReturnLineFeed) {
-    const testing::TempFolder folder;
-    folder.write("out.txt", "old content that must go");
-    TextFile file;
-    ASSERT_TRUE(file.openForWriting(folder.file("out.txt")));
-    file.writeLine("first");
-    file.writeLine("");
-    file.writeLine(std::string("\0z", 2));
-    EXPECT_TRUE(file.close());
-    EXPECT_EQ(folder.read("out.txt"), std::string("first\r\n\r\n\0z\r\n", 13));
-}
-
 TEST(TextFileTest, ReadingFailsWhenMissingUnreadableOrADirectory) {
     const testing::TempFolder folder;
     folder.write("locked.txt", "secret\n");
@@ -126,33 +116,33 @@ TEST(TextFileTest, ReadingFailsWhenMissingUnreadableOrADirectory) {
     EXPECT_FALSE(file.readLines([](std::string_view) { return true; }));
 }
 
-TEST(TextFileTest, WritingFailsOnAReadOnlyFileOrFolderOrADirectory) {
-    const testing::TempFolder folder;
-    folder.write("readonly.txt", "keep\n");
-    std::filesystem::permissions(folder.file("readonly.txt"), std::filesystem::perms::owner_read);
-    std::filesystem::create_directory(folder.path() / "folder.txt");
-    std::filesystem::create_directory(folder.path() / "sealed");
-    std::filesystem::permissions(folder.path() / "sealed", std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::owner_exec);
-
-    TextFile file;
-    EXPECT_FALSE(file.openForWriting(folder.file("folder.txt")));
-    {
-        const testing::UnprivilegedFileAccess unprivileged;
-        if (!unprivileged.effective()) {
-            GTEST_SKIP() << "file access cannot be made unprivileged here";
-        }
-        EXPECT_FALSE(file.openForWriting(folder.file("readonly.txt")));
-        EXPECT_FALSE(file.openForWriting((folder.path() / "sealed" / "new.txt").string()));
+// Bounds of a file and a line, just at and just past each, wherever the lines stand.
+TEST(ReadLinesOfTest, AFileOrALinePastItsBoundIsTooLarge) {
+    constexpr ReadBounds kBounds{64, 8};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        FileStatus status;
+    };
+    const Case cases[] = {
+        {"a line as long as the bound, with CR LF", "12345678\r\nx\n", FileStatus::Done},
+        {"a last line as long as the bound, with a CR", "x\n12345678\r", FileStatus::Done},
+        {"a line one byte longer", "x\n123456789\n", FileStatus::TooLarge},
+        {"a last line one byte longer", "x\n123456789", FileStatus::TooLarge},
+        {"a file as large as the bound", std::string(32, '\n') + std::string(32, 'y'),
+         FileStatus::TooLarge},
+        {"a file as large as the bound of short lines", std::string(64, '\n'), FileStatus::Done},
+        {"a file one byte larger", std::string(65, '\n'), FileStatus::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::TempFolder folder;
+        folder.write("lines.txt", c.bytes);
+        const Descriptor file(open(folder.file("lines.txt").c_str(), O_RDONLY | O_CLOEXEC));
+        const FileOutcome read = readLinesOf(
+            file.get(), [](std::string_view) { return true; }, kBounds);
+        EXPECT_EQ(read.status, c.status);
     }
-    EXPECT_EQ(folder.read("readonly.txt"), "keep\n");
-}
-
-TEST(TextFileTest, AFullDeviceIsReportedWhenTheFileIsClosed) {
-    TextFile file;
-    ASSERT_TRUE(file.openForWriting("/dev/full"));
-    file.writeLine("lost");
-    EXPECT_FALSE(file.close());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <linux/filter.h>
+#include <linux/fs.h>
 #include <linux/seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -9,7 +11,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -267,7 +271,7 @@ TEST(WriteLinesTest, AFifoWithAReaderThatNeverReadsHoldsNoSave) {
         const Descriptor reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         ASSERT_TRUE(reader.valid());
         // A save that waited would be ended by the alarm.
-        const int code = exitCodeInChild([&] {
+        const int code = testing::exitCodeOfChild([&] {
             alarm(20);
             const FileOutcome outcome = writeLines(fifo, sourceOf(many));
             if (mode == 0755) {
@@ -280,6 +284,124 @@ TEST(WriteLinesTest, AFifoWithAReaderThatNeverReadsHoldsNoSave) {
         EXPECT_EQ(read(reader.get(), &byte, 1) == 1, mode == 0755)
             << "only the FIFO of a private folder is written to";
     }
+}
+
+// An in-place write has no second copy to fall back on: a kill before its first byte leaves the
+// old content whole, a kill after its last byte but before the file is cut to its new size
+// leaves the new lines followed by the old content's tail.
+TEST(WriteLinesTest, AKillDuringAnInPlaceWriteLeavesWhatItHadWritten) {
+    const std::string old = "an old line, longer than all the new ones together\r\n";
+    struct Case {
+        const char* name;
+        long call;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"killed at its first write", SYS_write, old},
+        {"killed before it cuts the file", SYS_ftruncate, kWritten + old.substr(kWritten.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::TempFolder folder;
+        folder.write("list.txt", old);
+        std::filesystem::create_hard_link(folder.path() / "list.txt", folder.path() / "other.txt");
+        const std::string path = folder.file("list.txt");
+        const int status = testing::statusOfChild([&] {
+            sock_filter program[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(c.call), 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+            if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+                return 2;
+            }
+            wrote(path);
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed: status " << status;
+        EXPECT_EQ(folder.read("list.txt"), c.left);
+    }
+}
+
+// Sets or clears the attribute that lets names only be added to a folder (chattr +a).
+bool setAppendOnly(const std::filesystem::path& folder, bool on) {
+    const Descriptor opened(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    if (!opened.valid() || ioctl(opened.get(), FS_IOC_GETFLAGS, &flags) != 0) {
+        return false;
+    }
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    return ioctl(opened.get(), FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+TEST(WriteLinesTest, AFolderThatMayOnlyBeAddedToIsWrittenInPlaceAndKeepsNothingBeside) {
+    const testing::TempFolder folder;
+    const std::filesystem::path work = folder.path() / "append only";
+    std::filesystem::create_directory(work);
+    const std::string path = (work / "list.txt").string();
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("old content that is longer\r\n", file);
+        std::fclose(file);
+    }
+    if (!setAppendOnly(work, true)) {
+        GTEST_SKIP() << "this file system or user cannot make a folder append-only: "
+                     << std::strerror(errno);
+    }
+    const ino_t inode = statusOf(path).st_ino;
+    const FileOutcome first = writeLines(path, sourceOf(kLines));
+    const FileOutcome second = writeLines(path, sourceOf(kLines));
+    const std::vector<std::string> names = namesIn(work);
+    ASSERT_TRUE(setAppendOnly(work, false));
+    EXPECT_EQ(first.status, FileStatus::Done) << std::strerror(first.error);
+    EXPECT_EQ(second.status, FileStatus::Done) << std::strerror(second.error);
+    EXPECT_EQ(statusOf(path).st_ino, inode);
+    EXPECT_EQ(folder.read("append only/list.txt"), kWritten);
+    EXPECT_EQ(names, std::vector<std::string>{"list.txt"});
+}
+
+// Leftovers of killed saves: a save removes only the caller's own regular files of one link,
+// and looks at no more than 256 names of the folder.
+TEST(WriteLinesTest, TheSweepOfStaleTemporariesIsBoundedAndRemovesOnlyTheCallersOwn) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to plant another user's files";
+    }
+    const testing::TempFolder folder;
+    const std::filesystem::path work = folder.path();
+    ASSERT_EQ(chmod(work.c_str(), 01777), 0);
+    folder.write("list.txt", "old\r\n");
+    const auto plant = [&work](const std::string& name) {
+        const std::filesystem::path path = work / name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        std::fclose(file);
+        const timespec anHourAgo{time(nullptr) - 3600, 0};
+        const timespec times[2] = {anHourAgo, anHourAgo};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        return path;
+    };
+    const std::string others = ".list.txt.1.2.3.tmp";
+    EXPECT_EQ(chown(plant(others).c_str(), 65534, 65534), 0);
+    const std::string linked = ".list.txt.1.2.4.tmp";
+    std::filesystem::create_hard_link(plant(linked), work / "second name");
+    constexpr int kStale = 1000;
+    for (int i = 0; i < kStale; ++i) {
+        plant(".list.txt.9." + std::to_string(i) + ".5.tmp");
+    }
+    std::size_t left = namesIn(work).size();
+    for (int save = 0; save < 8; ++save) {
+        ASSERT_TRUE(wrote(folder.file("list.txt")));
+        const std::size_t now = namesIn(work).size();
+        EXPECT_LE(left - now, 256U) << "save " << save << " looked at more names than its bound";
+        left = now;
+    }
+    const std::vector<std::string> names = namesIn(work);
+    EXPECT_EQ(names, (std::vector<std::string>{others, linked, "list.txt", "second name"}))
+        << names.size() << " names are left";
 }
 
 TEST(WriteLinesTest, ReportsAFullDeviceInPlace) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/table_turn.h"
+#include "platform/files/table_turn.h"
 #include "support/child_process.h"
 
 namespace skarmo::testing {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "support/address_space.h"
 #include "support/child_process.h"
 #include "support/storage_recorder.h"

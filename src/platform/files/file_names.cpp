@@ -1,4 +1,4 @@
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -124,6 +124,18 @@ OpenedName leftAlone() {
 }
 
 }  // namespace
+
+FileIdentity FileIdentity::of(const struct stat& status) {
+    return FileIdentity{true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+bool FileIdentity::operator==(const FileIdentity& other) const {
+    if (!exists || !other.exists) {
+        return exists == other.exists;
+    }
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
 
 bool folderIsShared(int folder) {
     struct stat status {};

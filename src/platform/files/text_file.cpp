@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,9 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/descriptor.h"
-#include "platform/libc_gaps.h"
-#include "platform/table_turn.h"
+#include "platform/files/descriptor.h"
+#include "platform/files/libc_gaps.h"
 
 namespace skarmo::platform {
 namespace {
@@ -32,6 +31,8 @@ constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kChunk = std::size_t{1} << 18;
 // A temporary older than this is left over from a save that was killed.
 constexpr time_t kStaleSeconds = 60;
+// Names of the folder a sweep reads at most, so that a folder of millions costs a save nothing.
+constexpr int kSweptNames = 256;
 // buildTemporary(): the new file could not keep the old one's owner, group or attributes.
 constexpr int kAttributesLost = -1;
 
@@ -183,30 +184,6 @@ bool isTemporaryOf(std::string_view name, const std::string& base) {
     return numbers == 3;
 }
 
-// Removes the temporaries of `base` that saves killed before their rename left behind. Their
-// process ids say nothing (programs in other containers may share the folder), so only their
-// age tells a dead save's file from one being written. A folder that cannot be listed is left.
-void removeStaleTemporaries(int folder, const std::string& base) {
-    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing.valid()) {
-        return;
-    }
-    const std::unique_ptr<DIR, int (*)(DIR*)> names(fdopendir(listing.get()), closedir);
-    if (!names) {
-        return;
-    }
-    listing.release();
-    const time_t now = std::time(nullptr);
-    while (const dirent* entry = readdir(names.get())) {
-        struct stat status {};
-        if (isTemporaryOf(entry->d_name, base) &&
-            fstatat(dirfd(names.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_mtime < now - kStaleSeconds) {
-            unlinkat(dirfd(names.get()), entry->d_name, 0);
-        }
-    }
-}
-
 // Names the unnamed file `file` in `folder` under a fresh temporary name.
 bool linkUnnamed(int file, int folder, const std::string& base, TemporaryName& temporary) {
     const std::string procPath = "/proc/self/fd/" + std::to_string(file);
@@ -348,22 +325,6 @@ FileIdentity identityAt(int folder, const std::string& base) {
     return FileIdentity::of(status);
 }
 
-// The holes of `fd` before `end`, as [start, end) pairs.
-std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end) {
-    std::vector<std::pair<off_t, off_t>> holes;
-    for (off_t at = 0; at < end;) {
-        const off_t hole = lseek(fd, at, SEEK_HOLE);
-        if (hole < 0 || hole >= end) {
-            break;
-        }
-        const off_t data = lseek(fd, hole, SEEK_DATA);
-        const off_t holeEnd = data < 0 ? end : std::min(data, end);
-        holes.emplace_back(hole, holeEnd);
-        at = holeEnd;
-    }
-    return holes;
-}
-
 // Reserves the space for the `size` bytes of an in-place write over `oldSize` bytes, so that no
 // write can then fail for want of it; a reservation that fails gives back what it took (the
 // holes it filled and what it added past the end). 0 or an errno value.
@@ -413,11 +374,12 @@ bool withinFileSizeLimit(std::size_t size) {
            size <= limit.rlim_cur;
 }
 
-// The save of one name: where the file stands, and the turn it is saved in, if any.
+// The save of one name: where the file stands, and what it was when the turn the save is made
+// in began, if any.
 class Save {
 public:
-    Save(OpenedName& target, const LineSource& lines, std::size_t size, const TableTurn* turn)
-        : target_(target), lines_(lines), size_(static_cast<off_t>(size)), turn_(turn) {}
+    Save(OpenedName& target, const LineSource& lines, std::size_t size, const FileIdentity* began)
+        : target_(target), lines_(lines), size_(static_cast<off_t>(size)), began_(began) {}
 
     // Replaces the file; empty when it must be written in place instead.
     std::optional<FileOutcome> replace() {
@@ -436,7 +398,8 @@ public:
         }
         if (renameat(target_.folder.get(), temporary.get().c_str(), target_.folder.get(),
                      target_.base.c_str()) != 0) {
-            if (errno == EBUSY || errno == EXDEV) {
+            // EPERM: a folder that may only be added to, whose attribute was not seen.
+            if (errno == EBUSY || errno == EXDEV || errno == EPERM) {
                 return std::nullopt;
             }
             return failure(errno);
@@ -501,7 +464,7 @@ public:
         const int folder = target_.folder.get();
         struct stat status {};
         if (old.st_nlink > 1 || faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
-            fstat(folder, &status) != 0) {
+            fstat(folder, &status) != 0 || folderIsAppendOnly(folder)) {
             return true;
         }
         // In a sticky folder, such as a shared /tmp, only the owner of the file or of the folder
@@ -513,18 +476,123 @@ public:
 
 private:
     bool unchanged() const {
-        return turn_ == nullptr || turn_->unchanged(identityAt(target_.folder.get(), target_.base));
+        return began_ == nullptr || identityAt(target_.folder.get(), target_.base) == *began_;
     }
 
     OpenedName& target_;
     const LineSource& lines_;
     off_t size_;
-    const TableTurn* turn_;
+    const FileIdentity* began_;
 };
 
-FileOutcome save(const std::string& name, const LineSource& lines, const TableTurn* turn) {
+}  // namespace
+
+TextFile::~TextFile() {
+    close();
+}
+
+bool TextFile::openForReading(const std::string& name) {
+    close();
+    // Opened non-blocking, so that a FIFO is seen for what it is before anyone writes to it.
+    OpenedName opened = openByRule(name, O_RDONLY);
+    if (opened.status != FileStatus::Done || !S_ISREG(opened.fileStatus.st_mode)) {
+        return false;
+    }
+    file_ = std::move(opened.file);
+    failed_ = false;
+    return true;
+}
+
+bool TextFile::readLines(const std::function<bool(std::string_view line)>& each) {
+    if (!file_.valid()) {
+        return false;
+    }
+    const FileOutcome read = readLinesOf(file_.get(), each, {});
+    failed_ = read.status == FileStatus::Failed && read.error != ECANCELED;
+    return read.status == FileStatus::Done;
+}
+
+bool TextFile::close() {
+    if (!file_.valid()) {
+        return false;
+    }
+    return file_.close() && !failed_;
+}
+
+FileOutcome readLinesOf(int fd, const std::function<bool(std::string_view line)>& each,
+                        const ReadBounds& bounds) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return failure(errno);
+    }
+    if (bounds.fileBytes != 0 && status.st_size > bounds.fileBytes) {
+        return {FileStatus::TooLarge, 0};
+    }
+    // A line is cut out of the block it stands in; only one that runs on into the next block
+    // is gathered, in `pending`, whose memory is kept for the next such line, and never past
+    // the bound and its CR.
+    const std::size_t longest = bounds.lineBytes == 0 ? std::string::npos : bounds.lineBytes;
+    std::vector<char> block(kReadBlockBytes);
+    std::string pending;
+    // 1 when the line was handed on, 0 when `each` stopped, -1 when it is too long.
+    const auto handOn = [&each, longest](std::string_view line) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.size() > longest) {
+            return -1;
+        }
+        return each(line) ? 1 : 0;
+    };
+    const auto ended = [](int handed) {
+        return handed < 0 ? FileOutcome{FileStatus::TooLarge, 0} : failure(ECANCELED);
+    };
+    off_t total = 0;
+    for (;;) {
+        const ssize_t got = read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return failure(errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+        if (bounds.fileBytes != 0 && total > bounds.fileBytes) {
+            return {FileStatus::TooLarge, 0};
+        }
+        std::string_view rest(block.data(), static_cast<std::size_t>(got));
+        for (std::size_t end = rest.find('\n'); end != std::string_view::npos;
+             end = rest.find('\n')) {
+            int handed = 0;
+            if (pending.empty()) {
+                handed = handOn(rest.substr(0, end));
+            } else {
+                pending.append(rest.substr(0, end));
+                handed = handOn(pending);
+                pending.clear();
+            }
+            if (handed != 1) {
+                return ended(handed);
+            }
+            rest.remove_prefix(end + 1);
+        }
+        if (longest != std::string::npos && pending.size() + rest.size() > longest + 1) {
+            return {FileStatus::TooLarge, 0};
+        }
+        pending.append(rest);
+    }
+    // The last line, with no LF after it: a CR that is the file's last byte goes with the end.
+    if (const int handed = pending.empty() ? 1 : handOn(pending); handed != 1) {
+        return ended(handed);
+    }
+    return done();
+}
+
+FileOutcome saveLines(OpenedName& target, const LineSource& lines, const FileIdentity* began) {
     const FileSizeSignalIgnored fileSizeSignal;
-    OpenedName target = openByRule(name, O_WRONLY);
     const bool missing =
         target.status == FileStatus::Failed && target.error == ENOENT && target.folder.valid();
     if (target.status == FileStatus::LeftAlone) {
@@ -533,18 +601,12 @@ FileOutcome save(const std::string& name, const LineSource& lines, const TableTu
     if (target.status == FileStatus::Failed && !missing) {
         return failure(target.error);
     }
-    removeStaleTemporaries(target.folder.get(), target.base);
-    // Only the file the turn began with is written, never one put in its place since.
-    if (turn != nullptr &&
-        !turn->unchanged(missing ? FileIdentity{} : FileIdentity::of(target.fileStatus))) {
-        return changed();
-    }
     // Known before the first byte, so that no write is cut short by the limit.
     const std::size_t size = sizeOf(lines);
     if ((S_ISREG(target.fileStatus.st_mode) || missing) && !withinFileSizeLimit(size)) {
         return failure(EFBIG);
     }
-    Save save(target, lines, size, turn);
+    Save save(target, lines, size, began);
     if (missing) {
         return save.create();
     }
@@ -561,102 +623,35 @@ FileOutcome save(const std::string& name, const LineSource& lines, const TableTu
     return save.writeInPlace();
 }
 
-}  // namespace
-
-TextFile::~TextFile() {
-    close();
-}
-
-bool TextFile::openForReading(const std::string& name) {
-    close();
-    // Opened non-blocking, so that a FIFO is seen for what it is before anyone writes to it.
-    OpenedName opened = openByRule(name, O_RDONLY);
-    if (opened.status != FileStatus::Done || !S_ISREG(opened.fileStatus.st_mode)) {
-        return false;
-    }
-    std::FILE* file = fdopen(opened.file.get(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    opened.file.release();
-    file_ = file;
-    failed_ = false;
-    return true;
-}
-
-bool TextFile::openForWriting(const std::string& name) {
-    close();
-    file_ = std::fopen(name.c_str(), "wb");
-    failed_ = false;
-    return file_ != nullptr;
-}
-
-bool TextFile::readLines(const std::function<bool(std::string_view line)>& each) {
-    if (file_ == nullptr) {
-        return false;
-    }
-    // A line is cut out of the block it stands in; only one that runs on into the next block
-    // is gathered, in `pending`, whose memory is kept for the next such line.
-    std::vector<char> block(kReadBlockBytes);
-    std::string pending;
-    const auto handOn = [&each](std::string_view line) {
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        return each(line);
-    };
-    std::size_t got = 0;
-    while ((got = std::fread(block.data(), 1, block.size(), file_)) > 0) {
-        std::string_view rest(block.data(), got);
-        for (std::size_t end = rest.find('\n'); end != std::string_view::npos;
-             end = rest.find('\n')) {
-            bool kept = false;
-            if (pending.empty()) {
-                kept = handOn(rest.substr(0, end));
-            } else {
-                pending.append(rest.substr(0, end));
-                kept = handOn(pending);
-                pending.clear();
-            }
-            if (!kept) {
-                return false;
-            }
-            rest.remove_prefix(end + 1);
-        }
-        pending.append(rest);
-    }
-    if (std::ferror(file_) != 0) {
-        failed_ = true;
-        return false;
-    }
-    // The last line, with no LF after it: a CR that is the file's last byte goes with the end.
-    return pending.empty() || handOn(pending);
-}
-
-void TextFile::writeLine(std::string_view text) {
-    if (file_ == nullptr) {
+void removeStaleTemporaries(int folder, const std::string& base) {
+    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.valid()) {
         return;
     }
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-        std::fwrite("\r\n", 1, 2, file_) != 2) {
-        failed_ = true;
+    const std::unique_ptr<DIR, int (*)(DIR*)> names(fdopendir(listing.get()), closedir);
+    if (!names) {
+        return;
     }
-}
-
-bool TextFile::close() {
-    if (file_ == nullptr) {
-        return false;
+    listing.release();
+    const time_t now = std::time(nullptr);
+    const uid_t caller = geteuid();
+    int looked = 0;
+    while (const dirent* entry = looked++ < kSweptNames ? readdir(names.get()) : nullptr) {
+        struct stat status {};
+        if (isTemporaryOf(entry->d_name, base) &&
+            fstatat(dirfd(names.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == caller && status.st_nlink == 1 &&
+            status.st_mtime < now - kStaleSeconds) {
+            unlinkat(dirfd(names.get()), entry->d_name, 0);
+        }
     }
-    const bool flushed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return flushed && !failed_;
 }
 
 FileOutcome writeLines(const std::string& name, const LineSource& lines) {
-    TableTurn* turn = TableTurn::of(name);
-    const FileOutcome outcome = save(name, lines, turn);
-    if (turn != nullptr) {
-        turn->recordSave(outcome);
+    OpenedName target = openByRule(name, O_WRONLY);
+    const FileOutcome outcome = saveLines(target, lines, nullptr);
+    if (target.folder.valid()) {
+        removeStaleTemporaries(target.folder.get(), target.base);
     }
     return outcome;
 }

@@ -1,17 +1,14 @@
-#include "platform/libc_gaps.h"
+#include "platform/files/libc_gaps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifdef __EMSCRIPTEN__
 #include <sys/xattr.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
 
 namespace skarmo::platform {
 
-#ifdef __EMSCRIPTEN__
 // One page runs one program at a time on its file system, and the pages that share it take
 // turns under the backend's lock: nothing can stand up between the look and the rename.
 int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
@@ -22,6 +19,20 @@ int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const
     }
     return renameat(fromFolder, from, toFolder, to);
 }
+
+// Its files live in memory, whole.
+std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end) {
+    static_cast<void>(fd);
+    static_cast<void>(end);
+    return {};
+}
+
+// Its folders carry no attributes.
+bool folderIsAppendOnly(int folder) {
+    static_cast<void>(folder);
+    return false;
+}
+
 }  // namespace skarmo::platform
 
 // Its files live in memory, where there is no space to run out of and to reserve, and carry no
@@ -61,12 +72,3 @@ int fsetxattr(int file, const char* name, const void* value, size_t size, int fl
     return -1;
 }
 }
-
-namespace skarmo::platform {
-#else
-int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
-    return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
-}
-#endif
-
-}  // namespace skarmo::platform

@@ -4,18 +4,31 @@
 
 #include <string>
 
-#include "platform/descriptor.h"
+#include "platform/files/descriptor.h"
 
 namespace skarmo::platform {
 
 // --- Names and the rule for shared folders ---------------------------------------------------
 
 // How a use of a file ended: done; refused by the rule for shared folders below; abandoned
-// because the file changed under a save made without its turn; or failed, with an errno value.
-enum class FileStatus { Done, LeftAlone, Changed, Failed };
+// because the file changed since its turn began; refused as too large to read; or failed, with
+// an errno value.
+enum class FileStatus { Done, LeftAlone, Changed, TooLarge, Failed };
 struct FileOutcome {
     FileStatus status = FileStatus::Done;
     int error = 0;
+};
+
+// What a file was when a turn began: whether it stood, and which file with what size and time.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static FileIdentity of(const struct stat& status);
+    bool operator==(const FileIdentity& other) const;
 };
 
 // A folder that a user other than the caller may write: writable by every user, or by a group
