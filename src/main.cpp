@@ -1,9 +1,11 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "app/run.h"
 #include "game/sprite_icon.h"
 #include "platform/platform.h"
+#include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -52,7 +54,10 @@ Request requestOf(int argc, char** argv) {
 }
 
 int play(int argc, char** argv) {
-    skarmo::platform::SdlBackend backend({.windowClass = SKARMO_APP_ID});
+    skarmo::platform::SdlBackend backend(
+        {.windowClass = SKARMO_APP_ID,
+         .configFolder = skarmo::platform::configFolderOf(std::getenv("XDG_CONFIG_HOME"),
+                                                          std::getenv("HOME"))});
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));

@@ -228,6 +228,8 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     applyIcon();
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
+    gamepads_.open(options_.configFolder.empty() ? std::string()
+                                                 : options_.configFolder + "/gamecontrollerdb.txt");
     present();
     return true;
 }
@@ -308,7 +310,11 @@ void SdlBackend::redraw() {
 }
 
 void SdlBackend::collectKeys(KeyQueue& queue) {
-    if (window_ == nullptr || !pumpGate_.pumpDue(window_)) {
+    if (window_ == nullptr) {
+        return;
+    }
+    gamepads_.poll(queue);
+    if (!pumpGate_.pumpDue(window_)) {
         return;
     }
     SDL_Event event;
@@ -368,7 +374,7 @@ void SdlBackend::waitForEvent(int timeoutMs) {
         return;
     }
     // Leaves what it pumped in SDL's queue.
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    SDL_WaitEventTimeout(nullptr, gamepads_.limitWait(timeoutMs));
     pumpGate_.sdlCalled();
 }
 
@@ -398,6 +404,7 @@ void SdlBackend::closeWindow() {
         window_ = nullptr;
     }
     frame_ = {};
+    gamepads_.close();
     SDL_Quit();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/argb_image.h"
 #include "platform/backend.h"
 #include "platform/sdl/event_pump_gate.h"
+#include "platform/sdl/gamepad.h"
 
 // Declared here so that users of the backend need no SDL header.
 struct SDL_Window;
@@ -25,6 +26,9 @@ struct SdlWindowOptions {
     // nobody sees: without this the
     // backend refuses them, so that a game with no display fails instead of playing blind.
     bool allowInvisibleDrivers = false;
+    // The player's own settings, such as the pads' mappings in gamecontrollerdb.txt; empty for
+    // none.
+    std::string configFolder{};
 };
 
 // The window of the real game: an SDL2 window fed from the frame buffer at every present. The
@@ -64,6 +68,7 @@ private:
 
     SdlWindowOptions options_;
     EventPumpGate pumpGate_;
+    Gamepads gamepads_;
     FrameBuffer frame_;
     std::string caption_;
     std::string failure_;
