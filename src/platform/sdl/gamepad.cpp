@@ -72,7 +72,7 @@ void Gamepads::addMappings(const std::string& mappingFile) {
     }
     std::ifstream in(mappingFile);
     if (!in) {
-        if (errno != ENOENT) {
+        if (errno != ENOENT && errno != ENOTDIR) {
             std::fprintf(stderr, "skarmo: %s: %s\n", mappingFile.c_str(), std::strerror(errno));
         }
         return;

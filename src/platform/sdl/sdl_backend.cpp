@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/frame_layout.h"
 #include "platform/key_texts.h"
+#include "platform/sdl/player_config.h"
 #include "platform/sdl/x11_errors.h"
 
 namespace skarmo::platform {
@@ -62,7 +64,7 @@ std::optional<std::string_view> keypadKey(SDL_Scancode scancode) {
 }
 
 // Every key without a character that has a PC scan code gives its key text, so that it too
-// ends a wait for a key; F11 switches full screen instead.
+// ends a wait for a key; F10 switches the scale, and F11 full screen, instead.
 std::optional<std::string_view> specialKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_UP:
@@ -90,7 +92,7 @@ std::optional<std::string_view> specialKey(SDL_Keycode key) {
         default:
             break;
     }
-    if (key >= SDLK_F1 && key <= SDLK_F10) {
+    if (key >= SDLK_F1 && key <= SDLK_F9) {
         return keys::kFunction.at(static_cast<std::size_t>(key - SDLK_F1));
     }
     return std::nullopt;
@@ -222,6 +224,7 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     }
     failure_.clear();
     frame_ = frame;
+    frameScale_ = keptFrameScale(options_.configFolder);
     // A window manager that honours this keeps the frame at whole multiples; without one the
     // window may still get smaller, and redraw() scales the frame down.
     SDL_SetWindowMinimumSize(window_, frame.width, frame.height);
@@ -287,22 +290,42 @@ void SdlBackend::toggleFullScreen() {
     pumpGate_.sdlCalled();
 }
 
+void SdlBackend::toggleFrameScale() {
+    frameScale_ = frameScale_ == FrameScale::Whole ? FrameScale::Fill : FrameScale::Whole;
+    redraw();
+    std::string error;
+    if (frameScaleKept_ && !keepFrameScale(options_.configFolder, frameScale_, error)) {
+        std::fprintf(stderr, "skarmo: the choice of scale lasts for this run only: %s\n",
+                     error.c_str());
+        frameScaleKept_ = false;
+    }
+}
+
 void SdlBackend::redraw() {
-    SDL_RenderClear(renderer_);
     // The renderer's output is in pixels, which on a high-DPI screen outnumber the window's
     // points.
     int outputWidth = 0;
     int outputHeight = 0;
+    FrameLayout layout{};
     if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
-        const FrameLayout layout =
-            layOutFrame(frame_.width, frame_.height, outputWidth, outputHeight);
-        if (layout.width > 0 && layout.height > 0) {
-            // Whole multiples stay sharp; a frame scaled down keeps its thin lines blended in.
-            SDL_SetTextureScaleMode(
-                texture_, layout.wholeMultiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-            const SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
-            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        layout = layOutFrame(frame_.width, frame_.height, outputWidth, outputHeight, frameScale_);
+    }
+    // Drawn before the clear, which goes to the window again.
+    SDL_Texture* shown = texture_;
+    if (layout.sharpMultiple > 1) {
+        if (SDL_Texture* sharp = sharpScale_.draw(renderer_, texture_, frame_.width, frame_.height,
+                                                  layout.sharpMultiple)) {
+            shown = sharp;
         }
+    }
+    SDL_RenderClear(renderer_);
+    if (layout.width > 0 && layout.height > 0) {
+        // Whole multiples stay sharp; a frame scaled to any other size is filtered, which keeps
+        // the thin lines of a frame scaled down, and the edges of one first drawn sharp.
+        SDL_SetTextureScaleMode(shown,
+                                layout.wholeMultiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        const SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
+        SDL_RenderCopy(renderer_, shown, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
     // Waiting for the server's replies, Xlib may have taken events off the connection.
@@ -336,8 +359,12 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& queue) {
             pumpGate_.keyArrived();
             // Character keys come as text input; the key-down gives only the keys without text.
             const SDL_Keysym& key = event.key.keysym;
-            if (isFullScreenToggle(key)) {
+            if (key.sym == SDLK_F10) {
                 // A held key would switch back and forth.
+                if (event.key.repeat == 0) {
+                    toggleFrameScale();
+                }
+            } else if (isFullScreenToggle(key)) {
                 if (event.key.repeat == 0) {
                     toggleFullScreen();
                 }
@@ -391,6 +418,7 @@ double SdlBackend::clockSeconds() {
 }
 
 void SdlBackend::closeWindow() {
+    sharpScale_.release();
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
         texture_ = nullptr;

@@ -6,8 +6,10 @@
 
 #include "platform/argb_image.h"
 #include "platform/backend.h"
+#include "platform/frame_layout.h"
 #include "platform/sdl/event_pump_gate.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/sdl/sharp_scale.h"
 
 // Declared here so that users of the backend need no SDL header.
 struct SDL_Window;
@@ -26,14 +28,15 @@ struct SdlWindowOptions {
     // nobody sees: without this the
     // backend refuses them, so that a game with no display fails instead of playing blind.
     bool allowInvisibleDrivers = false;
-    // The player's own settings, such as the pads' mappings in gamecontrollerdb.txt; empty for
-    // none.
+    // The player's own settings: the pads' mappings in gamecontrollerdb.txt, and the scale
+    // last chosen with F10, kept there when it is chosen; empty for none.
     std::string configFolder{};
 };
 
 // The window of the real game: an SDL2 window fed from the frame buffer at every present. The
-// frame is shown at the largest whole multiple that fits, or scaled down whole in a window
-// smaller than itself, centred on black; Alt+Enter and F11 switch full screen on and off.
+// frame is shown at the largest whole multiple that fits, or with F10 at the largest scale that
+// fits, or scaled down whole in a window smaller than itself, centred on black; Alt+Enter and
+// F11 switch full screen on and off. Pads give key texts as keys do.
 class SdlBackend : public Backend {
 public:
     explicit SdlBackend(SdlWindowOptions options = {});
@@ -64,6 +67,7 @@ private:
     void redraw();
     void translate(const SDL_Event& event, KeyQueue& queue);
     void toggleFullScreen();
+    void toggleFrameScale();
     void applyIcon();
 
     SdlWindowOptions options_;
@@ -76,6 +80,10 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SharpScale sharpScale_;
+    FrameScale frameScale_ = FrameScale::Whole;
+    // Whether the choice of scale can still be kept: after one failure it lasts for the run.
+    bool frameScaleKept_ = true;
 };
 
 }  // namespace skarmo::platform
