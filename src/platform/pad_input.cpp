@@ -19,7 +19,9 @@ std::string_view stepKey(int x, int y) {
         {keys::kLeft, "", keys::kRight},
         {"1", keys::kDown, "3"},
     }};
-    return kSteps.at(static_cast<std::size_t>(y + 1)).at(static_cast<std::size_t>(x + 1));
+    const int row = y + 1;
+    const int column = x + 1;
+    return kSteps.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
 }
 
 }  // namespace

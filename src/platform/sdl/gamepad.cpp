@@ -93,8 +93,8 @@ void Gamepads::addMappings(const std::string& mappingFile) {
 }
 
 void Gamepads::close() {
-    for (SDL_GameController* pad : pads_) {
-        SDL_GameControllerClose(pad);
+    for (const SDL_JoystickID pad : pads_) {
+        SDL_GameControllerClose(SDL_GameControllerFromInstanceID(pad));
     }
     pads_.clear();
     input_.reset();
@@ -106,7 +106,8 @@ void Gamepads::close() {
 
 // Closes the pads that have gone and opens every game controller not yet open.
 void Gamepads::detect() {
-    std::erase_if(pads_, [](SDL_GameController* pad) {
+    std::erase_if(pads_, [](SDL_JoystickID id) {
+        SDL_GameController* pad = SDL_GameControllerFromInstanceID(id);
         if (SDL_GameControllerGetAttached(pad) == SDL_TRUE) {
             return false;
         }
@@ -116,13 +117,9 @@ void Gamepads::detect() {
     const int count = SDL_NumJoysticks();
     for (int index = 0; index < count; ++index) {
         const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-        const bool known = std::ranges::any_of(pads_, [id](SDL_GameController* pad) {
-            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id;
-        });
-        if (!known && SDL_IsGameController(index) == SDL_TRUE) {
-            if (SDL_GameController* pad = SDL_GameControllerOpen(index)) {
-                pads_.push_back(pad);
-            }
+        if (std::ranges::find(pads_, id) == pads_.end() &&
+            SDL_IsGameController(index) == SDL_TRUE && SDL_GameControllerOpen(index) != nullptr) {
+            pads_.push_back(id);
         }
     }
     if (pads_.empty()) {
@@ -144,7 +141,8 @@ void Gamepads::poll(KeyQueue& queue) {
     SDL_GameControllerUpdate();
     detect();
     PadState state;
-    for (SDL_GameController* pad : pads_) {
+    for (const SDL_JoystickID id : pads_) {
+        SDL_GameController* pad = SDL_GameControllerFromInstanceID(id);
         for (const auto& [button, sdlButton] : kButtons) {
             if (SDL_GameControllerGetButton(pad, sdlButton) == 1) {
                 state.press(button);

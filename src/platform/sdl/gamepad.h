@@ -7,9 +7,6 @@
 #include "platform/key_queue.h"
 #include "platform/pad_input.h"
 
-// Declared here so that users of the pads need no SDL header.
-struct _SDL_GameController;
-
 namespace skarmo::platform {
 
 // The pads through SDL's game controller API: those present at the start and those plugged in
@@ -42,7 +39,8 @@ private:
     void detect();
 
     bool started_ = false;
-    std::vector<_SDL_GameController*> pads_;
+    // The joystick instance ids of the open pads.
+    std::vector<std::int32_t> pads_;
     PadInput input_;
     std::uint64_t lastReadMs_ = 0;
 };
