@@ -260,6 +260,23 @@ TEST_F(GamepadTest, APadPresentAtTheStartOrPluggedInMidGameWorks) {
     EXPECT_EQ(nextKey(), "n");
 }
 
+TEST_F(GamepadTest, AWaitWithAPadConnectedWakesAtMostAHundredTimesASecond) {
+    open();
+    VirtualPad pad;
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    // The pad is found on a pass; from then on each wait for an event wants it read again.
+    EXPECT_EQ(keysFor(0.2), std::vector<std::string>{});
+    int wakeUps = 0;
+    const double start = clockSeconds();
+    while (clockSeconds() - start < 1.0) {
+        backend_->waitForEvent(-1);
+        ++wakeUps;
+    }
+    std::printf("a wait for a key with a pad connected: %d wake-ups in a second\n", wakeUps);
+    EXPECT_LE(wakeUps, 101);
+    EXPECT_GE(wakeUps, 20) << "the pad is hardly read";
+}
+
 TEST_F(GamepadTest, EachRefusedLineOfThePlayersMappingsIsNamedAndSkipped) {
     const char* kGuid = "03000000de2800000112000001000000";
     {
