@@ -9,9 +9,6 @@
 namespace skarmo::platform {
 namespace {
 
-// Held for half a second, so that a brush of the button ends no game.
-constexpr std::uint64_t kGiveUpHoldMs = 500;
-
 // The step of a direction, x right and y down, each -1, 0 or 1.
 std::string_view stepKey(int x, int y) {
     static constexpr std::array<std::array<std::string_view, 3>, 3> kSteps = {{
@@ -25,27 +22,6 @@ std::string_view stepKey(int x, int y) {
 }
 
 }  // namespace
-
-const std::array<PadAction, 6> kPadActions = {{
-    {PadButton::X, "X", "t", 0},
-    {PadButton::Back, "Back (Select, View, -)", keys::kEscape, kGiveUpHoldMs},
-    {PadButton::Y, "Y", "y", 0},
-    {PadButton::B, "B", "n", 0},
-    {PadButton::A, "A", "a", 0},
-    {PadButton::LeftShoulder, "left shoulder", "g", 0},
-}};
-
-bool PadInput::waiting() const {
-    if (dpadSince_ && !dpadSpent_) {
-        return true;
-    }
-    for (std::size_t i = 0; i < kPadActions.size(); ++i) {
-        if (pressedAt_.at(i) && !fired_.test(i)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 void PadInput::update(const PadState& state, std::uint64_t nowMs, KeyQueue& queue) {
     updateButtons(state, nowMs, queue);

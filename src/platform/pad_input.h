@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/key_queue.h"
+#include "platform/key_texts.h"
 
 namespace skarmo::platform {
 
@@ -48,9 +49,19 @@ struct PadAction {
     std::uint64_t holdMs;
 };
 
+// Held for half a second, so that a brush of the button ends no game.
+inline constexpr std::uint64_t kGiveUpHoldMs = 500;
+
 // The pad's key table, the same on every backend; the eight steps come from the left stick and
 // the D-pad.
-extern const std::array<PadAction, 6> kPadActions;
+inline constexpr std::array<PadAction, 6> kPadActions = {{
+    {PadButton::X, "X", "t", 0},
+    {PadButton::Back, "Back (Select, View, -)", keys::kEscape, kGiveUpHoldMs},
+    {PadButton::Y, "Y", "y", 0},
+    {PadButton::B, "B", "n", 0},
+    {PadButton::A, "A", "a", 0},
+    {PadButton::LeftShoulder, "left shoulder", "g", 0},
+}};
 
 // Turns the pads' successive states into key texts, one a press: the left stick gives a step
 // when it leaves its dead zone (a quarter of its travel), in the nearest of eight directions;
@@ -63,9 +74,6 @@ public:
     static constexpr std::uint64_t kDiagonalMs = 80;
 
     void update(const PadState& state, std::uint64_t nowMs, KeyQueue& queue);
-    // Whether a later update may give a key with no change of the pads: a D-pad direction or a
-    // held button waiting for its time.
-    bool waiting() const;
     // Forgets what is held, for pads that have all gone.
     void reset() { *this = PadInput{}; }
 

@@ -21,7 +21,6 @@ public:
         }
         return keys;
     }
-    bool waiting() const { return input_.waiting(); }
 
 private:
     PadInput input_;
@@ -74,14 +73,11 @@ TEST(PadInputTest, TheGiveUpButtonWantsHalfASecond) {
     PadFixture pad;
     const PadState back = pressed({PadButton::Back});
     EXPECT_EQ(pad.at(0, back), Keys{});
-    EXPECT_TRUE(pad.waiting());
     EXPECT_EQ(pad.at(499, back), Keys{});
     EXPECT_EQ(pad.at(499, kNothing), Keys{}) << "a short press gives up";
-    EXPECT_FALSE(pad.waiting());
     EXPECT_EQ(pad.at(600, back), Keys{});
     EXPECT_EQ(pad.at(1099, back), Keys{}) << "the time counts from the second press";
     EXPECT_EQ(pad.at(1100, back), Keys{keys::kEscape});
-    EXPECT_FALSE(pad.waiting());
 }
 
 TEST(PadInputTest, TheStickGivesTheNearestOfEightDirectionsOutsideItsDeadZone) {
@@ -161,10 +157,8 @@ TEST(PadInputTest, ALoneDpadDirectionWaitsForTheWindowOrItsRelease) {
     PadFixture pad;
     const PadState up = pressed({PadButton::DpadUp});
     EXPECT_EQ(pad.at(0, up), Keys{});
-    EXPECT_TRUE(pad.waiting());
     EXPECT_EQ(pad.at(79, up), Keys{});
     EXPECT_EQ(pad.at(80, up), Keys{keys::kUp});
-    EXPECT_FALSE(pad.waiting());
     EXPECT_EQ(pad.at(3000, up), Keys{}) << "a held direction repeats";
     EXPECT_EQ(pad.at(3010, kNothing), Keys{}) << "the release of a spent press steps again";
 
