@@ -310,7 +310,8 @@ void SdlBackend::redraw() {
     if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
         layout = layOutFrame(frame_.width, frame_.height, outputWidth, outputHeight, frameScale_);
     }
-    // Drawn before the clear, which goes to the window again.
+    // The sharp step draws into a texture of its own first, so that the clear below goes to
+    // the window.
     SDL_Texture* shown = texture_;
     if (layout.sharpMultiple > 1) {
         if (SDL_Texture* sharp = sharpScale_.draw(renderer_, texture_, frame_.width, frame_.height,
