@@ -8,6 +8,7 @@
 #include "app/run.h"
 #include "game/sprite_icon.h"
 #include "platform/platform.h"
+#include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -27,6 +28,19 @@ constexpr std::string_view kHelp =
     "  Escape               give up the game\n"
     "  Y, N                 at the end of a game: play again, or quit\n"
     "  Alt+Enter, F11       full screen on or off\n"
+    "  F10                  the frame at the largest whole multiple that fits, or filling\n"
+    "                       the window; kept for the next run\n"
+    "Alt+Enter, F11 and F10 belong to the window: no screen of the game sees them.\n"
+    "\n"
+    "Pad (buttons as the pad's maker labels them):\n"
+    "  left stick, D-pad    the eight steps; two D-pad directions within 80 ms: a diagonal\n"
+    "  X                    teleport\n"
+    "  Back (Select, View)  give up the game, held for half a second\n"
+    "  Y, B                 at the end of a game: play again, or quit\n"
+    "  A, left shoulder     on the help page: ascii mode, or graphical mode\n"
+    "\n"
+    "The choice of scale and the mappings of pads that SDL does not know\n"
+    "(gamecontrollerdb.txt) are in $XDG_CONFIG_HOME/skarmo (~/.config/skarmo).\n"
     "\n"
     "The high-score table is the file shiscore.dat in the folder the game is started in;\n"
     "skarmo-launch, which the desktop entry runs, starts it in $XDG_DATA_HOME/skarmo\n"
@@ -72,7 +86,9 @@ int play(int argc, char** argv) {
     skarmo::platform::SdlBackend backend(
         {.windowClass = SKARMO_APP_ID,
          .x11Display = x11Display != nullptr ? x11Display : "",
-         .waylandDisplay = waylandDisplay != nullptr ? waylandDisplay : ""});
+         .waylandDisplay = waylandDisplay != nullptr ? waylandDisplay : "",
+         .configFolder = skarmo::platform::configFolderOf(std::getenv("XDG_CONFIG_HOME"),
+                                                          std::getenv("HOME"))});
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));

@@ -23,7 +23,7 @@ var Module = (function () {
   // As the desktop window does it: the largest whole multiple of the frame that fits, in the
   // screen's own pixels, or the whole frame scaled down where even one does not fit.
   function layOut() {
-    pad.hidden = !touch.matches;
+    pad.hidden = !touch.matches || padInUse;
     stage.classList.toggle('tall', window.innerHeight > window.innerWidth);
     var ratio = window.devicePixelRatio || 1;
     var areaWidth = Math.floor(frame.clientWidth * ratio);
@@ -44,6 +44,19 @@ var Module = (function () {
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
   }
+
+  // A gamepad in use hides the touch pad; a touch brings it back.
+  var padInUse = false;
+  document.addEventListener('skarmo-pad-used', function () {
+    padInUse = true;
+    layOut();
+  });
+  document.addEventListener('pointerdown', function (event) {
+    if (event.pointerType !== 'mouse' && padInUse) {
+      padInUse = false;
+      layOut();
+    }
+  }, true);
 
   window.addEventListener('resize', layOut);
   touch.addEventListener('change', layOut);

@@ -39,7 +39,7 @@ KEYS = [
     ("Insert", ["Insert"], ["ff52"]),
     ("Delete", ["Delete"], ["ff53"]),
     ("F1", ["F1"], ["ff3b"]),
-    ("F10", ["F10"], ["ff44"]),
+    ("F10 twice, which switch the scale and back", ["F10", "F10"], []),
     ("F12", ["F12"], ["ff86"]),
     ("t", ["t"], ["74"]),
     ("T", ["T"], ["54"]),

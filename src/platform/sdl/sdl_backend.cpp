@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/key_texts.h"
 #include "platform/sdl/display_reason.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/sdl/player_config.h"
 #include "platform/sdl/x11_errors.h"
 
 namespace skarmo::platform {
@@ -48,8 +50,9 @@ constexpr std::array<KeyName<SDL_Scancode>, 11> kKeypad = {{
 }};
 
 // Every key without a character that has a PC scan code, so that it too ends a wait for a key
-// (F11 switches full screen instead), and the keys whose character SDL sends no text input for.
-constexpr std::array<KeyName<SDL_Keycode>, 26> kNamedKeys = {{
+// (F10 switches the scale and F11 full screen instead), and the keys whose character SDL sends
+// no text input for.
+constexpr std::array<KeyName<SDL_Keycode>, 25> kNamedKeys = {{
     {SDLK_UP, keys::kUp},
     {SDLK_DOWN, keys::kDown},
     {SDLK_LEFT, keys::kLeft},
@@ -69,7 +72,6 @@ constexpr std::array<KeyName<SDL_Keycode>, 26> kNamedKeys = {{
     {SDLK_F7, keys::kFunction[6]},
     {SDLK_F8, keys::kFunction[7]},
     {SDLK_F9, keys::kFunction[8]},
-    {SDLK_F10, keys::kFunction[9]},
     {SDLK_F12, keys::kF12},
     {SDLK_ESCAPE, keys::kEscape},
     {SDLK_RETURN, keys::kEnter},
@@ -196,12 +198,15 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     }
     failure_.clear();
     frame_ = frame;
+    frameScale_ = keptFrameScale(options_.configFolder);
     // A window manager that honours this keeps the frame at whole multiples; without one the
     // window may still get smaller, and redraw() scales the frame down.
     SDL_SetWindowMinimumSize(window_, frame.width, frame.height);
     applyIcon();
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
+    gamepads_.open(options_.configFolder.empty() ? std::string()
+                                                 : options_.configFolder + "/gamecontrollerdb.txt");
     present();
     return true;
 }
@@ -285,24 +290,44 @@ void SdlBackend::toggleUnmanagedFullScreen() {
     SDL_SetWindowPosition(window_, display.x, display.y);
     SDL_SetWindowSize(window_, display.w, display.h);
     SDL_RaiseWindow(window_);
+
+void SdlBackend::toggleFrameScale() {
+    frameScale_ = frameScale_ == FrameScale::Whole ? FrameScale::Fill : FrameScale::Whole;
+    redraw();
+    std::string error;
+    if (frameScaleKept_ && !keepFrameScale(options_.configFolder, frameScale_, error)) {
+        std::fprintf(stderr, "skarmo: the choice of scale lasts for this run only: %s\n",
+                     error.c_str());
+        frameScaleKept_ = false;
+    }
 }
 
 void SdlBackend::redraw() {
-    SDL_RenderClear(renderer_);
     // The renderer's output is in pixels, which on a high-DPI screen outnumber the window's
     // points.
     int outputWidth = 0;
     int outputHeight = 0;
+    FrameLayout layout{};
     if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
-        const FrameLayout layout =
-            layOutFrame(frame_.width, frame_.height, outputWidth, outputHeight);
-        if (layout.width > 0 && layout.height > 0) {
-            // Whole multiples stay sharp; a frame scaled down keeps its thin lines blended in.
-            SDL_SetTextureScaleMode(
-                texture_, layout.wholeMultiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-            const SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
-            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        layout = layOutFrame(frame_.width, frame_.height, outputWidth, outputHeight, frameScale_);
+    }
+    // The sharp step draws into a texture of its own first, so that the clear below goes to
+    // the window.
+    SDL_Texture* shown = texture_;
+    if (layout.sharpMultiple > 1) {
+        if (SDL_Texture* sharp = sharpScale_.draw(renderer_, texture_, frame_.width, frame_.height,
+                                                  layout.sharpMultiple)) {
+            shown = sharp;
         }
+    }
+    SDL_RenderClear(renderer_);
+    if (layout.width > 0 && layout.height > 0) {
+        // Whole multiples stay sharp; a frame scaled to any other size is filtered, which keeps
+        // the thin lines of a frame scaled down, and the edges of one first drawn sharp.
+        SDL_SetTextureScaleMode(shown,
+                                layout.wholeMultiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        const SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
+        SDL_RenderCopy(renderer_, shown, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
     // Waiting for the server's replies, Xlib may have taken events off the connection.
@@ -310,7 +335,11 @@ void SdlBackend::redraw() {
 }
 
 void SdlBackend::collectKeys(KeyQueue& queue) {
-    if (window_ == nullptr || !pumpGate_.pumpDue(window_)) {
+    if (window_ == nullptr) {
+        return;
+    }
+    gamepads_.poll(queue);
+    if (!pumpGate_.pumpDue(window_)) {
         return;
     }
     SDL_Event event;
@@ -332,8 +361,12 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& queue) {
             pumpGate_.keyArrived();
             // Character keys come as text input; the key-down gives only the keys without text.
             const SDL_Keysym& key = event.key.keysym;
-            if (isFullScreenToggle(key)) {
+            if (key.sym == SDLK_F10) {
                 // A held key would switch back and forth.
+                if (event.key.repeat == 0) {
+                    toggleFrameScale();
+                }
+            } else if (isFullScreenToggle(key)) {
                 if (event.key.repeat == 0) {
                     toggleFullScreen();
                 }
@@ -368,7 +401,7 @@ void SdlBackend::waitForEvent(int timeoutMs) {
         return;
     }
     // Leaves what it pumped in SDL's queue.
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    SDL_WaitEventTimeout(nullptr, gamepads_.limitWait(timeoutMs));
     pumpGate_.sdlCalled();
 }
 
@@ -385,6 +418,7 @@ double SdlBackend::clockSeconds() {
 }
 
 void SdlBackend::closeWindow() {
+    sharpScale_.release();
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
         texture_ = nullptr;
@@ -399,6 +433,7 @@ void SdlBackend::closeWindow() {
     }
     frame_ = {};
     beforeFullScreen_.reset();
+    gamepads_.close();
     SDL_Quit();
 }
 

@@ -7,7 +7,10 @@
 
 #include "platform/argb_image.h"
 #include "platform/backend.h"
+#include "platform/frame_layout.h"
 #include "platform/sdl/event_pump_gate.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/sharp_scale.h"
 
 // Declared here so that users of the backend need no SDL header.
 struct SDL_Window;
@@ -30,11 +33,15 @@ struct SdlWindowOptions {
     // line about a window that could not open names; empty for one that is not set.
     std::string x11Display{};
     std::string waylandDisplay{};
+    // The player's own settings: the pads' mappings in gamecontrollerdb.txt, and the scale
+    // last chosen with F10, kept there when it is chosen; empty for none.
+    std::string configFolder{};
 };
 
 // The window of the real game: an SDL2 window fed from the frame buffer at every present. The
-// frame is shown at the largest whole multiple that fits, or scaled down whole in a window
-// smaller than itself, centred on black; Alt+Enter and F11 switch full screen on and off.
+// frame is shown at the largest whole multiple that fits, or with F10 at the largest scale that
+// fits, or scaled down whole in a window smaller than itself, centred on black; Alt+Enter and
+// F11 switch full screen on and off. Pads give key texts as keys do.
 class SdlBackend : public Backend {
 public:
     explicit SdlBackend(SdlWindowOptions options = {});
@@ -68,6 +75,7 @@ private:
     // Full screen where no window manager acts on SDL's request: the window itself is moved
     // over the whole display and put back where it was.
     void toggleUnmanagedFullScreen();
+    void toggleFrameScale();
     void applyIcon();
 
     struct Placement {
@@ -79,6 +87,7 @@ private:
 
     SdlWindowOptions options_;
     EventPumpGate pumpGate_;
+    Gamepads gamepads_;
     FrameBuffer frame_;
     std::string caption_;
     std::string failure_;
@@ -88,6 +97,10 @@ private:
     SDL_Texture* texture_ = nullptr;
     // Where the window stood before an unmanaged full screen, while it fills the display.
     std::optional<Placement> beforeFullScreen_;
+    SharpScale sharpScale_;
+    FrameScale frameScale_ = FrameScale::Whole;
+    // Whether the choice of scale can still be kept: after one failure it lasts for the run.
+    bool frameScaleKept_ = true;
 };
 
 }  // namespace skarmo::platform

@@ -78,6 +78,7 @@ void WebBackend::present() {
 }
 
 void WebBackend::collectKeys(KeyQueue& keys) {
+    gamepads_.poll(keys);
     std::array<char, kKeyNameSize> key{};
     std::array<char, kKeyNameSize> code{};
     while (skarmo_web_next_key(key.data(), kKeyNameSize, code.data(), kKeyNameSize) != 0) {
@@ -92,7 +93,7 @@ void WebBackend::waitForEvent(int timeoutMs) {
         sleepMilliseconds(timeoutMs >= 0 ? timeoutMs : kIdleWaitMs);
         return;
     }
-    skarmo_web_wait(timeoutMs);
+    skarmo_web_wait(gamepads_.limitWait(timeoutMs));
 }
 
 void WebBackend::sleepMilliseconds(int milliseconds) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/web/web_gamepads.h"
 
 namespace skarmo::platform {
 
@@ -30,6 +31,7 @@ public:
 private:
     FrameBuffer frame_;
     std::vector<std::uint8_t> rgba_;
+    WebGamepads gamepads_;
 };
 
 // Makes `folder` the working folder, kept in IndexedDB, with what earlier visits left in it;
