@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "platform/screen_format.h"
 #include "platform/key_texts.h"
 #include "platform/pad_input.h"
 #include "platform/platform.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/geometry.h"
+#include "platform/screen_format.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 

@@ -290,6 +290,7 @@ void SdlBackend::toggleUnmanagedFullScreen() {
     SDL_SetWindowPosition(window_, display.x, display.y);
     SDL_SetWindowSize(window_, display.w, display.h);
     SDL_RaiseWindow(window_);
+}
 
 void SdlBackend::toggleFrameScale() {
     frameScale_ = frameScale_ == FrameScale::Whole ? FrameScale::Fill : FrameScale::Whole;
