@@ -4,6 +4,7 @@
 #include "app/run.h"
 #include "game/sprite_icon.h"
 #include "platform/platform.h"
+#include "platform/sdl/input_method.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -52,7 +53,8 @@ Request requestOf(int argc, char** argv) {
 }
 
 int play(int argc, char** argv) {
-    skarmo::platform::SdlBackend backend({.windowClass = SKARMO_APP_ID});
+    skarmo::platform::SdlBackend backend(
+        {.windowClass = SKARMO_APP_ID, .inputMethod = skarmo::platform::inputMethodConfigured()});
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));

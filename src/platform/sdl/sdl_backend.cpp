@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/frame_layout.h"
 #include "platform/key_texts.h"
+#include "platform/sdl/input_method.h"
 #include "platform/sdl/x11_errors.h"
 
 namespace skarmo::platform {
@@ -159,7 +160,8 @@ bool isFullScreenToggle(const SDL_Keysym& key) {
 
 }  // namespace
 
-SdlBackend::SdlBackend(SdlWindowOptions options) : options_(std::move(options)) {}
+SdlBackend::SdlBackend(SdlWindowOptions options)
+    : options_(std::move(options)), pumpGate_(options_.inputMethod) {}
 
 SdlBackend::~SdlBackend() {
     closeWindow();
@@ -186,7 +188,13 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
         setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 1);
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 1);
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::optional<SessionBusHidden> noInputMethod;
+    if (!options_.inputMethod) {
+        noInputMethod.emplace();
+    }
+    const int initialized = SDL_Init(SDL_INIT_VIDEO);
+    noInputMethod.reset();
+    if (initialized != 0) {
         failure_ = std::string("no display to open the window on: ") + SDL_GetError();
         closeWindow();
         return false;
@@ -368,7 +376,7 @@ void SdlBackend::waitForEvent(int timeoutMs) {
         return;
     }
     // Leaves what it pumped in SDL's queue.
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    SDL_WaitEventTimeout(nullptr, pumpGate_.longestWaitMs(timeoutMs));
     pumpGate_.sdlCalled();
 }
 

@@ -25,6 +25,10 @@ struct SdlWindowOptions {
     // nobody sees: without this the
     // backend refuses them, so that a game with no display fails instead of playing blind.
     bool allowInvisibleDrivers = false;
+    // Whether to talk to an input method over D-Bus (inputMethodConfigured() says whether one
+    // is set up); without, SDL's are left out, and every wait rests until the X connection or
+    // a frame has something, or a second has passed.
+    bool inputMethod = false;
 };
 
 // The window of the real game: an SDL2 window fed from the frame buffer at every present. The
@@ -50,6 +54,7 @@ public:
     // Pumps SDL's events only when the pump gate says that some may have come.
     void collectKeys(KeyQueue& queue) override;
     void waitForEvent(int timeoutMs) override;
+    void rest(int timeoutMs) override { waitForEvent(timeoutMs); }
     void frameCompleted() override { pumpGate_.frameCompleted(); }
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override;
