@@ -20,8 +20,9 @@ Prints four sets of figures; nothing is gated.
   wake-up less that of the bare sleeps. Beside them, whether the game keeps to at most 10
   wake-ups a second and at most a tenth of the bare sleeps' share of a core.
 - Latency: N teleport keys sent through XTEST at human pace (to each game in turn); for each,
-  the time from the key to the first changed picture in the window; the median and the worst.
-  A key that loses the game is not counted, and a new game is started.
+  the time from the key to the first changed picture in the window (read as the top bit of
+  each colour channel, a tenth of the whole picture); the median and the worst, and the time
+  of one read. A key that loses the game is not counted, and a new game is started.
 - The game's peak memory after all of it.
 
 CPU time is read from the kernel's per-thread run time of each process, in nanoseconds, with
@@ -113,6 +114,14 @@ class Screen:
         """The window's pixels of rows top..top+height-1, as bytes, or None while unmapped."""
         try:
             return window.get_image(0, top, 640, height, X.ZPixmap, 0xFFFFFFFF).data
+        except Exception:
+            return None
+
+    def bright_bits(self, window):
+        """The top bit of each colour channel of every pixel, as bytes, or None while unmapped:
+        a tenth of what image() reads, and enough to see a sprite or a glyph move."""
+        try:
+            return window.get_image(0, 0, 640, 480, X.XYPixmap, 0x808080).data
         except Exception:
             return None
 
@@ -266,10 +275,10 @@ def teleport_latency(screen, server, game, timeout):
     """The seconds from one teleport key to the changed frame, or None for a lost game."""
     server.focus(game.window.id)
     time.sleep(random.uniform(0.15, 0.35))
-    before = screen.image(game.window)
+    before = screen.bright_bits(game.window)
     sent = time.monotonic()
     screen.send_key("t")
-    changed = screen.wait(lambda: (screen.image(game.window) or before) != before and
+    changed = screen.wait(lambda: (screen.bright_bits(game.window) or before) != before and
                           time.monotonic(), timeout, "the frame after a key")
     # A teleport next to a robot loses the game: the picture that follows is no turn's
     # frame. Looked at again a little later, as the picture builds up from the left.
@@ -288,11 +297,15 @@ def measure_latency(screen, server, games, count, timeout):
                 delay = teleport_latency(screen, server, game, timeout)
                 if delay is not None:
                     game.delays.append(delay)
+    started = time.monotonic()
+    for _ in range(20):
+        screen.bright_bits(games[0].window)
+    read_ms = (time.monotonic() - started) * 1000 / 20
     for game in games:
         delays = sorted(game.delays)
         print(f"latency of {game.name}, key to changed frame, {count} teleports: median "
               f"{statistics.median(delays) * 1000:.1f} ms, worst {delays[-1] * 1000:.1f} ms "
-              f"({game.lost} lost games not counted; each read of the window takes a few ms)",
+              f"({game.lost} lost games not counted; a read of the window takes {read_ms:.1f} ms)",
               flush=True)
 
 
