@@ -20,8 +20,8 @@ Prints four sets of figures; nothing is gated.
   wake-up less that of the bare sleeps. Beside them, whether the game keeps to at most 10
   wake-ups a second and at most a tenth of the bare sleeps' share of a core.
 - Latency: N teleport keys sent through XTEST at human pace (to each game in turn); for each,
-  the time from the key to the first changed picture in the window (read as the top bit of
-  each colour channel, a tenth of the whole picture); the median and the worst, and the time
+  the time from the key to the first changed picture in the window (the player's cell
+  before the key, read alone, as the player leaves it); the median and the worst, and the time
   of one read. A key that loses the game is not counted, and a new game is started.
 - The game's peak memory after all of it.
 
@@ -53,12 +53,16 @@ REFERENCE_FRAME = "Skarmo reference frame"
 REFERENCE_LOOP = "Skarmo reference loop"
 REFERENCE_SLEEP = "Skarmo reference sleep"
 REFERENCE_COLOUR = 0x336699
+# One pixel of the player's sprite that no other sprite has there: (pixel row, column, colour).
+PLAYER_MARK = (0, 3, 0xFFC0CB)
 QUESTION = "Do you want to play again? [Y/N]"
 FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
 MAKER = "Brelloquin"
 MODE_PROMPT = " Play ascii [A] or graphical [G]?"
 STATUS = re.compile(r"SKARMO  Level: (\d+) Score: (\d+)")
 POLL_SECONDS = 0.002
+# Between looks at one cell for the latency, which cost a twentieth of a whole picture.
+CELL_POLL_SECONDS = 0.0005
 
 
 def run_time(pid):
@@ -117,11 +121,22 @@ class Screen:
         except Exception:
             return None
 
-    def bright_bits(self, window):
-        """The top bit of each colour channel of every pixel, as bytes, or None while unmapped:
-        a tenth of what image() reads, and enough to see a sprite or a glyph move."""
+    def player_cell(self, window):
+        """The top left pixel of the cell where the player's sprite stands, or None."""
+        data = self.image(window)
+        if data is None:
+            return None
+        pixel = self.pixel_reader(data)
+        for y in range(0, 58 * 8, 8):
+            for x in range(0, 640, 8):
+                if pixel(x + PLAYER_MARK[1], y + PLAYER_MARK[0]) == PLAYER_MARK[2]:
+                    return x, y
+        return None
+
+    def cell_image(self, window, corner):
+        """The 8 x 8 pixels of one cell, as bytes, or None while unmapped."""
         try:
-            return window.get_image(0, 0, 640, 480, X.XYPixmap, 0x808080).data
+            return window.get_image(*corner, 8, 8, X.ZPixmap, 0xFFFFFFFF).data
         except Exception:
             return None
 
@@ -164,8 +179,8 @@ class Screen:
         self.wait(lambda: not self.windows_named(caption), timeout,
                   f"the windows {caption!r} to go")
 
-    def wait(self, condition, timeout, what):
-        return wait_until(condition, timeout, what, interval=POLL_SECONDS)
+    def wait(self, condition, timeout, what, interval=POLL_SECONDS):
+        return wait_until(condition, timeout, what, interval=interval)
 
     def send_key(self, keysym_name):
         code = self.connection.keysym_to_keycode(XK.string_to_keysym(keysym_name))
@@ -275,11 +290,16 @@ def teleport_latency(screen, server, game, timeout):
     """The seconds from one teleport key to the changed frame, or None for a lost game."""
     server.focus(game.window.id)
     time.sleep(random.uniform(0.15, 0.35))
-    before = screen.bright_bits(game.window)
+    # The player leaves its cell: watching that cell alone, each look costs little.
+    corner = screen.player_cell(game.window)
+    if corner is None:
+        raise HarnessError("no player on the board")
+    before = screen.cell_image(game.window, corner)
     sent = time.monotonic()
     screen.send_key("t")
-    changed = screen.wait(lambda: (screen.bright_bits(game.window) or before) != before and
-                          time.monotonic(), timeout, "the frame after a key")
+    changed = screen.wait(
+        lambda: (screen.cell_image(game.window, corner) or before) != before and
+        time.monotonic(), timeout, "the frame after a key", CELL_POLL_SECONDS)
     # A teleport next to a robot loses the game: the picture that follows is no turn's
     # frame. Looked at again a little later, as the picture builds up from the left.
     time.sleep(0.05)
@@ -297,9 +317,10 @@ def measure_latency(screen, server, games, count, timeout):
                 delay = teleport_latency(screen, server, game, timeout)
                 if delay is not None:
                     game.delays.append(delay)
+    corner = screen.player_cell(games[0].window) or (0, 0)
     started = time.monotonic()
     for _ in range(20):
-        screen.bright_bits(games[0].window)
+        screen.cell_image(games[0].window, corner)
     read_ms = (time.monotonic() - started) * 1000 / 20
     for game in games:
         delays = sorted(game.delays)
