@@ -12,7 +12,7 @@ bool inputMethodConfigured();
 // For its lifetime, no D-Bus session bus for SDL to find. SDL 2.26 reaches its input methods
 // over that bus (IBus by default, even where none is configured) and has no hint to leave them
 // out; started without the bus, it leaves them out for as long as it runs, and its key events
-// and text come from the X connection alone, which the backend's waits watch.
+// and text come from the display connection alone, which the backend's waits watch.
 class SessionBusHidden {
 public:
     SessionBusHidden();
