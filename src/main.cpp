@@ -8,6 +8,7 @@
 #include "app/run.h"
 #include "game/sprite_icon.h"
 #include "platform/platform.h"
+#include "platform/sdl/input_method.h"
 #include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -88,7 +89,8 @@ int play(int argc, char** argv) {
          .x11Display = x11Display != nullptr ? x11Display : "",
          .waylandDisplay = waylandDisplay != nullptr ? waylandDisplay : "",
          .configFolder = skarmo::platform::configFolderOf(std::getenv("XDG_CONFIG_HOME"),
-                                                          std::getenv("HOME"))});
+                                                          std::getenv("HOME")),
+         .inputMethod = skarmo::platform::inputMethodConfigured()});
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));

@@ -14,6 +14,11 @@ std::unique_ptr<HeldLock> noLock() {
     return std::make_unique<NoLock>();
 }
 
+void Backend::rest(int timeoutMs) {
+    static_cast<void>(timeoutMs);
+    sleepMilliseconds(1);
+}
+
 std::unique_ptr<HeldLock> Backend::lockWorkingFolder() {
     return noLock();
 }

@@ -20,6 +20,8 @@ struct Services {
     std::uint64_t seenArrivals = 0;
     int lockDepth = 0;
     bool framePending = false;
+    // The last poll found no key, and no pause has followed it yet.
+    bool pollFoundNothing = false;
     double lastPresent = -std::numeric_limits<double>::infinity();
 
     bool windowOpen() const { return !pixels.empty(); }
@@ -42,6 +44,7 @@ void resetServices(Backend* backend) {
     s.seenArrivals = 0;
     s.lockDepth = 0;
     s.framePending = false;
+    s.pollFoundNothing = false;
     s.lastPresent = -std::numeric_limits<double>::infinity();
 }
 
@@ -207,6 +210,7 @@ std::string pollKey() {
     presentIfDue();
     std::optional<std::string> key = s.keys.take();
     s.seenArrivals = s.keys.arrivals();
+    s.pollFoundNothing = !key.has_value();
     return key.value_or(std::string{});
 }
 
@@ -231,7 +235,14 @@ void pause(int milliseconds) {
         return;
     }
     presentIfDue();
-    s.backend->sleepMilliseconds(milliseconds);
+    // A loop's 1 ms pause after a poll that found nothing lasts until something can change;
+    // one after a key, and any longer pause, keeps its length.
+    if (milliseconds == 1 && s.pollFoundNothing && s.windowOpen()) {
+        s.backend->rest(millisecondsUntilPresent());
+    } else {
+        s.backend->sleepMilliseconds(milliseconds);
+    }
+    s.pollFoundNothing = false;
     presentIfDue();
 }
 

@@ -101,7 +101,9 @@ std::string pollKey();
 // before this call) and leaves every key queued. A key that was already waiting at the last
 // poll or wait does not end it. Shows changed frames while it waits.
 void waitForKey();
-// Sleeps; does not read the keyboard.
+// Sleeps; does not read the keyboard. A pause of 1 ms right after a poll that found no key
+// lasts until a key or another event may have come, or a frame is due (the backend's rest):
+// a loop that polls and pauses 1 ms a pass sleeps while it waits.
 void pause(int milliseconds);
 double clockSeconds();
 

@@ -243,6 +243,57 @@ TEST_F(PlatformTest, PausesAdvanceTheTestClockWithoutReadingKeys) {
     EXPECT_EQ(pollKey(), "a");
 }
 
+TEST(PlatformRestTest, OnlyAOneMillisecondPauseRightAfterAnEmptyPollRests) {
+    struct Case {
+        const char* name;
+        const char* pressed;
+        int pauses;
+        int milliseconds;
+        std::uint64_t rests;
+        std::uint64_t slept;
+    };
+    const Case cases[] = {
+        {"after an empty poll", "", 1, 1, 1, 1},
+        {"after a key", "a", 1, 1, 0, 1},
+        {"longer than 1 ms", "", 1, 2, 0, 2},
+        {"the second pause after one poll", "", 2, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        HeadlessBackend backend;
+        const BackendScope scope(backend);
+        ASSERT_TRUE(openWindow(640, 480));
+        if (*c.pressed != '\0') {
+            backend.press(c.pressed);
+        }
+        EXPECT_EQ(pollKey(), c.pressed) << c.name;
+        const std::uint64_t sleptBefore = backend.sleptMilliseconds();
+        for (int i = 0; i < c.pauses; ++i) {
+            pause(c.milliseconds);
+        }
+        EXPECT_EQ(backend.restCount(), c.rests) << c.name;
+        EXPECT_EQ(backend.sleptMilliseconds() - sleptBefore, c.slept) << c.name;
+    }
+}
+
+TEST_F(PlatformTest, ARestEndsNoLaterThanThePendingFrameIsDue) {
+    pause(20);
+    EXPECT_EQ(pollKey(), "");
+    pause(1);
+    EXPECT_EQ(backend.lastRestTimeoutMs(), -1) << "nothing to present: only an event ends it";
+    print("a");
+    const std::uint64_t presents = backend.presentCount();
+    print("b");
+    pause(4);
+    EXPECT_EQ(pollKey(), "");
+    pause(1);
+    EXPECT_EQ(backend.lastRestTimeoutMs(), 6);
+    EXPECT_EQ(pollKey(), "");
+    backend.setClock(clockSeconds() + 0.006);
+    pause(1);
+    EXPECT_EQ(backend.presentCount(), presents + 1);
+    EXPECT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 2), "ab");
+}
+
 TEST_F(PlatformTest, EndlessPollingWithNothingLeftToTypeFailsInsteadOfHanging) {
     backend.type("only");
     EXPECT_EQ(pollKey(), "");

@@ -77,9 +77,10 @@ export async function launchBrowser() {
   return chromium.launch({executablePath: chromiumPath(), headless: true});
 }
 
-// A fresh profile (browser context) with the site served by a server of its own.
-export async function openSite(browser, contextOptions = {}) {
-  const server = await startServer(siteDir);
+// A fresh profile (browser context) with the site (by default this build's) served by a server
+// of its own.
+export async function openSite(browser, contextOptions = {}, site = siteDir) {
+  const server = await startServer(site);
   const context = await browser.newContext({viewport: {width: 1300, height: 1000},
                                             ...contextOptions});
   await context.addInitScript(instrument);

@@ -1,8 +1,11 @@
 """Measures the game binary in a real window under a private Xvfb, against the least SDL program.
 
     measure_game.py SKARMO REFERENCE FONT_SOURCE [--seconds S] [--keys N] [--runs R]
+                    [--beside OTHER]
 
-REFERENCE is skarmo_sdl_reference. Prints four sets of figures; nothing is gated.
+REFERENCE is skarmo_sdl_reference. OTHER, another build of the game (say, of the main branch),
+is measured beside SKARMO in the same seconds: idle at the same screens and keys in turn.
+Prints four sets of figures; nothing is gated.
 
 - Start-up: from the launch to the first frame with content on the screen (the finished
   splash with the maker's name), against the reference
@@ -14,10 +17,12 @@ REFERENCE is skarmo_sdl_reference. Prints four sets of figures; nothing is gated
   SDL_Delay(1) in a window of its own, over the same seconds. For each: the share of a core,
   the wake-ups a second (one a pass for an idle loop), the run time a wake-up; the game's and
   the SDL loop's ratio to the bare sleeps; and the game's own time a pass, its run time a
-  wake-up less that of the bare sleeps.
-- Latency: N teleport keys sent through XTEST at human pace; for each, the time from the key to
-  the first changed picture in the window; the median and the worst. A key that loses the game
-  is not counted, and a new game is started.
+  wake-up less that of the bare sleeps. Beside them, whether the game keeps to at most 10
+  wake-ups a second and at most a tenth of the bare sleeps' share of a core.
+- Latency: N teleport keys sent through XTEST at human pace (to each game in turn); for each,
+  the time from the key to the first changed picture in the window (the player's cell
+  before the key, read alone, as the player leaves it); the median and the worst, and the time
+  of one read. A key that loses the game is not counted, and a new game is started.
 - The game's peak memory after all of it.
 
 CPU time is read from the kernel's per-thread run time of each process, in nanoseconds, with
@@ -26,6 +31,7 @@ run time a wake-up of the bare sleeps is the fixed cost of a wake-up on this mac
 """
 
 import argparse
+import contextlib
 import glob
 import os
 import random
@@ -47,12 +53,16 @@ REFERENCE_FRAME = "Skarmo reference frame"
 REFERENCE_LOOP = "Skarmo reference loop"
 REFERENCE_SLEEP = "Skarmo reference sleep"
 REFERENCE_COLOUR = 0x336699
+# One pixel of the player's sprite that no other sprite has there: (pixel row, column, colour).
+PLAYER_MARK = (0, 3, 0xFFC0CB)
 QUESTION = "Do you want to play again? [Y/N]"
 FIRST_STATUS = "SKARMO  Level: 1 Score: 0"
 MAKER = "Brelloquin"
 MODE_PROMPT = " Play ascii [A] or graphical [G]?"
 STATUS = re.compile(r"SKARMO  Level: (\d+) Score: (\d+)")
 POLL_SECONDS = 0.002
+# Between looks at one cell for the latency, which cost a twentieth of a whole picture.
+CELL_POLL_SECONDS = 0.0005
 
 
 def run_time(pid):
@@ -111,6 +121,25 @@ class Screen:
         except Exception:
             return None
 
+    def player_cell(self, window):
+        """The top left pixel of the cell where the player's sprite stands, or None."""
+        data = self.image(window)
+        if data is None:
+            return None
+        pixel = self.pixel_reader(data)
+        for y in range(0, 58 * 8, 8):
+            for x in range(0, 640, 8):
+                if pixel(x + PLAYER_MARK[1], y + PLAYER_MARK[0]) == PLAYER_MARK[2]:
+                    return x, y
+        return None
+
+    def cell_image(self, window, corner):
+        """The 8 x 8 pixels of one cell, as bytes, or None while unmapped."""
+        try:
+            return window.get_image(*corner, 8, 8, X.ZPixmap, 0xFFFFFFFF).data
+        except Exception:
+            return None
+
     @staticmethod
     def pixel_reader(data, top=0, width=640):
         stride = len(data) // (len(data) // (width * 4))
@@ -150,8 +179,8 @@ class Screen:
         self.wait(lambda: not self.windows_named(caption), timeout,
                   f"the windows {caption!r} to go")
 
-    def wait(self, condition, timeout, what):
-        return wait_until(condition, timeout, what, interval=POLL_SECONDS)
+    def wait(self, condition, timeout, what, interval=POLL_SECONDS):
+        return wait_until(condition, timeout, what, interval=interval)
 
     def send_key(self, keysym_name):
         code = self.connection.keysym_to_keycode(XK.string_to_keysym(keysym_name))
@@ -204,25 +233,29 @@ def measure_start_up(server, screen, args, folder):
           flush=True)
 
 
-def measure_idle(what, game, reference, sleeper, seconds):
-    """Prints the three loops' run time over the same seconds. The bare sleeps are the floor:
-    the game's ratio to them is what the game adds to its 1 ms pauses."""
-    processes = (game, reference, sleeper)
+def measure_idle(what, games, reference, sleeper, seconds):
+    """Prints the loops' run time over the same seconds. The bare sleeps are the floor: the
+    game's ratio to them is what the game adds to its 1 ms pauses, or saves on them."""
+    names = [game.name for game in games] + ["SDL loop", "bare sleeps"]
+    processes = [game.program for game in games] + [reference, sleeper]
     before = [run_time(process.pid) for process in processes]
     time.sleep(seconds)
     after = [run_time(process.pid) for process in processes]
-    (game_cpu, reference_cpu, sleep_cpu), wakeups = zip(
+    cpus, wakeups = zip(
         *((end[0] - start[0], max(end[1] - start[1], 1)) for start, end in zip(before, after)))
-    print(f"idle at {what} (over {seconds:.0f} s): game / bare sleeps "
-          f"{game_cpu / sleep_cpu:.2f}, SDL loop / bare sleeps {reference_cpu / sleep_cpu:.2f}, "
-          f"game / SDL loop {game_cpu / reference_cpu:.2f}", flush=True)
-    for name, cpu, count in zip(("game", "SDL loop", "bare sleeps"),
-                                (game_cpu, reference_cpu, sleep_cpu), wakeups):
-        print(f"  {name:<12} {100 * cpu / seconds:5.2f} % of a core, {count / seconds:4.0f} "
-              f"wake-ups a second, {1e6 * cpu / count:5.1f} us a wake-up", flush=True)
-    own = 1e6 * (game_cpu / wakeups[0] - sleep_cpu / wakeups[2])
-    print(f"  game's own time a pass: {own:.1f} us (game's run time a wake-up less the bare "
-          f"sleeps')", flush=True)
+    reference_cpu, sleep_cpu = cpus[-2], cpus[-1]
+    print(f"idle at {what} (over {seconds:.0f} s, load {os.getloadavg()[0]:.1f}): "
+          f"SDL loop / bare sleeps {reference_cpu / sleep_cpu:.2f}", flush=True)
+    for name, cpu, count in zip(names, cpus, wakeups):
+        print(f"  {name:<12} {100 * cpu / seconds:5.2f} % of a core, {count / seconds:6.1f} "
+              f"wake-ups a second, {1e6 * cpu / count:6.1f} us a wake-up", flush=True)
+    for game, cpu, count in zip(games, cpus, wakeups):
+        share = cpu / sleep_cpu
+        kept = count / seconds <= 10 and share <= 0.1
+        own = 1e6 * (cpu / count - sleep_cpu / wakeups[-1])
+        print(f"  {game.name}: / bare sleeps {share:.3f}, / SDL loop {cpu / reference_cpu:.3f}, "
+              f"own time a wake-up {own:.1f} us; at most 10 wake-ups a second and a tenth of "
+              f"the bare sleeps: {'yes' if kept else 'no'}", flush=True)
 
 
 def on_board(screen, window):
@@ -242,54 +275,107 @@ def back_to_a_new_game(screen, window, timeout):
     screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, timeout, "a new game")
 
 
-def measure_latency(screen, window, count, timeout):
-    delays = []
-    lost = 0
-    while len(delays) < count:
-        time.sleep(random.uniform(0.15, 0.35))
-        before = screen.image(window)
-        sent = time.monotonic()
-        screen.send_key("t")
-        changed = screen.wait(lambda: (screen.image(window) or before) != before and
-                              time.monotonic(), timeout, "the frame after a key")
-        # A teleport next to a robot loses the game: the picture that follows is no turn's
-        # frame. Looked at again a little later, as the picture builds up from the left.
-        time.sleep(0.05)
-        if not on_board(screen, window):
-            lost += 1
-            back_to_a_new_game(screen, window, timeout)
-            continue
-        delays.append(changed - sent)
-    delays.sort()
-    print(f"latency, key to changed frame, {count} teleports: median "
-          f"{statistics.median(delays) * 1000:.1f} ms, worst {delays[-1] * 1000:.1f} ms "
-          f"({lost} lost games not counted; each read of the window takes a few ms)",
-          flush=True)
+class Game:
+    """One game under measurement: its process, its window, and its latencies so far."""
+
+    def __init__(self, name, program, window):
+        self.name = name
+        self.program = program
+        self.window = window
+        self.delays = []
+        self.lost = 0
 
 
-def measure_game_in_window(screen, server, args, game, reference, sleeper):
+def teleport_latency(screen, server, game, timeout):
+    """The seconds from one teleport key to the changed frame, or None for a lost game."""
+    server.focus(game.window.id)
+    time.sleep(random.uniform(0.15, 0.35))
+    # The player leaves its cell: watching that cell alone, each look costs little.
+    corner = screen.player_cell(game.window)
+    if corner is None:
+        raise HarnessError("no player on the board")
+    before = screen.cell_image(game.window, corner)
+    sent = time.monotonic()
+    screen.send_key("t")
+    changed = screen.wait(
+        lambda: (screen.cell_image(game.window, corner) or before) != before and
+        time.monotonic(), timeout, "the frame after a key", CELL_POLL_SECONDS)
+    # A teleport next to a robot loses the game: the picture that follows is no turn's
+    # frame. Looked at again a little later, as the picture builds up from the left.
+    time.sleep(0.05)
+    if not on_board(screen, game.window):
+        game.lost += 1
+        back_to_a_new_game(screen, game.window, timeout)
+        return None
+    return changed - sent
+
+
+def measure_latency(screen, server, games, count, timeout):
+    while any(len(game.delays) < count for game in games):
+        for game in games:
+            if len(game.delays) < count:
+                delay = teleport_latency(screen, server, game, timeout)
+                if delay is not None:
+                    game.delays.append(delay)
+    corner = screen.player_cell(games[0].window) or (0, 0)
+    started = time.monotonic()
+    for _ in range(20):
+        screen.cell_image(games[0].window, corner)
+    read_ms = (time.monotonic() - started) * 1000 / 20
+    for game in games:
+        delays = sorted(game.delays)
+        print(f"latency of {game.name}, key to changed frame, {count} teleports: median "
+              f"{statistics.median(delays) * 1000:.1f} ms, worst {delays[-1] * 1000:.1f} ms "
+              f"({game.lost} lost games not counted; a read of the window takes {read_ms:.1f} ms)",
+              flush=True)
+
+
+def each_game(screen, server, games, key, condition, what):
+    """Sends `key` to every game in turn and waits until condition(window) holds for each."""
+    for game in games:
+        server.focus(game.window.id)
+        screen.send_key(key)
+        screen.wait(lambda: condition(game.window), server.timeout, f"{what} of {game.name}")
+
+
+def measure_games_in_windows(screen, server, args, games, reference, sleeper):
     """Idle CPU at each waiting screen, then the latency, then the peak memory."""
-    window = screen.wait_for_window(
-        game_caption(args.skarmo), lambda shown: first_content(screen, shown), server.timeout)
-    server.focus(window.id)
-    screen.send_key("space")
-    screen.wait(lambda: screen.row_text(window, 40) == MODE_PROMPT.rstrip(), server.timeout,
-                "the mode prompt")
-    measure_idle("the mode prompt", game, reference, sleeper, args.seconds)
-    screen.send_key("g")
-    screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
-                "the first board")
-    measure_idle("the board", game, reference, sleeper, args.seconds)
-    screen.send_key("Escape")
-    screen.wait(lambda: screen.row_text(window, 2) == QUESTION, server.timeout,
-                "the question")
-    measure_idle("the play-again question", game, reference, sleeper, args.seconds)
-    screen.send_key("y")
-    screen.wait(lambda: screen.row_text(window, 59) == FIRST_STATUS, server.timeout,
-                "a new game")
-    measure_latency(screen, window, args.keys, server.timeout)
-    print(f"game's peak memory after all of it (VmHWM): "
-          f"{peak_memory_kib(game.pid) / 1024:.1f} MiB", flush=True)
+    each_game(screen, server, games, "space",
+              lambda window: screen.row_text(window, 40) == MODE_PROMPT.rstrip(),
+              "the mode prompt")
+    measure_idle("the mode prompt", games, reference, sleeper, args.seconds)
+    each_game(screen, server, games, "g",
+              lambda window: screen.row_text(window, 59) == FIRST_STATUS, "the first board")
+    measure_idle("the board", games, reference, sleeper, args.seconds)
+    each_game(screen, server, games, "Escape",
+              lambda window: screen.row_text(window, 2) == QUESTION, "the question")
+    measure_idle("the play-again question", games, reference, sleeper, args.seconds)
+    each_game(screen, server, games, "y",
+              lambda window: screen.row_text(window, 59) == FIRST_STATUS, "a new game")
+    measure_latency(screen, server, games, args.keys, server.timeout)
+    for game in games:
+        print(f"peak memory of {game.name} after all of it (VmHWM): "
+              f"{peak_memory_kib(game.program.pid) / 1024:.1f} MiB", flush=True)
+
+
+def open_games(stack, screen, server, args, folder):
+    """Starts the game, and the other build beside it, each in a folder of its own, and
+    places their windows side by side where nothing covers them."""
+    builds = [("game", args.skarmo)] + ([("other build", args.beside)] if args.beside else [])
+    games = []
+    for index, (name, binary) in enumerate(builds):
+        place = os.path.join(folder, name.replace(" ", "-"))
+        os.mkdir(place)
+        program = stack.enter_context(server.launch([binary], cwd=place))
+        caption = game_caption(binary)
+        # Looked for among the windows not yet placed: both builds may share a caption.
+        placed = {game.window.id for game in games}
+        window = screen.wait_for_window(
+            caption, lambda shown: shown.id not in placed and first_content(screen, shown),
+            server.timeout)
+        server.move(window.id, 660 * index, 0)
+        games.append(Game(name, program, window))
+    return games
 
 
 def main():
@@ -301,10 +387,13 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--keys", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--beside", help="another build of the game, measured beside it")
     args = parser.parse_args()
     # The programs run in a folder of their own.
     args.skarmo = os.path.abspath(args.skarmo)
     args.reference = os.path.abspath(args.reference)
+    if args.beside:
+        args.beside = os.path.abspath(args.beside)
     reader = ScreenText(args.font_source)
 
     with tempfile.TemporaryDirectory() as folder, XServer() as server:
@@ -320,8 +409,9 @@ def main():
                 for caption, left in ((REFERENCE_LOOP, 0), (REFERENCE_SLEEP, 800)):
                     for found in screen.windows_named(caption):
                         server.move(found, left, 860)
-                with server.launch([args.skarmo], cwd=folder) as game:
-                    measure_game_in_window(screen, server, args, game, reference, sleeper)
+                with contextlib.ExitStack() as stack:
+                    games = open_games(stack, screen, server, args, folder)
+                    measure_games_in_windows(screen, server, args, games, reference, sleeper)
         finally:
             screen.close()
     return 0

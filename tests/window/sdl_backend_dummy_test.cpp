@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/key_queue.h"
+#include "platform/sdl/event_pump_gate.h"
+#include "platform/sdl/input_method.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace skarmo::platform {
@@ -399,6 +401,86 @@ TEST_F(DummySdlBackend, TextInputArrivesAsCodePage437KeysAndTheRestIsSkipped) {
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
         backend.collectKeys(keys);
         EXPECT_EQ(takeAll(keys), c.keys);
+    }
+}
+
+// Sets or unsets one environment variable for its lifetime, and puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(InputMethod, ConfiguredByAnyOfItsVariablesUnlessItNamesNone) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        bool configured;
+    };
+    const Case cases[] = {
+        {"XMODIFIERS", nullptr, false},    {"XMODIFIERS", "", false},
+        {"XMODIFIERS", "@im=none", false}, {"XMODIFIERS", "@im=ibus", true},
+        {"GTK_IM_MODULE", "ibus", true},   {"QT_IM_MODULE", "fcitx", true},
+        {"SDL_IM_MODULE", "fcitx", true},
+    };
+    for (const Case& c : cases) {
+        ScopedVariable xmodifiers("XMODIFIERS", nullptr);
+        ScopedVariable gtk("GTK_IM_MODULE", nullptr);
+        ScopedVariable qt("QT_IM_MODULE", nullptr);
+        ScopedVariable sdl("SDL_IM_MODULE", nullptr);
+        const ScopedVariable tried(c.variable, c.value);
+        EXPECT_EQ(inputMethodConfigured(), c.configured)
+            << c.variable << "=" << (c.value != nullptr ? c.value : "(unset)");
+    }
+}
+
+TEST(InputMethod, TheSessionBusIsHiddenOnlyForTheLifetimeOfTheGuard) {
+    for (const char* address : {static_cast<const char*>(nullptr), "unix:path=/run/bus"}) {
+        const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", address);
+        {
+            const SessionBusHidden hidden;
+            EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+        }
+        const char* after = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (address == nullptr) {
+            EXPECT_EQ(after, nullptr);
+        } else {
+            EXPECT_STREQ(after, address);
+        }
+    }
+}
+
+TEST(EventPumpGate, ARestIsShortAfterAKeyOnlyWhileAnInputMethodIsInUse) {
+    for (const bool inputMethod : {false, true}) {
+        EventPumpGate gate(inputMethod);
+        EXPECT_EQ(gate.longestWaitMs(-1), 1000) << inputMethod;
+        EXPECT_EQ(gate.longestWaitMs(6), 6) << "a frame due ends it sooner";
+        // Without a window every pass pumps; a key in that pump starts the composing second.
+        ASSERT_TRUE(gate.pumpDue(nullptr));
+        gate.keyArrived();
+        EXPECT_EQ(gate.longestWaitMs(-1), inputMethod ? 10 : 1000) << inputMethod;
+        EXPECT_EQ(gate.longestWaitMs(6), 6) << inputMethod;
     }
 }
 

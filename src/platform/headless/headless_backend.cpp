@@ -140,6 +140,12 @@ void HeadlessBackend::waitForEvent(int timeoutMs) {
     sleepMilliseconds(timeoutMs);
 }
 
+void HeadlessBackend::rest(int timeoutMs) {
+    ++restCount_;
+    lastRestTimeoutMs_ = timeoutMs;
+    Backend::rest(timeoutMs);
+}
+
 void HeadlessBackend::sleepMilliseconds(int milliseconds) {
     const int slept = std::max(0, milliseconds);
     clock_ += slept / 1000.0;

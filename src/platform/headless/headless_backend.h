@@ -68,6 +68,10 @@ public:
     const std::string& caption() const { return caption_; }
 
     void setClock(double seconds) { clock_ = seconds; }
+    // How many rests the game took, and the time-out the last of them was given; each rest
+    // passes as the 1 ms pause it stands for.
+    std::uint64_t restCount() const { return restCount_; }
+    int lastRestTimeoutMs() const { return lastRestTimeoutMs_; }
     // How many milliseconds of pauses and timed waits have passed.
     std::uint64_t sleptMilliseconds() const { return sleptMilliseconds_; }
 
@@ -77,6 +81,7 @@ public:
     void frameCompleted() override;
     void collectKeys(KeyQueue& keys) override;
     void waitForEvent(int timeoutMs) override;
+    void rest(int timeoutMs) override;
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override { return clock_; }
 
@@ -104,6 +109,8 @@ private:
     std::function<std::string()> typist_;
     double clock_ = 0.0;
     std::uint64_t sleptMilliseconds_ = 0;
+    std::uint64_t restCount_ = 0;
+    int lastRestTimeoutMs_ = 0;
     std::uint64_t idleCollections_ = 0;
     bool foundNoKey_ = false;
     bool keepFrames_ = false;

@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,9 +42,8 @@ bool EventPumpGate::pumpDue(SDL_Window* window) {
     }
     // A quiet pause has just read the clock, and nothing but this pass has run since.
     const std::uint64_t now = quietPause_ ? pauseEndMs_ : nowMs();
-    const std::uint64_t rest = now - lastKeyMs_ < kComposingMs ? kComposingRestMs : kMaxRestMs;
     const bool due = display_ == nullptr || pumpNext_ || inputDuringPause_ ||
-                     now - lastPumpMs_ >= rest || (!quietPause_ && connectionReady(0));
+                     now - lastPumpMs_ >= restMs(now) || (!quietPause_ && connectionReady(0));
     quietPause_ = false;
     inputDuringPause_ = false;
     if (due) {
@@ -51,6 +51,16 @@ bool EventPumpGate::pumpDue(SDL_Window* window) {
         lastPumpMs_ = now;
     }
     return due;
+}
+
+std::uint64_t EventPumpGate::restMs(std::uint64_t now) const {
+    const bool composing = inputMethod_ && now - lastKeyMs_ < kComposingMs;
+    return composing ? kComposingRestMs : kMaxRestMs;
+}
+
+int EventPumpGate::longestWaitMs(int timeoutMs) const {
+    const auto rest = static_cast<int>(restMs(nowMs()));
+    return timeoutMs < 0 ? rest : std::min(timeoutMs, rest);
 }
 
 bool EventPumpGate::sleepWatching(SDL_Window* window, int milliseconds) {

@@ -6,27 +6,29 @@ struct SDL_Window;
 
 namespace skarmo::platform {
 
-// Says, pass by pass, whether the SDL backend has to pump SDL's events. On X11 a pump costs
-// several times the rest of an idle pass, so it happens only when something may have come:
-// input on the display connection, events that SDL or Xlib may hold since the backend last
-// called into SDL, a completed frame, or the pump's longest rest since the last pump. That rest
-// is 100 ms, for what reaches SDL by other ways when nothing came (an input method's text over
-// D-Bus, a focus change SDL holds back, the end of a video mode change), and 10 ms for a second
-// after a key, while an input method may still be sending that key's text. On any other video
-// driver every pass pumps.
+// Says, pass by pass, whether the SDL backend has to pump SDL's events, and how long a wait may
+// rest. On X11 a pump costs several times the rest of an idle pass, so it happens only when
+// something may have come: input on the display connection, events that SDL or Xlib may hold
+// since the backend last called into SDL, a completed frame, or the pump's longest rest since
+// the last pump. That rest is a second, for what reaches SDL by other ways than the connection
+// (a focus change SDL holds back for a moment); while an input method is in use, 10 ms for a
+// second after a key, as the method may still be sending that key's text over D-Bus, where no
+// wait sees it. The waits rest no longer than that either. On any other video driver every
+// pass pumps.
 //
 // The pauses between passes watch the connection while they sleep, so that a pass after a
 // quiet pause needs no system call of its own to know that nothing has come, and reads the
 // clock once, in the pause.
 class EventPumpGate {
 public:
-    // The pump's longest rest on X11 when no key came in the last kComposingMs.
-    static constexpr std::uint64_t kMaxRestMs = 100;
+    // The pump's longest rest on X11 when no key came in the last kComposingMs or no input
+    // method is in use.
+    static constexpr std::uint64_t kMaxRestMs = 1000;
     // The longest rest while an input method may still be composing.
     static constexpr std::uint64_t kComposingRestMs = 10;
     static constexpr std::uint64_t kComposingMs = 1000;
 
-    EventPumpGate() = default;
+    explicit EventPumpGate(bool inputMethod = false) : inputMethod_(inputMethod) {}
     ~EventPumpGate();
     EventPumpGate(const EventPumpGate&) = delete;
     EventPumpGate& operator=(const EventPumpGate&) = delete;
@@ -40,6 +42,8 @@ public:
     void sdlCalled() { pumpNext_ = true; }
     // The last pump brought a key or text.
     void keyArrived() { lastKeyMs_ = lastPumpMs_; }
+    // How long a wait that must end within `timeoutMs` (none when negative) may rest now.
+    int longestWaitMs(int timeoutMs) const;
     // Sleeps for `milliseconds`, watching the X connection of `window`; false, having done
     // nothing, when the window is not on X11.
     bool sleepWatching(SDL_Window* window, int milliseconds);
@@ -48,7 +52,9 @@ private:
     void watch(SDL_Window* window);
     // Whether anything is on the display connection within `timeoutMs`.
     bool connectionReady(int timeoutMs) const;
+    std::uint64_t restMs(std::uint64_t now) const;
 
+    bool inputMethod_;
     SDL_Window* watched_ = nullptr;
     // The X display connection of the watched window; null on other drivers.
     void* display_ = nullptr;

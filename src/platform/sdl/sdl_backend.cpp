@@ -16,8 +16,9 @@
 #include "platform/frame_layout.h"
 #include "platform/key_texts.h"
 #include "platform/sdl/display_reason.h"
-#include "platform/sdl/window_manager.h"
+#include "platform/sdl/input_method.h"
 #include "platform/sdl/player_config.h"
+#include "platform/sdl/window_manager.h"
 #include "platform/sdl/x11_errors.h"
 
 namespace skarmo::platform {
@@ -132,7 +133,8 @@ bool isFullScreenToggle(const SDL_Keysym& key) {
 
 }  // namespace
 
-SdlBackend::SdlBackend(SdlWindowOptions options) : options_(std::move(options)) {}
+SdlBackend::SdlBackend(SdlWindowOptions options)
+    : options_(std::move(options)), pumpGate_(options_.inputMethod) {}
 
 SdlBackend::~SdlBackend() {
     closeWindow();
@@ -161,7 +163,13 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
     }
     const std::string noDisplay =
         "cannot open the window: " + noDisplayReason(options_.x11Display, options_.waylandDisplay);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::optional<SessionBusHidden> noInputMethod;
+    if (!options_.inputMethod) {
+        noInputMethod.emplace();
+    }
+    const int initialized = SDL_Init(SDL_INIT_VIDEO);
+    noInputMethod.reset();
+    if (initialized != 0) {
         failure_ = noDisplay + " (SDL: " + SDL_GetError() + ")";
         closeWindow();
         return false;
@@ -402,7 +410,7 @@ void SdlBackend::waitForEvent(int timeoutMs) {
         return;
     }
     // Leaves what it pumped in SDL's queue.
-    SDL_WaitEventTimeout(nullptr, gamepads_.limitWait(timeoutMs));
+    SDL_WaitEventTimeout(nullptr, gamepads_.limitWait(pumpGate_.longestWaitMs(timeoutMs)));
     pumpGate_.sdlCalled();
 }
 

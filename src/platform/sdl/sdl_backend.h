@@ -36,6 +36,10 @@ struct SdlWindowOptions {
     // The player's own settings: the pads' mappings in gamecontrollerdb.txt, and the scale
     // last chosen with F10, kept there when it is chosen; empty for none.
     std::string configFolder{};
+    // Whether to talk to an input method over D-Bus (inputMethodConfigured() says whether one
+    // is set up); without, SDL's are left out, and every wait rests until the X connection or
+    // a frame has something, or a second has passed.
+    bool inputMethod = false;
 };
 
 // The window of the real game: an SDL2 window fed from the frame buffer at every present. The
@@ -62,6 +66,7 @@ public:
     // Pumps SDL's events only when the pump gate says that some may have come.
     void collectKeys(KeyQueue& queue) override;
     void waitForEvent(int timeoutMs) override;
+    void rest(int timeoutMs) override { waitForEvent(timeoutMs); }
     void frameCompleted() override { pumpGate_.frameCompleted(); }
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override;

@@ -22,6 +22,8 @@ public:
     void present() override;
     void collectKeys(KeyQueue& keys) override;
     void waitForEvent(int timeoutMs) override;
+    // Waits as waitForEvent does: for a key or another event of the page, or a frame due.
+    void rest(int timeoutMs) override { waitForEvent(timeoutMs); }
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override;
     // The site's lock on the table, taken with the working folder then brought in from

@@ -13,6 +13,10 @@ mergeInto(LibraryManager.library, {
     release: null,
     arrive: function (key, code) {
       SkarmoWeb.keys.push({key: key, code: code});
+      SkarmoWeb.nudge();
+    },
+    // Ends the wait, if the game is waiting: something may have changed what it shows.
+    nudge: function () {
       if (SkarmoWeb.wake) {
         SkarmoWeb.wake();
       }
@@ -68,6 +72,12 @@ mergeInto(LibraryManager.library, {
     canvas.height = height;
     SkarmoWeb.context = context;
     document.addEventListener('keydown', SkarmoWeb.onKeyDown);
+    // Besides the keys, what ends a wait: nothing else wakes the game while it waits.
+    document.addEventListener('pointerdown', SkarmoWeb.nudge);
+    document.addEventListener('visibilitychange', SkarmoWeb.nudge);
+    window.addEventListener('resize', SkarmoWeb.nudge);
+    window.addEventListener('focus', SkarmoWeb.nudge);
+    window.addEventListener('blur', SkarmoWeb.nudge);
     // The page's touch pad and taps send their keys here, as the keyboard would.
     Module['sendKey'] = SkarmoWeb.arrive;
     return 1;
@@ -94,6 +104,8 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // Until a key or another event of the page, or `timeoutMs` when that is not negative: without
+  // a time-out no timer runs, and a hidden page costs nothing while the game waits.
   skarmo_web_wait__deps: ['$SkarmoWeb'],
   skarmo_web_wait: function (timeoutMs) {
     Asyncify.handleSleep(function (wakeUp) {
