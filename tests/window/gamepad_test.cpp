@@ -221,7 +221,8 @@ TEST_F(GamepadTest, AHeldDirectionGivesOneStep) {
     VirtualPad pad;
     ASSERT_TRUE(pad.attached()) << SDL_GetError();
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-    EXPECT_EQ(keysFor(0.6), std::vector<std::string>{keys::kLeft});
+    // A pad plugged in while the game rests is found within the rest's second.
+    EXPECT_EQ(keysFor(1.6), std::vector<std::string>{keys::kLeft});
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
     pad.stick(0, 32767);
     EXPECT_EQ(keysFor(0.6), std::vector<std::string>{keys::kDown});
@@ -264,8 +265,9 @@ TEST_F(GamepadTest, AWaitWithAPadConnectedWakesAtMostAHundredTimesASecond) {
     open();
     VirtualPad pad;
     ASSERT_TRUE(pad.attached()) << SDL_GetError();
-    // The pad is found on a pass; from then on each wait for an event wants it read again.
-    EXPECT_EQ(keysFor(0.2), std::vector<std::string>{});
+    // The pad is found on a pass, at the latest after a rest's second; from then on each wait
+    // for an event wants it read again.
+    EXPECT_EQ(keysFor(1.2), std::vector<std::string>{});
     int wakeUps = 0;
     const double start = clockSeconds();
     while (clockSeconds() - start < 1.0) {
