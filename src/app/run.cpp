@@ -6,6 +6,7 @@
 #include "game/board_view.h"
 #include "game/high_scores.h"
 #include "game/turn_loop.h"
+#include "game/turn_words.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -61,6 +62,7 @@ bool playOneGame() {
     game::robotCount = 9;
     game::newLevel();
     game::drawBoard();
+    game::sayLevelStart();
     return endGame(game::runTurnLoop());
 }
 

@@ -124,6 +124,10 @@ void HeadlessBackend::waitForEvent(int timeoutMs) {
     sleepMilliseconds(timeoutMs);
 }
 
+void HeadlessBackend::say(std::string_view words, Urgency urgency) {
+    said_.push_back(Words{std::string(words), urgency});
+}
+
 void HeadlessBackend::sleepMilliseconds(int milliseconds) {
     const int slept = std::max(0, milliseconds);
     clock_ += slept / 1000.0;

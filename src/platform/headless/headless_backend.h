@@ -62,6 +62,13 @@ public:
     // Called at every present with its number, once presentedFrame() holds what it showed.
     void onPresent(std::function<void(std::uint64_t)> observer);
 
+    // Everything said so far, in order.
+    struct Words {
+        std::string text;
+        Urgency urgency;
+    };
+    const std::vector<Words>& said() const { return said_; }
+
     bool windowOpen() const { return frame_.pixels != nullptr; }
     const std::string& caption() const { return caption_; }
 
@@ -77,6 +84,7 @@ public:
     void waitForEvent(int timeoutMs) override;
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override { return clock_; }
+    void say(std::string_view words, Urgency urgency) override;
 
 private:
     // Asks the typist for a key when nothing else is left to type.
@@ -100,6 +108,7 @@ private:
     std::function<void(std::uint64_t, const std::uint32_t*)> observer_;
     std::function<void(std::uint64_t)> presentObserver_;
     std::function<std::string()> typist_;
+    std::vector<Words> said_;
     double clock_ = 0.0;
     std::uint64_t sleptMilliseconds_ = 0;
     std::uint64_t idleCollections_ = 0;
