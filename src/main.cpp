@@ -38,6 +38,7 @@ constexpr std::string_view kHelp =
     "Options:\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
+    "  --high-contrast  draw the board in colours that stand at 7:1 or more against black\n"
     "Any other argument is ignored.\n"
     "\n"
     "The manual page says more: man 6 skarmo\n";
