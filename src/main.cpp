@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "app/run.h"
 #include "game/sprite_icon.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/speech/speech_dispatcher.h"
 
 namespace {
 
@@ -39,11 +41,21 @@ constexpr std::string_view kHelp =
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
     "  --high-contrast  draw the board in colours that stand at 7:1 or more against black\n"
+    "  --speak    speak each moment through speech-dispatcher\n"
     "Any other argument is ignored.\n"
     "\n"
     "The manual page says more: man 6 skarmo\n";
 
 enum class Request { Play, Help, Version };
+
+bool hasArgument(int argc, char** argv, std::string_view wanted) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The first --help or --version decides; the game ignores every other argument.
 Request requestOf(int argc, char** argv) {
@@ -64,7 +76,18 @@ int play(int argc, char** argv) {
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
-    const skarmo::platform::BackendScope scope(backend);
+    std::optional<skarmo::platform::SpeechDispatcher> speech;
+    std::optional<skarmo::platform::SpeakingBackend> speaking;
+    if (hasArgument(argc, argv, "--speak")) {
+        speech.emplace();
+        if (speech->connected()) {
+            speaking.emplace(backend, *speech);
+        } else {
+            std::fputs("skarmo: no speech-dispatcher answers; playing without speech\n", stderr);
+        }
+    }
+    const skarmo::platform::BackendScope scope(
+        speaking ? static_cast<skarmo::platform::Backend&>(*speaking) : backend);
     const int exitCode = skarmo::app::runSkarmo(argc, argv);
     if (exitCode != 0) {
         std::fprintf(stderr, "skarmo: %s\n", backend.failure().c_str());

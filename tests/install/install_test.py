@@ -64,8 +64,12 @@ def check_desktop_entry(prefix, app_id):
     got = {key: section.get(key) for key in wanted}
     if got != wanted:
         raise HarnessError(f"the desktop entry has {got}, not {wanted}")
+    speak = entry["Desktop Action speak"]
+    if section.get("Actions") != "speak;" or speak.get("Name") != "Play with speech" or \
+            speak.get("Exec") != wanted["Exec"] + " --speak":
+        raise HarnessError(f"the desktop entry's action to play with speech is {dict(speak)}")
     print("ok: desktop-file-validate accepts the entry, which runs the installed launcher by "
-          "its absolute path", flush=True)
+          "its absolute path, and its action plays with speech", flush=True)
     return shlex.split(section["Exec"]), section["StartupWMClass"]
 
 
