@@ -91,6 +91,7 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
     const WorkingFolder inFolder(folder.path());
     platform::HeadlessBackend backend;
     backend.recordCompletedFrames(false);
+    backend.recordWords(false);
     const platform::BackendScope scope(backend);
     ASSERT_TRUE(platform::openWindow(platform::kScreenWidth, platform::kScreenHeight));
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
@@ -153,6 +154,8 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
               << tally.residentAtLastTurn << " at the last\n";
     EXPECT_EQ(tally.turns, kTurns);
     EXPECT_GT(tally.games, 1000U);
+    // Every turn is told in words, kept by no one here.
+    EXPECT_GE(backend.sayCount(), tally.turns);
     ASSERT_GT(tally.residentAtFirstReading, 0);
     EXPECT_LE(std::labs(tally.residentAtLastTurn - tally.residentAtFirstReading), kAllowedGrowth);
 }

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <numbers>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/board.h"
@@ -254,26 +255,51 @@ struct Checked {
     int levelsDone = 0;
 };
 
-// The words of one turn, read as the player would, against the board they speak of.
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos;
+         from = at + separator.size()) {
+        parts.push_back(text.substr(from, at - from));
+    }
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// "robot north-east, 2 steps" as its point and steps.
+std::pair<std::string, std::int32_t> pointAndSteps(const std::string& text) {
+    const std::vector<std::string> parts = split(text, ", ");
+    EXPECT_EQ(parts.size(), 2U) << text;
+    const std::string point = split(parts.front(), " ").back();
+    return {point, std::stoi(parts.back())};
+}
+
+// The words of one turn, read as the player would, sentence by sentence, against the board
+// they speak of.
 void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scoreBefore,
                 Checked& checked) {
-    const std::string& text = words.text;
+    std::string text = words.text;
     SCOPED_TRACE(text);
-    std::smatch m;
+    ASSERT_FALSE(text.empty());
+    ASSERT_EQ(text.back(), '.');
+    text.pop_back();
+    const std::vector<std::string> sentences = split(text, ". ");
     const std::vector<GridPoint> robots = robotsNow();
 
     const bool reached = robotsReachThePlayer();
-    const bool danger = std::regex_search(text, m, std::regex("^Danger: ([a-z, -]+)\\. "));
+    const bool danger = startsWith(sentences.front(), "Danger: ");
     EXPECT_EQ(danger, reached);
     EXPECT_EQ(words.urgency == platform::Urgency::Assertive, danger);
     if (danger) {
         ++checked.dangers;
         std::vector<std::string> named;
-        const std::string list = m[1];
-        const std::regex item("robot ([a-z-]+)");
-        for (auto it = std::sregex_iterator(list.begin(), list.end(), item);
-             it != std::sregex_iterator(); ++it) {
-            named.push_back((*it)[1]);
+        for (const std::string& robot : split(sentences.front().substr(8), ", ")) {
+            EXPECT_TRUE(startsWith(robot, "robot ")) << robot;
+            named.push_back(robot.substr(6));
         }
         std::vector<std::string> adjacent;
         for (const GridPoint& r : robots) {
@@ -286,18 +312,30 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
         EXPECT_EQ(named, adjacent);
     }
 
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("(\\d+) robots? left\\.|No robots left\\.")));
-    EXPECT_EQ(m[1].matched ? std::stoul(m[1]) : 0UL, robots.size());
-
+    std::optional<std::size_t> left;
     std::vector<std::pair<std::string, std::int32_t>> nearest;
-    if (std::regex_search(text, m, std::regex("Nearest: ([^.]+)\\."))) {
-        const std::string list = m[1];
-        const std::regex item("robot ([a-z-]+), (\\d+) steps?");
-        for (auto it = std::sregex_iterator(list.begin(), list.end(), item);
-             it != std::sregex_iterator(); ++it) {
-            nearest.emplace_back((*it)[1], std::stoi((*it)[2]));
+    std::optional<std::pair<std::string, std::int32_t>> exitWay;
+    std::optional<std::pair<std::int32_t, std::int32_t>> points;
+    for (const std::string& sentence : sentences) {
+        if (sentence == "No robots left") {
+            left = 0;
+        } else if (sentence.ends_with(" left")) {
+            left = std::stoul(sentence);
+        } else if (startsWith(sentence, "Nearest: ")) {
+            for (const std::string& robot : split(sentence.substr(9), "; ")) {
+                nearest.push_back(pointAndSteps(robot));
+            }
+        } else if (startsWith(sentence, "Exit ") && sentence != "Exit reached") {
+            exitWay = pointAndSteps(sentence);
+        } else if (sentence.find(", score ") != std::string::npos) {
+            points = {std::stoi(sentence), std::stoi(split(sentence, ", score ").back())};
+        } else if (sentence == "Exit reached") {
+            ++checked.levelsDone;
         }
     }
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(*left, robots.size());
+
     std::vector<std::int32_t> distances;
     std::vector<std::pair<std::string, std::int32_t>> everyRobot;
     for (const GridPoint& r : robots) {
@@ -314,29 +352,24 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
         everyRobot.erase(found);
     }
 
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("Exit ([a-z-]+), (\\d+) steps?\\.")));
+    ASSERT_TRUE(exitWay.has_value());
     bool exitFound = false;
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
             if (board.at(x, y) == CellKind::Exit) {
                 exitFound = true;
-                EXPECT_EQ(m[1], pointByAngle(GridPoint(x, y)));
-                EXPECT_EQ(std::stoi(m[2]), steps(GridPoint(x, y)));
+                EXPECT_EQ(exitWay->first, pointByAngle(GridPoint(x, y)));
+                EXPECT_EQ(exitWay->second, steps(GridPoint(x, y)));
             }
         }
     }
     EXPECT_TRUE(exitFound);
 
-    const std::int32_t points = score - scoreBefore;
-    if (points == 0) {
-        EXPECT_EQ(text.find("point"), std::string::npos);
-    } else {
-        ASSERT_TRUE(std::regex_search(text, m, std::regex("(\\d+) points?, score (\\d+)\\.")));
-        EXPECT_EQ(std::stoi(m[1]), points);
-        EXPECT_EQ(std::stoi(m[2]), score);
-    }
-    if (text.find("Exit reached.") != std::string::npos) {
-        ++checked.levelsDone;
+    const std::int32_t gained = score - scoreBefore;
+    EXPECT_EQ(points.has_value(), gained != 0);
+    if (points) {
+        EXPECT_EQ(points->first, gained);
+        EXPECT_EQ(points->second, score);
     }
     ++checked.turns;
 }

@@ -162,13 +162,19 @@ test('a player who only listens reaches level 2 in at least 30 games of 50', asy
 test('the high-contrast setting is kept and draws the board in its palette', async () => {
   const site = await openSite(browser);
   try {
+    const first = await site.open();
+    assert.ok(!await first.page.isChecked('#high-contrast'));
+    const reloaded = first.page.waitForEvent('load');
+    await first.page.check('#high-contrast');
+    await reloaded;
+    assert.ok(await first.page.isChecked('#high-contrast'));
+    await first.page.close();
+    // Another page of the site, later, keeps the setting.
     const game = await site.open();
     const page = game.page;
-    await page.check('#high-contrast');
-    await page.waitForLoadState('load');
-    const listener = new Listener(page);
-    await listener.next('the splash after the reload');
     assert.ok(await page.isChecked('#high-contrast'));
+    const listener = new Listener(page);
+    await listener.next('the splash');
     await listener.press('Space', 'the help page');
     await listener.press('a', 'the first level');
     const cells = await game.waitForState('board');

@@ -125,7 +125,10 @@ void HeadlessBackend::waitForEvent(int timeoutMs) {
 }
 
 void HeadlessBackend::say(std::string_view words, Urgency urgency) {
-    said_.push_back(Words{std::string(words), urgency});
+    ++sayCount_;
+    if (recordWords_) {
+        said_.push_back(Words{std::string(words), urgency});
+    }
 }
 
 void HeadlessBackend::sleepMilliseconds(int milliseconds) {

@@ -62,12 +62,15 @@ public:
     // Called at every present with its number, once presentedFrame() holds what it showed.
     void onPresent(std::function<void(std::uint64_t)> observer);
 
-    // Everything said so far, in order.
+    // Everything said so far, in order (kept only while recording is on, as it is by default),
+    // and how many messages were said.
     struct Words {
         std::string text;
         Urgency urgency;
     };
     const std::vector<Words>& said() const { return said_; }
+    std::uint64_t sayCount() const { return sayCount_; }
+    void recordWords(bool record) { recordWords_ = record; }
 
     bool windowOpen() const { return frame_.pixels != nullptr; }
     const std::string& caption() const { return caption_; }
@@ -114,6 +117,8 @@ private:
     std::uint64_t idleCollections_ = 0;
     bool foundNoKey_ = false;
     bool recordCompletedFrames_ = true;
+    std::uint64_t sayCount_ = 0;
+    bool recordWords_ = true;
 };
 
 }  // namespace skarmo::platform
