@@ -121,6 +121,10 @@ def speaks_in_order(binary, server, folder, failures):
 
 def plays_on_without_a_server(binary, server, folder, failures):
     env = server.env()
+    # The library's own leak on this path is suppressed by its name, which only the slow
+    # unwinder finds on the stack.
+    if "LSAN_OPTIONS" in env:
+        env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     env["SPEECHD_ADDRESS"] = f"unix_socket:{os.path.join(folder, 'nobody.sock')}"
     program = subprocess.Popen([binary, "--speak"], env=env, cwd=folder,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
