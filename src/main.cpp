@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <optional>
 #include <string_view>
 
 #include "app/run.h"
@@ -11,6 +12,7 @@
 #include "platform/sdl/input_method.h"
 #include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/speech/speech_dispatcher.h"
 
 namespace {
 
@@ -43,6 +45,13 @@ constexpr std::string_view kHelp =
     "The choice of scale and the mappings of pads that SDL does not know\n"
     "(gamecontrollerdb.txt) are in $XDG_CONFIG_HOME/skarmo (~/.config/skarmo).\n"
     "\n"
+    "Reading keys, for a screen reader or --speak; they take no turn:\n"
+    "  r                    repeat the last words\n"
+    "  n                    every robot within 10 steps\n"
+    "  e                    where the exit is\n"
+    "  l                    what lies in the eight cells around you\n"
+    "  s                    the level and the score\n"
+    "\n"
     "The high-score table is the file shiscore.dat in the folder the game is started in;\n"
     "skarmo-launch, which the desktop entry runs, starts it in $XDG_DATA_HOME/skarmo\n"
     "(~/.local/share/skarmo).\n"
@@ -50,11 +59,22 @@ constexpr std::string_view kHelp =
     "Options:\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
+    "  --high-contrast  draw the board in colours that stand at 7:1 or more against black\n"
+    "  --speak    speak each moment through speech-dispatcher\n"
     "Any other argument is ignored.\n"
     "\n"
     "The manual page says more: man 6 skarmo\n";
 
 enum class Request { Play, Help, Version };
+
+bool hasArgument(int argc, char** argv, std::string_view wanted) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The first --help or --version decides; the game ignores every other argument.
 Request requestOf(int argc, char** argv) {
@@ -94,7 +114,18 @@ int play(int argc, char** argv) {
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
-    const skarmo::platform::BackendScope scope(backend);
+    std::optional<skarmo::platform::SpeechDispatcher> speech;
+    std::optional<skarmo::platform::SpeakingBackend> speaking;
+    if (hasArgument(argc, argv, "--speak")) {
+        speech.emplace();
+        if (speech->connected()) {
+            speaking.emplace(backend, *speech);
+        } else {
+            std::fputs("skarmo: no speech-dispatcher answers; playing without speech\n", stderr);
+        }
+    }
+    const skarmo::platform::BackendScope scope(
+        speaking ? static_cast<skarmo::platform::Backend&>(*speaking) : backend);
     const int exitCode = skarmo::app::runSkarmo(argc, argv);
     if (exitCode != 0) {
         std::fprintf(stderr, "skarmo: %s\n", backend.failure().c_str());

@@ -1,11 +1,14 @@
 #include "app/run.h"
 
 #include <string>
+#include <string_view>
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/cell_look.h"
 #include "game/high_scores.h"
 #include "game/turn_loop.h"
+#include "game/turn_words.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -36,6 +39,15 @@ bool askToPlayAgain() {
     }
 }
 
+bool hasOption(int argc, char** argv, std::string_view option) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == option) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool endGame(game::TurnOutcome outcome) {
@@ -61,11 +73,14 @@ bool playOneGame() {
     game::robotCount = 9;
     game::newLevel();
     game::drawBoard();
+    game::sayLevelStart();
     return endGame(game::runTurnLoop());
 }
 
 int runSkarmo(int argc, char** argv) {
     platform::startUp(argc, argv);
+    game::palette = hasOption(argc, argv, "--high-contrast") ? game::Palette::HighContrast
+                                                             : game::Palette::Game;
     platform::seedRandom(platform::seedFromClock(platform::clockSeconds()));
     if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
         return 1;

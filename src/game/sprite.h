@@ -55,5 +55,10 @@ extern const Sprite spriteRobot;
 extern const Sprite spriteDebris;
 extern const Sprite spriteExit;
 extern const Sprite spritePlayer;
+// The same shapes in colours that stand at 7:1 or more against black.
+extern const Sprite spriteRobotHighContrast;
+extern const Sprite spriteDebrisHighContrast;
+extern const Sprite spriteExitHighContrast;
+extern const Sprite spritePlayerHighContrast;
 
 }  // namespace skarmo::game

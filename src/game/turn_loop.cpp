@@ -6,6 +6,7 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/key_table.h"
+#include "game/turn_words.h"
 #include "platform/platform.h"
 
 namespace skarmo::game {
@@ -66,6 +67,7 @@ TurnOutcome runTurnLoop() {
         const std::string key = platform::pollKey();
         if (!key.empty()) {
             end = playKey(key);
+            sayAfterKey(key, end);
         }
         platform::pause(1);
     }

@@ -23,4 +23,9 @@ std::unique_ptr<HeldLock> Backend::lockWorkingFolder() {
     return noLock();
 }
 
+void Backend::say(std::string_view words, Urgency urgency) {
+    static_cast<void>(words);
+    static_cast<void>(urgency);
+}
+
 }  // namespace skarmo::platform

@@ -27,6 +27,13 @@ public:
     virtual bool held() const = 0;
 };
 
+// How words for the player's ear should interrupt: politely after what is being said, or at
+// once, for danger.
+enum class Urgency {
+    Polite,
+    Assertive,
+};
+
 // The lock that stands for none: the holder goes on as if it held one.
 std::unique_ptr<HeldLock> noLock();
 
@@ -68,6 +75,10 @@ public:
     // none: where the working folder is the shared one itself, each file's own turn
     // (TableTurn) is the lock.
     virtual std::unique_ptr<HeldLock> lockWorkingFolder();
+
+    // Hands on the words of the moment, for a screen reader or a speech synthesizer; each
+    // replaces whatever was said before it. By default nobody listens.
+    virtual void say(std::string_view words, Urgency urgency);
 };
 
 }  // namespace skarmo::platform

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/screen_text.h"
 #include "platform/text_grid.h"
 
 namespace skarmo::platform {
@@ -16,6 +17,7 @@ struct Services {
     Backend* backend = nullptr;
     std::vector<std::uint32_t> pixels;
     TextGrid grid;
+    ScreenText text;
     KeyQueue keys;
     std::uint64_t seenArrivals = 0;
     int lockDepth = 0;
@@ -40,6 +42,8 @@ void resetServices(Backend* backend) {
     s.backend = backend;
     s.pixels.clear();
     s.grid = TextGrid{};
+    s.text.clear();
+    s.text.discard();
     s.keys.clear();
     s.seenArrivals = 0;
     s.lockDepth = 0;
@@ -74,6 +78,18 @@ int millisecondsUntilPresent() {
 void collectKeys() {
     Services& s = services();
     s.backend->collectKeys(s.keys);
+}
+
+// The text printed since the last words, read out once the game turns to the keys.
+void sayPrintedText() {
+    Services& s = services();
+    if (!s.text.changed()) {
+        return;
+    }
+    const std::string lines = s.text.take();
+    if (!lines.empty()) {
+        s.backend->say(lines, Urgency::Polite);
+    }
 }
 
 }  // namespace
@@ -152,17 +168,22 @@ Colour background() {
 
 void print(std::string_view text) {
     const ScreenLock lock;
-    services().grid.print(text);
+    Services& s = services();
+    s.text.print(s.grid.row(), s.grid.column(), text);
+    s.grid.print(text);
 }
 
 void printLine(std::string_view text) {
     const ScreenLock lock;
-    services().grid.print(text);
-    services().grid.lineEnd();
+    print(text);
+    Services& s = services();
+    s.text.lineEnd(s.grid.row());
+    s.grid.lineEnd();
 }
 
 void clearScreen() {
     const ScreenLock lock;
+    services().text.clear();
     services().grid.clear();
 }
 
@@ -206,6 +227,7 @@ std::string pollKey() {
     if (s.backend == nullptr) {
         return {};
     }
+    sayPrintedText();
     collectKeys();
     presentIfDue();
     std::optional<std::string> key = s.keys.take();
@@ -219,6 +241,7 @@ void waitForKey() {
     if (s.backend == nullptr) {
         return;
     }
+    sayPrintedText();
     collectKeys();
     while (s.keys.arrivals() == s.seenArrivals) {
         presentIfDue();
@@ -249,6 +272,15 @@ void pause(int milliseconds) {
 double clockSeconds() {
     Services& s = services();
     return s.backend == nullptr ? 0.0 : s.backend->clockSeconds();
+}
+
+void say(std::string_view words, Urgency urgency) {
+    Services& s = services();
+    if (s.backend == nullptr) {
+        return;
+    }
+    s.text.discard();
+    s.backend->say(words, urgency);
 }
 
 WorkingFolderLock::WorkingFolderLock() {

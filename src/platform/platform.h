@@ -107,6 +107,13 @@ void waitForKey();
 void pause(int milliseconds);
 double clockSeconds();
 
+// --- Words ---------------------------------------------------------------------------------
+
+// Hands the words of the moment to the backend. The text printed on the grid since the last
+// words is handed on by itself, row by row, when the game next waits for or polls a key; words
+// said before then stand in for it, as the game's own account of what it drew.
+void say(std::string_view words, Urgency urgency = Urgency::Polite);
+
 // --- Working folder -------------------------------------------------------------------------
 
 // Holds, for its lifetime, the lock under which programs sharing the working folder through

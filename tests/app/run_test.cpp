@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/cell_look.h"
 #include "game/high_scores.h"
 #include "game/turn_loop.h"
 #include "platform/key_texts.h"
@@ -344,6 +346,55 @@ TEST_F(RunTest, TheChosenModeDrawsEveryBoardOfTheRun) {
                                       Shown::Board, Shown::Question}));
         EXPECT_EQ(run.looks, std::vector<Look>(3, c.look));
     }
+}
+
+// Each screen's text as printed, then the game's own words; the option draws the whole run in
+// the high-contrast palette, and a run without it in the game's own.
+TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
+    std::vector<std::uint32_t> board;
+    backend.onFrame([&](std::uint64_t, const std::uint32_t* pixels) {
+        if (testing::Screen(pixels).text(59, 1, 6) == "SKARMO") {
+            board.assign(pixels, pixels + 640 * 480);
+        }
+    });
+    backend.type({" ", "a", "s", "e", kEscape, "n"});
+    std::string name = "skarmo";
+    std::string option = "--high-contrast";
+    std::array<char*, 2> argv = {name.data(), option.data()};
+    EXPECT_EQ(runSkarmo(2, argv.data()), 0);
+    EXPECT_EQ(palette, Palette::HighContrast);
+    std::vector<std::string> said;
+    for (const auto& words : backend.said()) {
+        said.push_back(words.text);
+    }
+    ASSERT_EQ(said.size(), 6U);
+    EXPECT_EQ(said[0], "Brelloquin");
+    EXPECT_EQ(said[1].rfind("Skarmo\nSkarmo is based on the classic Zundrel game. The goal is", 0),
+              0U);
+    EXPECT_NE(said[1].find("\nPlay ascii [A] or graphical [G]?"), std::string::npos);
+    EXPECT_EQ(said[2].rfind("Level 1. 10 robots. Nearest: robot ", 0), 0U) << said[2];
+    EXPECT_EQ(said[3], "Level 1, score 0.");
+    EXPECT_EQ(said[4], "Exit north, 44 steps.");
+    EXPECT_EQ(said[5], "Do you want to play again? [Y/N]");
+
+    const testing::Screen screen(board);
+    int players = 0;
+    for (int row = 1; row <= 58; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const testing::Cell& cell = screen.cell(row, column);
+            if (cell.matched && cell.character == '@') {
+                ++players;
+                EXPECT_EQ(cell.foreground & 0xFFFFFF, lookOf(CellKind::Player)->colour & 0xFFFFFF);
+            }
+        }
+    }
+    EXPECT_EQ(players, 1);
+
+    platform::HeadlessBackend plain;
+    const platform::BackendScope plainScope(plain);
+    plain.type({" ", "a", kEscape, "n"});
+    EXPECT_EQ(runSkarmo(1, argv.data()), 0);
+    EXPECT_EQ(palette, Palette::Game);
 }
 
 TEST_F(RunTest, KeysQueuedWithTheChoiceNeverReachTheFirstGame) {

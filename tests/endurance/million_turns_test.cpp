@@ -75,6 +75,7 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
     // The game writes its files into the working folder.
     const testing::WorkingFolder inFolder(folder.path());
     platform::HeadlessBackend backend;
+    backend.recordWords(false);
     const platform::BackendScope scope(backend);
     ASSERT_TRUE(platform::openWindow(platform::kScreenWidth, platform::kScreenHeight));
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
@@ -137,6 +138,8 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
               << tally.residentAtLastTurn << " at the last\n";
     EXPECT_EQ(tally.turns, kTurns);
     EXPECT_GT(tally.games, 1000U);
+    // Every turn is told in words, kept by no one here.
+    EXPECT_GE(backend.sayCount(), tally.turns);
     ASSERT_GT(tally.residentAtFirstReading, 0);
     EXPECT_LE(std::labs(tally.residentAtLastTurn - tally.residentAtFirstReading), kAllowedGrowth);
 }

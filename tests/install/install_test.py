@@ -95,8 +95,13 @@ def check_desktop_entry(prefix, app_id):
     command = exec_arguments(section["Exec"])
     if command != [os.path.join(prefix, "bin/skarmo-launch")]:
         raise HarnessError(f"the entry's Exec {section['Exec']!r} reads as {command}")
+    speak = entry["Desktop Action speak"]
+    if section.get("Actions") != "speak;" or speak.get("Name") != "Play with speech" or \
+            exec_arguments(speak.get("Exec", "")) != command + ["--speak"]:
+        raise HarnessError(f"the desktop entry's action to play with speech is {dict(speak)}")
     print(f"ok: desktop-file-validate accepts the entry, which runs the installed launcher by "
-          f"its absolute path, quoted: {section['Exec']}", flush=True)
+          f"its absolute path, quoted: {section['Exec']}, and its action plays with speech",
+          flush=True)
     return command, section["StartupWMClass"]
 
 

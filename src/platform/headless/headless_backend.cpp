@@ -146,6 +146,13 @@ void HeadlessBackend::rest(int timeoutMs) {
     Backend::rest(timeoutMs);
 }
 
+void HeadlessBackend::say(std::string_view words, Urgency urgency) {
+    ++sayCount_;
+    if (recordWords_) {
+        said_.push_back(Words{std::string(words), urgency});
+    }
+}
+
 void HeadlessBackend::sleepMilliseconds(int milliseconds) {
     const int slept = std::max(0, milliseconds);
     clock_ += slept / 1000.0;

@@ -64,6 +64,16 @@ public:
     // Called at every present with its number, once presentedFrame() holds what it showed.
     void onPresent(std::function<void(std::uint64_t)> observer);
 
+    // Everything said so far, in order (kept only while recording is on, as it is by default),
+    // and how many messages were said.
+    struct Words {
+        std::string text;
+        Urgency urgency;
+    };
+    const std::vector<Words>& said() const { return said_; }
+    std::uint64_t sayCount() const { return sayCount_; }
+    void recordWords(bool record) { recordWords_ = record; }
+
     bool windowOpen() const { return frame_.pixels != nullptr; }
     const std::string& caption() const { return caption_; }
 
@@ -84,6 +94,7 @@ public:
     void rest(int timeoutMs) override;
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override { return clock_; }
+    void say(std::string_view words, Urgency urgency) override;
 
 private:
     // Asks the typist for a key when nothing else is left to type.
@@ -107,6 +118,7 @@ private:
     std::function<void(std::uint64_t, const std::uint32_t*)> observer_;
     std::function<void(std::uint64_t)> presentObserver_;
     std::function<std::string()> typist_;
+    std::vector<Words> said_;
     double clock_ = 0.0;
     std::uint64_t sleptMilliseconds_ = 0;
     std::uint64_t restCount_ = 0;
@@ -114,6 +126,8 @@ private:
     std::uint64_t idleCollections_ = 0;
     bool foundNoKey_ = false;
     bool keepFrames_ = false;
+    std::uint64_t sayCount_ = 0;
+    bool recordWords_ = true;
 };
 
 }  // namespace skarmo::platform

@@ -21,6 +21,7 @@ int skarmo_web_lock_folder(int patienceMs);
 void skarmo_web_unlock_folder();
 int skarmo_web_enter_kept_folder(const char* folder);
 void skarmo_web_announce_end(int exitCode);
+void skarmo_web_say(const char* words, int assertive);
 }
 
 namespace skarmo::platform {
@@ -117,6 +118,11 @@ bool enterKeptFolder(const char* folder) {
 
 void announceEnd(int exitCode) {
     skarmo_web_announce_end(exitCode);
+}
+
+void WebBackend::say(std::string_view words, Urgency urgency) {
+    const std::string text(words);
+    skarmo_web_say(text.c_str(), urgency == Urgency::Assertive ? 1 : 0);
 }
 
 }  // namespace skarmo::platform

@@ -29,6 +29,8 @@ public:
     // The site's lock on the table, taken with the working folder then brought in from
     // IndexedDB; released once the folder's changes are written back.
     std::unique_ptr<HeldLock> lockWorkingFolder() override;
+    // Hands the words to the page, which puts them in its live region.
+    void say(std::string_view words, Urgency urgency) override;
 
 private:
     FrameBuffer frame_;

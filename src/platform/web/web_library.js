@@ -193,6 +193,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The page's words.js puts them in its live region.
+  skarmo_web_say: function (words, assertive) {
+    document.dispatchEvent(new CustomEvent(
+        'skarmo-words', {detail: {text: UTF8ToString(words), assertive: assertive !== 0}}));
+  },
+
   skarmo_web_announce_end: function (exitCode) {
     document.dispatchEvent(new CustomEvent('skarmo-ended', {detail: exitCode}));
   },

@@ -1,0 +1,165 @@
+"""`skarmo --speak` in a real window, under a private Xvfb, against a small server that speaks
+speech-dispatcher's text protocol over its socket.
+
+    speech_test.py SKARMO
+
+The server answers every command as the real one does and keeps the text of each message;
+the game's words must arrive in order as the keys lead through the splash, the help page, a
+level, two reading keys and the question. Without a server the game says so in one line on
+standard error and plays on.
+"""
+
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
+
+
+class SpeechServer:
+    """Accepts clients on a Unix socket; every message spoken lands in `messages`."""
+
+    def __init__(self, path):
+        self.messages = []
+        self.commands = []
+        self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._listener.bind(path)
+        self._listener.listen(4)
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            client, _ = self._listener.accept()
+            threading.Thread(target=self._serve, args=(client,), daemon=True).start()
+
+    def _serve(self, client):
+        stream = client.makefile("rwb", buffering=0)
+        receiving = None
+        message_id = 0
+        for raw in stream:
+            line = raw.decode("utf-8").rstrip("\r\n")
+            if receiving is not None:
+                if line == ".":
+                    message_id += 1
+                    self.messages.append("\n".join(receiving))
+                    receiving = None
+                    stream.write(f"225-{message_id}\r\n225 OK MESSAGE QUEUED\r\n".encode())
+                else:
+                    # A line that starts with a dot comes with a second one before it.
+                    receiving.append(line[1:] if line.startswith("..") else line)
+                continue
+            self.commands.append(line)
+            if line.upper() == "SPEAK":
+                receiving = []
+                stream.write(b"230 OK RECEIVING DATA\r\n")
+            elif line.upper().startswith("CANCEL"):
+                stream.write(b"210 OK CANCELED\r\n")
+            elif line.upper().startswith("SET SELF PRIORITY"):
+                stream.write(b"202 OK PRIORITY SET\r\n")
+            elif line.upper().startswith("SET SELF CLIENT_NAME"):
+                stream.write(b"208 OK CLIENT NAME SET\r\n")
+            else:
+                stream.write(b"200 OK\r\n")
+
+    def wait_for(self, count, timeout):
+        wait_until(lambda: len(self.messages) >= count, timeout,
+                   f"{count} messages (have {self.messages})")
+
+
+def expect(what, condition, failures):
+    print(f"{'ok' if condition else 'FAILED'}: {what}", flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def speaks_in_order(binary, server, folder, failures):
+    env = server.env()
+    path = os.path.join(folder, "speechd.sock")
+    speech = SpeechServer(path)
+    env["SPEECHD_ADDRESS"] = f"unix_socket:{path}"
+    program = subprocess.Popen([binary, "--speak"], env=env, cwd=folder,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    try:
+        window = server.find_window(game_caption(binary))
+        server.focus(window)
+        # Each key once the words before it have come, so that the order is the game's own.
+        steps = [(1, "space"), (2, "a"), (3, "s"), (4, "e"), (5, "Escape"), (6, "n")]
+        for count, key in steps:
+            speech.wait_for(count, server.timeout)
+            server.key(key)
+        code = program.wait(server.timeout)
+        stderr = program.stderr.read()
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+    said = speech.messages
+    print("received:", said, flush=True)
+    expect("the game ends with status 0", code == 0, failures)
+    expect("nothing on standard error", stderr == "", failures)
+    expect("six messages", len(said) == 6, failures)
+    if len(said) < 6:
+        return
+    expect("the splash's maker", said[0] == "Brelloquin", failures)
+    expect("the help page row by row",
+           said[1].startswith("Skarmo\nSkarmo is based on the classic Zundrel game.")
+           and said[1].endswith("Play ascii [A] or graphical [G]?"), failures)
+    expect("the level's start", said[2].startswith("Level 1. 10 robots. Nearest: robot "),
+           failures)
+    expect("the status key", said[3] == "Level 1, score 0.", failures)
+    expect("the exit key", said[4].startswith("Exit "), failures)
+    expect("the question", said[5] == "Do you want to play again? [Y/N]", failures)
+    cancels = sum(1 for command in speech.commands if command.upper().startswith("CANCEL"))
+    expect("each message cancels the stale one first", cancels == 6, failures)
+
+
+def plays_on_without_a_server(binary, server, folder, failures):
+    env = server.env()
+    # The library's own leak on this path is suppressed by its name, which only the slow
+    # unwinder finds on the stack.
+    if "LSAN_OPTIONS" in env:
+        env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+    env["SPEECHD_ADDRESS"] = f"unix_socket:{os.path.join(folder, 'nobody.sock')}"
+    program = subprocess.Popen([binary, "--speak"], env=env, cwd=folder,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    try:
+        window = server.find_window(game_caption(binary))
+        server.focus(window)
+        for key in ["space", "a", "Escape", "n"]:
+            server.key(key)
+        code = program.wait(server.timeout)
+        stderr = program.stderr.read()
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+    print("stderr:", repr(stderr), flush=True)
+    expect("without a server the game still ends with status 0", code == 0, failures)
+    expect("one line on standard error",
+           stderr == "skarmo: no speech-dispatcher answers; playing without speech\n", failures)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: speech_test.py SKARMO", file=sys.stderr)
+        return 2
+    failures = []
+    with XServer() as server:
+        with tempfile.TemporaryDirectory() as folder:
+            speaks_in_order(sys.argv[1], server, folder, failures)
+        with tempfile.TemporaryDirectory() as folder:
+            plays_on_without_a_server(sys.argv[1], server, folder, failures)
+    if failures:
+        raise HarnessError(f"{len(failures)} checks failed: {failures}")
+    return 0
+
+
+if __name__ == "__main__":
+    run_main(main)
