@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/geometry.h"
+#include "platform/screen_format.h"
 
 namespace skarmo::platform {
 
