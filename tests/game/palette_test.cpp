@@ -96,6 +96,7 @@ void shoot(const std::uint32_t* pixels, const std::string& name) {
 
 // Each kind in each mode, drawn by the board view in high contrast and read back cell by cell.
 TEST_F(PaletteTest, TheBoardShowsTheHighContrastLooksCellForCell) {
+    backend.keepFrames();
     palette = Palette::HighContrast;
     putPlayer({20, 20});
     put(CellKind::Exit, {30, 25});
