@@ -5,6 +5,7 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/high_scores.h"
+#include "game/turn.h"
 #include "game/turn_loop.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -56,10 +57,7 @@ bool endGame(game::TurnOutcome outcome) {
 }
 
 bool playOneGame() {
-    game::level = 0;
-    game::score = 0;
-    game::robotCount = 9;
-    game::newLevel();
+    game::beginGame();
     game::drawBoard();
     return endGame(game::runTurnLoop());
 }
