@@ -1,15 +1,22 @@
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string_view>
 
+#include "app/options.h"
 #include "app/run.h"
+#include "app/tape_files.h"
 #include "game/sprite_icon.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: skarmo [--help | --version]\n"
+    "Usage: skarmo [--seed N | --daily]\n"
+    "       skarmo --verify FILE...\n"
+    "       skarmo --help | --version\n"
     "\n"
     "Skarmo is a turn-based chase game in a window of its own: every key press is one step\n"
     "of yours, then every robot steps toward you. Lead the robots into each other and into\n"
@@ -28,36 +35,37 @@ constexpr std::string_view kHelp =
     "skarmo-launch, which the desktop entry runs, starts it in $XDG_DATA_HOME/skarmo\n"
     "(~/.local/share/skarmo).\n"
     "\n"
+    "Every finished game is kept as a tape in $XDG_STATE_HOME/skarmo/games\n"
+    "(~/.local/state/skarmo/games), the last 100 of them.\n"
+    "\n"
     "Options:\n"
-    "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n"
+    "  --seed N         play the run from seed N (0 to 18446744073709551615)\n"
+    "  --daily          play the run of the day, the same for everyone (the date in UTC)\n"
+    "  --verify FILE... replay each tape without a window and say whether it ends as\n"
+    "                   recorded; exit status 0 only when every one does\n"
+    "  --help           print this text and exit\n"
+    "  --version        print the version and exit\n"
     "Any other argument is ignored.\n"
     "\n"
     "The manual page says more: man 6 skarmo\n";
 
-enum class Request { Play, Help, Version };
-
-// The first --help or --version decides; the game ignores every other argument.
-Request requestOf(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help") {
-            return Request::Help;
-        }
-        if (argument == "--version") {
-            return Request::Version;
-        }
+int play(int argc, char** argv, const skarmo::app::Options& options) {
+    skarmo::app::RunSetup setup;
+    if (options.daily) {
+        setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
+        setup.source = skarmo::game::SeedSource::Daily;
+    } else if (options.seed) {
+        setup.seed = options.seed;
+        setup.source = skarmo::game::SeedSource::Seed;
     }
-    return Request::Play;
-}
-
-int play(int argc, char** argv) {
+    setup.stateFolder =
+        skarmo::platform::stateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     skarmo::platform::SdlBackend backend({.windowClass = SKARMO_APP_ID});
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
     const skarmo::platform::BackendScope scope(backend);
-    const int exitCode = skarmo::app::runSkarmo(argc, argv);
+    const int exitCode = skarmo::app::runSkarmo(argc, argv, setup);
     if (exitCode != 0) {
         std::fprintf(stderr, "skarmo: %s\n", backend.failure().c_str());
     }
@@ -67,15 +75,23 @@ int play(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (requestOf(argc, argv)) {
+    using skarmo::app::Request;
+    const skarmo::app::Options options = skarmo::app::parseOptions({argv + 1, argv + argc});
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "skarmo: %s\n", options.error.c_str());
+        return 2;
+    }
+    switch (options.request) {
         case Request::Help:
             std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
             return 0;
         case Request::Version:
             std::printf("skarmo %s\n", SKARMO_VERSION);
             return 0;
+        case Request::Verify:
+            return skarmo::app::verifyTapeFiles(options.tapes, stdout);
         case Request::Play:
             break;
     }
-    return play(argc, argv);
+    return play(argc, argv, options);
 }
