@@ -1,6 +1,7 @@
 #include "game/tape.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <utility>
@@ -53,14 +54,11 @@ std::optional<Value> valueOf(const std::array<std::pair<Value, std::string_view>
     return std::nullopt;
 }
 
-// FNV-1a over the value's four bytes, lowest first, the same on every platform.
+// FNV-1a's step, taken a whole value at a time rather than a byte, so that the digest of a
+// board costs the verifier a small share of the turns it digests; the same on every platform.
 void mix(std::uint32_t& hash, std::int32_t value) {
-    auto bits = static_cast<std::uint32_t>(value);
-    for (int byte = 0; byte < 4; ++byte) {
-        hash ^= bits & 0xFFU;
-        hash *= 16777619U;
-        bits >>= 8U;
-    }
+    hash ^= static_cast<std::uint32_t>(value);
+    hash *= 16777619U;
 }
 
 std::string describe(GameEnd end, std::int32_t level, std::int32_t score, std::size_t turns) {
@@ -182,6 +180,10 @@ std::optional<Tape> readHeading(Reader& reader) {
     const auto date = mode ? reader.field("date") : std::nullopt;
     const auto source = date ? reader.field("source") : std::nullopt;
     if (!version || !source) {
+        return std::nullopt;
+    }
+    if (*draws > kMostDraws) {
+        reader.fail("more draws before the game than a run makes: " + std::to_string(*draws));
         return std::nullopt;
     }
     if (*mode != "ascii" && *mode != "graphical") {
@@ -331,9 +333,15 @@ KeyCommand commandOfLetter(char letter) {
 
 std::uint32_t gameDigest() {
     std::uint32_t hash = 2166136261U;
+    // Most cells are empty: which rows of a column are occupied, then what stands in them.
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
-        for (std::int32_t y = 1; y <= Board::kRows; ++y) {
+        std::uint64_t rows = board.occupiedRows(x);
+        mix(hash, static_cast<std::int32_t>(rows & 0xFFFFFFFFU));
+        mix(hash, static_cast<std::int32_t>(rows >> 32U));
+        while (rows != 0) {
+            const auto y = static_cast<std::int32_t>(std::countr_zero(rows)) + 1;
             mix(hash, static_cast<std::int32_t>(board.at(x, y)));
+            rows &= rows - 1;
         }
     }
     for (std::int32_t i = 1; i <= roster.size(); ++i) {

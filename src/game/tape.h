@@ -14,6 +14,9 @@
 namespace skarmo::game {
 
 inline constexpr std::int32_t kTapeFormat = 1;
+// More draws than any run makes before a game; a replay skips them one by one, so a tape that
+// claims more is refused rather than replayed for hours.
+inline constexpr std::uint64_t kMostDraws = 1'000'000'000;
 // Turns between two digests of a tape.
 inline constexpr std::int32_t kDigestStretch = 100;
 

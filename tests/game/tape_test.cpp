@@ -194,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadTape{"seed sign", 2, "seed -1", "line 3: seed is not a number: -1"},
         BadTape{"seed too large", 2, "seed 18446744073709551616",
                 "line 3: seed is not a number: 18446744073709551616"},
+        BadTape{"draws", 3, "draws 1000000001",
+                "more draws before the game than a run makes: 1000000001"},
         BadTape{"field missing", 3, "mode ascii", "line 4: expected \"draws ...\""},
         BadTape{"mode", 4, "mode colour", "an unknown display mode: colour"},
         BadTape{"date", 5, "date 21.12.2026", "a date that is not YYYY-MM-DD: 21.12.2026"},

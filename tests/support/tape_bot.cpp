@@ -58,23 +58,28 @@ std::int32_t nearestRobot() {
 // The step that heads for the exit among those after which the robots do not reach the
 // player, keeping away from them; a step onto the exit at once; a teleport when none is safe.
 // Steps never draw a random number short of the exit, so looking ahead leaves the generator be.
-game::KeyCommand chooseCommand() {
+game::KeyCommand chooseCommand(bool linger) {
     const std::optional<GridPoint> exit = exitCell();
     const Saved saved;
     std::optional<std::int32_t> best;
     std::int32_t bestCost = 0;
     for (std::int32_t d = 0; d < 8; ++d) {
         const GridPoint target = saved.playerPos + game::directions[static_cast<std::size_t>(d)];
-        if (exit && target.getX() == exit->getX() && target.getY() == exit->getY()) {
+        if (!linger && exit && target.getX() == exit->getX() && target.getY() == exit->getY()) {
             return {game::KeyAction::Step, d};
         }
         game::TurnOutcome outcome = game::movePlayer(target);
+        if (outcome == game::TurnOutcome::LevelDone) {
+            saved.restore();
+            continue;
+        }
         if (outcome == game::TurnOutcome::Continue) {
             outcome = game::robotTurn();
         }
         if (outcome == game::TurnOutcome::Continue) {
             const std::int32_t toExit = exit ? game::stepDistance(game::playerPos, *exit) : 0;
-            const std::int32_t cost = toExit + (nearestRobot() <= 1 ? 200 : 0);
+            const std::int32_t cost =
+                linger ? -nearestRobot() : toExit + (nearestRobot() <= 1 ? 200 : 0);
             if (!best || cost < bestCost) {
                 best = d;
                 bestCost = cost;
@@ -87,6 +92,8 @@ game::KeyCommand chooseCommand() {
     }
     return {game::KeyAction::Step, *best};
 }
+
+constexpr std::size_t kStuckTurns = 100;
 
 }  // namespace
 
@@ -107,8 +114,16 @@ BotGame playBotGame(std::uint64_t seed, std::uint64_t draws, std::uint64_t botSe
     std::uniform_int_distribution<std::int32_t> direction(0, 7);
     BotGame game;
     game::TurnOutcome outcome = game::TurnOutcome::Continue;
+    std::int32_t levelOfTurn = 0;
+    std::size_t turnsOnLevel = 0;
     for (std::size_t turn = 0; outcome == game::TurnOutcome::Continue; ++turn) {
-        game::KeyCommand command = chooseCommand();
+        turnsOnLevel = game::level == levelOfTurn ? turnsOnLevel + 1 : 0;
+        levelOfTurn = game::level;
+        game::KeyCommand command = chooseCommand(turnsOnLevel < style.lingerTurns);
+        // A level it cannot finish by walking, the exit walled in or the robots circling.
+        if (turnsOnLevel > kStuckTurns && turnsOnLevel % kStuckTurns == 0) {
+            command = {game::KeyAction::Teleport};
+        }
         if (turn + 1 >= style.turnLimit) {
             command = {game::KeyAction::EndGame};
         } else if (percent(strays) < style.strayPercent) {

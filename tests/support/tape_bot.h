@@ -13,6 +13,9 @@ namespace skarmo::testing {
 struct BotStyle {
     // The share of turns, in percent, on which it takes a step at random instead.
     int strayPercent = 0;
+    // Turns of each level on which it keeps away from the robots before it heads for the exit,
+    // so that they wreck each other: longer games.
+    std::size_t lingerTurns = 0;
     // Turns after which it gives up with the end key.
     std::size_t turnLimit = 20000;
 };
