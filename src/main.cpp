@@ -7,6 +7,7 @@
 #include "app/run.h"
 #include "app/tape_files.h"
 #include "game/sprite_icon.h"
+#include "game/tape.h"
 #include "platform/folders.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
