@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/run.h"
 #include "app/tape_files.h"
 #include "game/sprite_icon.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: skarmo [--seed N | --daily]\n"
+    "       skarmo --replay FILE\n"
     "       skarmo --verify FILE...\n"
     "       skarmo --help | --version\n"
     "\n"
@@ -42,6 +45,9 @@ constexpr std::string_view kHelp =
     "Options:\n"
     "  --seed N         play the run from seed N (0 to 18446744073709551615)\n"
     "  --daily          play the run of the day, the same for everyone (the date in UTC)\n"
+    "  --replay FILE    play the tape back in the window: space pauses, the right\n"
+    "                   arrow steps while paused, up and down change the speed, Home\n"
+    "                   and End go to either end, Escape ends\n"
     "  --verify FILE... replay each tape without a window and say whether it ends as\n"
     "                   recorded; exit status 0 only when every one does\n"
     "  --help           print this text and exit\n"
@@ -49,6 +55,21 @@ constexpr std::string_view kHelp =
     "Any other argument is ignored.\n"
     "\n"
     "The manual page says more: man 6 skarmo\n";
+
+// The window with its icon on the SDL backend, for the run `inWindow` makes in it.
+template <typename Run>
+int inWindow(Run run) {
+    skarmo::platform::SdlBackend backend({.windowClass = SKARMO_APP_ID});
+    // The window takes its icon in one size; window managers scale it from there.
+    constexpr int kIconSize = 64;
+    backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
+    const skarmo::platform::BackendScope scope(backend);
+    const int exitCode = run();
+    if (exitCode != 0) {
+        std::fprintf(stderr, "skarmo: %s\n", backend.failure().c_str());
+    }
+    return exitCode;
+}
 
 int play(int argc, char** argv, const skarmo::app::Options& options) {
     skarmo::app::RunSetup setup;
@@ -61,16 +82,17 @@ int play(int argc, char** argv, const skarmo::app::Options& options) {
     }
     setup.stateFolder =
         skarmo::platform::stateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-    skarmo::platform::SdlBackend backend({.windowClass = SKARMO_APP_ID});
-    // The window takes its icon in one size; window managers scale it from there.
-    constexpr int kIconSize = 64;
-    backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
-    const skarmo::platform::BackendScope scope(backend);
-    const int exitCode = skarmo::app::runSkarmo(argc, argv, setup);
-    if (exitCode != 0) {
-        std::fprintf(stderr, "skarmo: %s\n", backend.failure().c_str());
+    return inWindow([&] { return skarmo::app::runSkarmo(argc, argv, setup); });
+}
+
+// A tape that cannot be read is said before any window opens.
+int replay(const std::string& path) {
+    const skarmo::game::TapeReading reading = skarmo::app::loadTape(path);
+    if (!reading.tape) {
+        std::fprintf(stderr, "skarmo: %s: %s\n", path.c_str(), reading.error.c_str());
+        return 1;
     }
-    return exitCode;
+    return inWindow([&] { return skarmo::app::replayTape(*reading.tape); });
 }
 
 }  // namespace
@@ -89,6 +111,8 @@ int main(int argc, char** argv) {
         case Request::Version:
             std::printf("skarmo %s\n", SKARMO_VERSION);
             return 0;
+        case Request::Replay:
+            return replay(options.tapes.front());
         case Request::Verify:
             return skarmo::app::verifyTapeFiles(options.tapes, stdout);
         case Request::Play:

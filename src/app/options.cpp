@@ -5,7 +5,7 @@
 namespace skarmo::app {
 namespace {
 
-constexpr const char* kOneAtATime = "only one of --seed, --daily and --verify at a time";
+constexpr const char* kOneAtATime = "only one of --seed, --daily, --replay and --verify at a time";
 
 std::optional<std::uint64_t> seedOf(const std::string& text) {
     std::uint64_t value = 0;
@@ -53,6 +53,14 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--daily") {
             ++chosen;
             options.daily = true;
+        } else if (argument == "--replay") {
+            ++chosen;
+            if (i + 1 == arguments.size()) {
+                options.error = "--replay needs a tape";
+                return options;
+            }
+            options.request = Request::Replay;
+            options.tapes = {arguments[++i]};
         } else if (argument == "--verify") {
             ++chosen;
             options.request = Request::Verify;
