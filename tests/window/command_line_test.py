@@ -50,7 +50,7 @@ def check_answers(game, version):
     cases = [
         (["--version"], lambda out: out == f"skarmo {version}\n"),
         (["--help"], lambda out: out.startswith("Usage: skarmo [--seed N | --daily]\n")
-         and "--verify FILE..." in out
+         and "--verify FILE..." in out and "--replay FILE" in out
          and "shiscore.dat" in out and "man 6 skarmo" in out and "Escape" in out),
         # The first of the two decides; any other argument is ignored.
         (["extra", "--version", "--help"], lambda out: out == f"skarmo {version}\n"),
@@ -90,6 +90,12 @@ def check_bad_use(game):
         raise HarnessError(f"skarmo --verify {missing} exits {result.returncode}, "
                            f"stdout {result.stdout!r}, stderr {result.stderr!r}")
     print("ok: skarmo --verify of a missing tape exits 1 and says so", flush=True)
+    result = run_game(game, ["--replay", missing], None)
+    if (result.returncode != 1 or result.stdout
+            or result.stderr != f"skarmo: {missing}: cannot be read\n"):
+        raise HarnessError(f"skarmo --replay {missing} exits {result.returncode}, "
+                           f"stdout {result.stdout!r}, stderr {result.stderr!r}")
+    print("ok: skarmo --replay of a missing tape exits 1 before any window", flush=True)
 
 
 def check_no_display(game):
