@@ -1,14 +1,54 @@
+#include <emscripten.h>
+
+#include <ctime>
+#include <string>
+
+#include "app/options.h"
 #include "app/run.h"
+#include "app/tape_files.h"
+#include "game/tape.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
+namespace {
+
+// The kept folder, whose files IndexedDB holds; the tapes go into its games folder.
+constexpr const char* kKeptFolder = "/skarmo";
+
+// The run the page's address asks for: "#seed=N" as --seed N, "#daily" as --daily. Any other
+// fragment, or a bad seed (said on the console), plays as a run without options.
+skarmo::app::RunSetup setupOf(const std::string& fragment) {
+    skarmo::app::RunSetup setup;
+    setup.stateFolder = kKeptFolder;
+    std::vector<std::string> arguments;
+    if (fragment == "#daily") {
+        arguments = {"--daily"};
+    } else if (fragment.starts_with("#seed=")) {
+        arguments = {"--seed", fragment.substr(6)};
+    }
+    const skarmo::app::Options options = skarmo::app::parseOptions(arguments);
+    if (!options.error.empty()) {
+        emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
+    } else if (options.daily) {
+        setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
+        setup.source = skarmo::game::SeedSource::Daily;
+    } else if (options.seed) {
+        setup.seed = options.seed;
+        setup.source = skarmo::game::SeedSource::Seed;
+    }
+    return setup;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    // The table stays in the browser from visit to visit; without IndexedDB it lasts as long
-    // as the page, and the game runs all the same.
-    skarmo::platform::enterKeptFolder("/skarmo");
+    // The table and the tapes stay in the browser from visit to visit; without IndexedDB they
+    // last as long as the page, and the game runs all the same.
+    skarmo::platform::enterKeptFolder(kKeptFolder);
     skarmo::platform::WebBackend backend;
     const skarmo::platform::BackendScope scope(backend);
-    const int exitCode = skarmo::app::runSkarmo(argc, argv);
+    const int exitCode =
+        skarmo::app::runSkarmo(argc, argv, setupOf(emscripten_run_script_string("location.hash")));
     skarmo::platform::announceEnd(exitCode);
     return exitCode;
 }
