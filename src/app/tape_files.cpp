@@ -105,8 +105,8 @@ std::string keepTape(const std::string& stateFolder, const game::Tape& tape, std
     std::strftime(stamp.data(), stamp.size(), "%Y-%m-%dT%H-%M-%S", &parts);
     std::array<char, 8> fraction{};
     std::snprintf(fraction.data(), fraction.size(), ".%03dZ", milliseconds % 1000);
-    const std::string path = folder + "/" + stamp.data() + fraction.data() + "-" +
-                             std::to_string(tape.draws) + std::string(kTapeEnding);
+    std::string path = folder + "/" + stamp.data() + fraction.data() + "-" +
+                       std::to_string(tape.draws) + std::string(kTapeEnding);
     const std::vector<std::string> lines = game::tapeLines(tape);
     const platform::WorkingFolderLock turn;
     const platform::FileOutcome outcome = platform::writeLines(
