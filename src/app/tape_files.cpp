@@ -94,6 +94,9 @@ std::string keepTape(const std::string& stateFolder, const game::Tape& tape, std
                      "names a folder\n");
         return {};
     }
+    // Taken before the folder is made: where the lock brings the folder in from elsewhere (the
+    // browser's IndexedDB), it would drop a folder made before it.
+    const platform::WorkingFolderLock turn;
     const std::string folder = stateFolder + "/games";
     if (const int error = platform::makeFolders(folder); error != 0) {
         sayNotKept(folder, std::strerror(error));
@@ -108,7 +111,6 @@ std::string keepTape(const std::string& stateFolder, const game::Tape& tape, std
     std::string path = folder + "/" + stamp.data() + fraction.data() + "-" +
                        std::to_string(tape.draws) + std::string(kTapeEnding);
     const std::vector<std::string> lines = game::tapeLines(tape);
-    const platform::WorkingFolderLock turn;
     const platform::FileOutcome outcome = platform::writeLines(
         path, {lines.size(), [&](std::size_t i) { return std::string_view(lines[i]); }});
     if (outcome.status != platform::FileStatus::Done) {

@@ -1,0 +1,74 @@
+// Links that choose the run (#seed=N, #daily) and the tapes the site keeps in IndexedDB.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {Game, launchBrowser, openSite, screenText, waitFor} from './harness.mjs';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
+
+// The first board of a page opened at the site's address with `fragment`, in ascii mode.
+async function firstBoard(site, fragment) {
+  const page = await site.context.newPage();
+  await page.goto(site.server.url + fragment);
+  const game = new Game(page);
+  await game.screenWhere((cells) => screenText(cells).trim() !== '', 'the splash');
+  await game.press('a');
+  const cells = await game.settledState('board');
+  return {game, board: screenText(cells)};
+}
+
+// The names of the files IndexedDB holds for the kept folder.
+async function keptNames(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const opened = indexedDB.open('/skarmo');
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+      const database = opened.result;
+      if (!database.objectStoreNames.contains('FILE_DATA')) {
+        resolve([]);
+        return;
+      }
+      const keys = database.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => resolve(keys.result.map(String));
+      keys.onerror = () => reject(keys.error);
+    };
+  }));
+}
+
+test('#daily and #seed=N give the same first board in two pages, and seeds differ', async () => {
+  const site = await openSite(browser);
+  try {
+    const daily = [await firstBoard(site, '#daily'), await firstBoard(site, '#daily')];
+    assert.equal(daily[0].board, daily[1].board, 'two pages of the day differ');
+    const seeded = [await firstBoard(site, '#seed=42'), await firstBoard(site, '#seed=42')];
+    assert.equal(seeded[0].board, seeded[1].board, 'two pages of seed 42 differ');
+    const other = await firstBoard(site, '#seed=43');
+    assert.notEqual(other.board, seeded[0].board, 'seeds 42 and 43 give one board');
+  } finally {
+    await site.close();
+  }
+});
+
+test('a game given up is kept as a tape in IndexedDB', async () => {
+  const site = await openSite(browser);
+  try {
+    const {game} = await firstBoard(site, '#seed=7');
+    await game.press('t');
+    await game.press('Escape');
+    await game.waitForState('question');
+    const tapes = await waitFor(async () => {
+      const names = (await keptNames(game.page)).filter((name) => name.startsWith('/skarmo/games/'));
+      return names.length === 1 ? names : false;
+    }, async () => `one tape in IndexedDB; it holds ${JSON.stringify(await keptNames(game.page))}` +
+                   game.problems());
+    assert.match(tapes[0], /^\/skarmo\/games\/\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.\d{3}Z-0\.tape$/);
+  } finally {
+    await site.close();
+  }
+});
