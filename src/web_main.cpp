@@ -1,9 +1,14 @@
 #include <emscripten.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/run.h"
 #include "app/tape_files.h"
 #include "game/tape.h"
@@ -39,6 +44,21 @@ skarmo::app::RunSetup setupOf(const std::string& fragment) {
     return setup;
 }
 
+// "#tape=..." plays the tape of the link back; a link whose tape is bad is said on the console
+// and the game runs as usual.
+std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
+    constexpr std::string_view kTapeLink = "#tape=";
+    if (!fragment.starts_with(kTapeLink)) {
+        return std::nullopt;
+    }
+    skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(fragment.substr(kTapeLink.size()));
+    if (!reading.tape) {
+        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
+                       reading.error.c_str());
+    }
+    return std::move(reading.tape);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,8 +67,10 @@ int main(int argc, char** argv) {
     skarmo::platform::enterKeptFolder(kKeptFolder);
     skarmo::platform::WebBackend backend;
     const skarmo::platform::BackendScope scope(backend);
-    const int exitCode =
-        skarmo::app::runSkarmo(argc, argv, setupOf(emscripten_run_script_string("location.hash")));
+    const std::string fragment = emscripten_run_script_string("location.hash");
+    const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
+    const int exitCode = tape ? skarmo::app::replayTape(*tape)
+                              : skarmo::app::runSkarmo(argc, argv, setupOf(fragment));
     skarmo::platform::announceEnd(exitCode);
     return exitCode;
 }

@@ -22,6 +22,12 @@ game::TapeReading loadTape(const std::string& path);
 // score 123, 412 turns: as recorded". 0 when every tape matches its record, otherwise 1.
 int verifyTapeFiles(const std::vector<std::string>& paths, std::FILE* out);
 
+// A tape as a link carries it after "#tape=": its lines joined by LF, in base64url without
+// padding, which an address holds as it is.
+std::string linkOfTape(const game::Tape& tape);
+// The tape of such a text, or one line that says why there is none.
+game::TapeReading tapeOfLink(std::string_view text);
+
 // YYYY-MM-DD of the time, in UTC.
 std::string utcDate(std::time_t time);
 

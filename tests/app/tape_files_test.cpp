@@ -165,6 +165,33 @@ TEST(VerifyTapeFilesTest, PrintsOneLineATapeAndFailsWhenAnyPartsFromItsRecord) {
     EXPECT_EQ(lines[4], folder.file("none") + ": cannot be read");
 }
 
+TEST(TapeLinkTest, ATapeGoesIntoALinkAndBack) {
+    const game::Tape tape = testing::playBotGame(5, 0, 5, {.turnLimit = 2000}).tape;
+    const std::string link = linkOfTape(tape);
+    EXPECT_EQ(
+        link.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+        std::string::npos);
+    const game::TapeReading back = tapeOfLink(link);
+    ASSERT_TRUE(back.tape) << back.error;
+    EXPECT_EQ(game::tapeLines(*back.tape), game::tapeLines(tape));
+    // Base64 of "skarmo tape 1\n...".
+    EXPECT_TRUE(link.starts_with("c2thcm1vIHRhcGUgMQpn")) << link.substr(0, 20);
+}
+
+TEST(TapeLinkTest, ALinkOfTwoThousandTurnsFitsWellUnderEightKilobytes) {
+    game::Tape tape = testing::playBotGame(5, 0, 5, {.turnLimit = 2000}).tape;
+    tape.commands.resize(2000, '8');
+    tape.digests.resize(20);
+    EXPECT_LT(linkOfTape(tape).size(), 4096U);
+}
+
+TEST(TapeLinkTest, ABadLinkSaysWhyInOneLine) {
+    EXPECT_EQ(tapeOfLink("c2thcm1v!").error, "not a tape");
+    EXPECT_EQ(tapeOfLink("").error, "not a tape");
+    // "skarmo tape 1\ngame 1" and nothing more.
+    EXPECT_EQ(tapeOfLink("c2thcm1vIHRhcGUgMQpnYW1lIDE").error, "cut short");
+}
+
 // A whole run on the headless backend: each game the player finishes is kept, and its tape
 // holds the keys' commands and replays to the same end; the table is saved as before.
 TEST(KeptRunTest, EveryFinishedGameOfARunIsKeptAndReplaysAsRecorded) {

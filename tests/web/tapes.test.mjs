@@ -1,8 +1,16 @@
 // Links that choose the run (#seed=N, #daily) and the tapes the site keeps in IndexedDB.
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
-import {Game, launchBrowser, openSite, screenText, waitFor} from './harness.mjs';
+import {Game, classify, launchBrowser, openSite, screenText, waitFor} from './harness.mjs';
+import {rowText} from './screen.mjs';
+
+// A regression tape as a link carries it: its lines joined by LF, in base64url.
+function linkOf(name) {
+  const text = readFileSync(new URL(`../tapes/${name}`, import.meta.url), 'latin1');
+  return Buffer.from(text.replace(/\r\n/g, '\n'), 'latin1').toString('base64url');
+}
 
 let browser;
 before(async () => {
@@ -72,3 +80,31 @@ test('a game given up is kept as a tape in IndexedDB', async () => {
     await site.close();
   }
 });
+
+test('a tape link plays the tape back in the canvas, and a bad one leaves the game as usual',
+     async () => {
+       const site = await openSite(browser);
+       try {
+         const page = await site.context.newPage();
+         await page.goto(`${site.server.url}#tape=${linkOf('defeat-on-level-1.tape')}`);
+         const game = new Game(page);
+         await game.screenWhere((cells) => rowText(cells, 60).startsWith('replay: turn 0 of 10, '),
+                                'the first board of the replay');
+         await game.press('End');
+         await game.screenWhere(
+             (cells) => rowText(cells, 60).trimEnd() === 'replay: turn 10 of 10, at the end',
+             'the last turn of the replay');
+
+         const bad = await site.context.newPage();
+         await bad.goto(`${site.server.url}#tape=c2thcm1vIHRhcGUgMQpnYW1lIDE`);
+         const usual = new Game(bad);
+         await usual.screenWhere((cells) => screenText(cells).trim() !== '', 'the splash');
+         await usual.press('a');
+         await usual.waitForState('board');
+         assert.ok(usual.errors.some((e) => e.includes('skarmo: the link\'s tape: cut short')),
+                   `the page reported: ${usual.errors.join(' | ')}`);
+         assert.equal(classify(await usual.cells()), 'board');
+       } finally {
+         await site.close();
+       }
+     });
