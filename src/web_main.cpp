@@ -51,12 +51,21 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     if (!fragment.starts_with(kTapeLink)) {
         return std::nullopt;
     }
-    skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(fragment.substr(kTapeLink.size()));
+    std::string_view link = fragment;
+    link.remove_prefix(kTapeLink.size());
+    skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(link);
     if (!reading.tape) {
         emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
                        reading.error.c_str());
     }
     return std::move(reading.tape);
+}
+
+// A replay of the address's tape, or else the run it asks for.
+int runFromAddress(int argc, char** argv, const std::string& fragment) {
+    const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
+    return tape ? skarmo::app::replayTape(*tape)
+                : skarmo::app::runSkarmo(argc, argv, setupOf(fragment));
 }
 
 }  // namespace
@@ -67,10 +76,7 @@ int main(int argc, char** argv) {
     skarmo::platform::enterKeptFolder(kKeptFolder);
     skarmo::platform::WebBackend backend;
     const skarmo::platform::BackendScope scope(backend);
-    const std::string fragment = emscripten_run_script_string("location.hash");
-    const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
-    const int exitCode = tape ? skarmo::app::replayTape(*tape)
-                              : skarmo::app::runSkarmo(argc, argv, setupOf(fragment));
+    const int exitCode = runFromAddress(argc, argv, emscripten_run_script_string("location.hash"));
     skarmo::platform::announceEnd(exitCode);
     return exitCode;
 }
