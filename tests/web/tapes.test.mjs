@@ -63,11 +63,30 @@ test('#daily and #seed=N give the same first board in two pages, and seeds diffe
   }
 });
 
-test('a game given up is kept as a tape in IndexedDB', async () => {
+// The bytes IndexedDB holds for the kept folder's file `name`.
+async function keptFile(page, name) {
+  return page.evaluate((wanted) => new Promise((resolve, reject) => {
+    const opened = indexedDB.open('/skarmo');
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+      const reading = opened.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(wanted);
+      reading.onerror = () => reject(reading.error);
+      reading.onsuccess = () => resolve(new TextDecoder('latin1').decode(reading.result.contents));
+    };
+  }), name);
+}
+
+test('a game given up is kept as a tape in IndexedDB, whose link plays back to its last board',
+     async () => {
   const site = await openSite(browser);
   try {
     const {game} = await firstBoard(site, '#seed=7');
-    await game.press('t');
+    for (const key of ['t', '8', '8', '6']) {
+      const before = await game.presents();
+      await game.press(key);
+      await waitFor(async () => await game.presents() > before, `the board after ${key}`);
+    }
+    const last = screenText(await game.settledState('board'));
     await game.press('Escape');
     await game.waitForState('question');
     const tapes = await waitFor(async () => {
@@ -76,6 +95,19 @@ test('a game given up is kept as a tape in IndexedDB', async () => {
     }, async () => `one tape in IndexedDB; it holds ${JSON.stringify(await keptNames(game.page))}` +
                    game.problems());
     assert.match(tapes[0], /^\/skarmo\/games\/\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.\d{3}Z-0\.tape$/);
+    const text = (await keptFile(game.page, tapes[0])).replace(/\r\n/g, '\n');
+    assert.match(text, /\ncommands\nt886e\nresult given up\n/);
+    const replay = await site.context.newPage();
+    await replay.goto(`${site.server.url}#tape=${Buffer.from(text, 'latin1').toString('base64url')}`);
+    const played = new Game(replay);
+    await played.screenWhere((cells) => rowText(cells, 60).startsWith('replay: turn 0 of 5'),
+                             'the replay of the kept tape');
+    await played.press('End');
+    const end = await played.screenWhere(
+        (cells) => rowText(cells, 60).trimEnd() === 'replay: turn 5 of 5, at the end',
+        'the last turn of the replay');
+    const rows = (screen) => screen.split('\n').slice(0, 59).join('\n');
+    assert.equal(rows(screenText(end)), rows(last), 'the replay ends on another board');
   } finally {
     await site.close();
   }
