@@ -84,7 +84,8 @@ private:
 // Seeds the generator as the tape's game began and lays out its first level.
 void beginTapeGame(const Tape& tape);
 
-// Replays the tape on the rules alone and compares it with its record.
+// Replays the tape on the rules alone and compares it with its record. The tape must be one
+// that readTape gives or TapeRecorder made: a digest at every stretch and at the last turn.
 struct TapeVerdict {
     bool asRecorded = false;
     // "defeat on level 7, score 123, 412 turns: as recorded", or what parted.
