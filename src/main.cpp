@@ -2,12 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <ctime>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "app/options.h"
+#include "app/replay.h"
 #include "app/run.h"
+#include "app/tape_files.h"
 #include "game/sprite_icon.h"
+#include "game/tape.h"
+#include "platform/files/folders.h"
 #include "platform/platform.h"
 #include "platform/sdl/input_method.h"
 #include "platform/sdl/player_config.h"
@@ -17,7 +23,10 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: skarmo [--help | --version]\n"
+    "Usage: skarmo [--seed N | --daily]\n"
+    "       skarmo --replay FILE\n"
+    "       skarmo --verify FILE...\n"
+    "       skarmo --help | --version\n"
     "\n"
     "Skarmo is a turn-based chase game in a window of its own: every key press is one step\n"
     "of yours, then every robot steps toward you. Lead the robots into each other and into\n"
@@ -56,16 +65,24 @@ constexpr std::string_view kHelp =
     "skarmo-launch, which the desktop entry runs, starts it in $XDG_DATA_HOME/skarmo\n"
     "(~/.local/share/skarmo).\n"
     "\n"
+    "Every finished game is kept as a tape in $XDG_STATE_HOME/skarmo/games\n"
+    "(~/.local/state/skarmo/games), the last 100 of them.\n"
+    "\n"
     "Options:\n"
-    "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n"
+    "  --seed N         play the run from seed N (0 to 18446744073709551615)\n"
+    "  --daily          play the run of the day, the same for everyone (the date in UTC)\n"
+    "  --replay FILE    play the tape back in the window: space pauses, the right\n"
+    "                   arrow steps while paused, up and down change the speed, Home\n"
+    "                   and End go to either end, Escape ends\n"
+    "  --verify FILE... replay each tape without a window and say whether it ends as\n"
+    "                   recorded; exit status 0 only when every one does\n"
     "  --high-contrast  draw the board in colours that stand at 7:1 or more against black\n"
-    "  --speak    speak each moment through speech-dispatcher\n"
+    "  --speak          speak each moment through speech-dispatcher\n"
+    "  --help           print this text and exit\n"
+    "  --version        print the version and exit\n"
     "Any other argument is ignored.\n"
     "\n"
     "The manual page says more: man 6 skarmo\n";
-
-enum class Request { Play, Help, Version };
 
 bool hasArgument(int argc, char** argv, std::string_view wanted) {
     for (int i = 1; i < argc; ++i) {
@@ -74,20 +91,6 @@ bool hasArgument(int argc, char** argv, std::string_view wanted) {
         }
     }
     return false;
-}
-
-// The first --help or --version decides; the game ignores every other argument.
-Request requestOf(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help") {
-            return Request::Help;
-        }
-        if (argument == "--version") {
-            return Request::Version;
-        }
-    }
-    return Request::Play;
 }
 
 // Output to a full disk or a closed pipe is a failure to report, not a success: the write is
@@ -101,15 +104,18 @@ int printOut(std::string_view text) {
     return 0;
 }
 
-int play(int argc, char** argv) {
+// The window with its icon on the SDL backend, speaking with --speak, for the run `inWindow`
+// makes in it.
+template <typename Run>
+int inWindow(int argc, char** argv, Run run) {
     const char* x11Display = std::getenv("DISPLAY");
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
     skarmo::platform::SdlBackend backend(
         {.windowClass = SKARMO_APP_ID,
          .x11Display = x11Display != nullptr ? x11Display : "",
          .waylandDisplay = waylandDisplay != nullptr ? waylandDisplay : "",
-         .configFolder = skarmo::platform::configFolderOf(std::getenv("XDG_CONFIG_HOME"),
-                                                          std::getenv("HOME")),
+         .configFolder =
+             skarmo::platform::configFolderOf(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
          .inputMethod = skarmo::platform::inputMethodConfigured()});
     // The window takes its icon in one size; window managers scale it from there.
     constexpr int kIconSize = 64;
@@ -126,23 +132,57 @@ int play(int argc, char** argv) {
     }
     const skarmo::platform::BackendScope scope(
         speaking ? static_cast<skarmo::platform::Backend&>(*speaking) : backend);
-    const int exitCode = skarmo::app::runSkarmo(argc, argv);
+    const int exitCode = run();
     if (exitCode != 0) {
         std::fprintf(stderr, "skarmo: %s\n", backend.failure().c_str());
     }
     return exitCode;
 }
 
+int play(int argc, char** argv, const skarmo::app::Options& options) {
+    skarmo::app::RunSetup setup;
+    if (options.daily) {
+        setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
+        setup.source = skarmo::game::SeedSource::Daily;
+    } else if (options.seed) {
+        setup.seed = options.seed;
+        setup.source = skarmo::game::SeedSource::Seed;
+    }
+    setup.stateFolder =
+        skarmo::platform::stateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    return inWindow(argc, argv, [&] { return skarmo::app::runSkarmo(argc, argv, setup); });
+}
+
+// A tape that cannot be read is said before any window opens.
+int replay(int argc, char** argv, const std::string& path) {
+    const skarmo::game::TapeReading reading = skarmo::app::loadTape(path);
+    if (!reading.tape) {
+        std::fprintf(stderr, "skarmo: %s: %s\n", path.c_str(), reading.error.c_str());
+        return 1;
+    }
+    return inWindow(argc, argv, [&] { return skarmo::app::replayTape(*reading.tape); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (requestOf(argc, argv)) {
+    using skarmo::app::Request;
+    const skarmo::app::Options options = skarmo::app::parseOptions({argv + 1, argv + argc});
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "skarmo: %s\n", options.error.c_str());
+        return 2;
+    }
+    switch (options.request) {
         case Request::Help:
             return printOut(kHelp);
         case Request::Version:
             return printOut(std::string("skarmo ") + SKARMO_VERSION + "\n");
+        case Request::Replay:
+            return replay(argc, argv, options.tapes.front());
+        case Request::Verify:
+            return skarmo::app::verifyTapeFiles(options.tapes, stdout);
         case Request::Play:
             break;
     }
-    return play(argc, argv);
+    return play(argc, argv, options);
 }

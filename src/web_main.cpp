@@ -1,14 +1,82 @@
+#include <emscripten.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/options.h"
+#include "app/replay.h"
 #include "app/run.h"
+#include "app/tape_files.h"
+#include "game/tape.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
+namespace {
+
+// The kept folder, whose files IndexedDB holds; the tapes go into its games folder.
+constexpr const char* kKeptFolder = "/skarmo";
+
+// The run the page's address asks for: "#seed=N" as --seed N, "#daily" as --daily. Any other
+// fragment, or a bad seed (said on the console), plays as a run without options.
+skarmo::app::RunSetup setupOf(const std::string& fragment) {
+    skarmo::app::RunSetup setup;
+    setup.stateFolder = kKeptFolder;
+    std::vector<std::string> arguments;
+    if (fragment == "#daily") {
+        arguments = {"--daily"};
+    } else if (fragment.starts_with("#seed=")) {
+        arguments = {"--seed", fragment.substr(6)};
+    }
+    const skarmo::app::Options options = skarmo::app::parseOptions(arguments);
+    if (!options.error.empty()) {
+        emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
+    } else if (options.daily) {
+        setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
+        setup.source = skarmo::game::SeedSource::Daily;
+    } else if (options.seed) {
+        setup.seed = options.seed;
+        setup.source = skarmo::game::SeedSource::Seed;
+    }
+    return setup;
+}
+
+// "#tape=..." plays the tape of the link back; a link whose tape is bad is said on the console
+// and the game runs as usual.
+std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
+    constexpr std::string_view kTapeLink = "#tape=";
+    if (!fragment.starts_with(kTapeLink)) {
+        return std::nullopt;
+    }
+    std::string_view link = fragment;
+    link.remove_prefix(kTapeLink.size());
+    skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(link);
+    if (!reading.tape) {
+        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
+                       reading.error.c_str());
+    }
+    return std::move(reading.tape);
+}
+
+// A replay of the address's tape, or else the run it asks for.
+int runFromAddress(int argc, char** argv, const std::string& fragment) {
+    const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
+    return tape ? skarmo::app::replayTape(*tape)
+                : skarmo::app::runSkarmo(argc, argv, setupOf(fragment));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    // The table stays in the browser from visit to visit; without IndexedDB it lasts as long
-    // as the page, and the game runs all the same.
-    skarmo::platform::enterKeptFolder("/skarmo");
+    // The table and the tapes stay in the browser from visit to visit; without IndexedDB they
+    // last as long as the page, and the game runs all the same.
+    skarmo::platform::enterKeptFolder(kKeptFolder);
     skarmo::platform::WebBackend backend;
     const skarmo::platform::BackendScope scope(backend);
-    const int exitCode = skarmo::app::runSkarmo(argc, argv);
+    const int exitCode = runFromAddress(argc, argv, emscripten_run_script_string("location.hash"));
     skarmo::platform::announceEnd(exitCode);
     return exitCode;
 }

@@ -1,12 +1,16 @@
 #include "app/run.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
+
+#include "app/tape_files.h"
 
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/cell_look.h"
 #include "game/high_scores.h"
+#include "game/turn.h"
 #include "game/turn_loop.h"
 #include "game/turn_words.h"
 #include "platform/platform.h"
@@ -19,6 +23,30 @@ namespace skarmo::app {
 namespace {
 
 constexpr const char* kCaption = "Skarmo v" SKARMO_VERSION;
+
+// The setup of the run under way, and its seed.
+struct Run {
+    RunSetup setup;
+    std::uint64_t seed = 0;
+};
+Run& currentRun() {
+    static Run run;
+    return run;
+}
+
+void keepGame(game::TapeRecorder& recorder, game::TurnOutcome outcome) {
+    const Run& run = currentRun();
+    if (!run.setup.stateFolder) {
+        return;
+    }
+    game::Tape tape = recorder.finish(outcome);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    tape.date = utcDate(seconds);
+    keepTape(*run.setup.stateFolder, tape, seconds, static_cast<int>(milliseconds % 1000));
+}
 
 // Waits for Y or N in either case; every other key is ignored.
 bool askToPlayAgain() {
@@ -68,20 +96,31 @@ bool endGame(game::TurnOutcome outcome) {
 }
 
 bool playOneGame() {
-    game::level = 0;
-    game::score = 0;
-    game::robotCount = 9;
-    game::newLevel();
+    const Run& run = currentRun();
+    game::TapeRecorder recorder;
+    game::Tape heading;
+    heading.gameVersion = SKARMO_VERSION;
+    heading.seed = run.seed;
+    heading.ascii = game::asciiMode == -1;
+    heading.source = run.setup.source;
+    recorder.begin(heading);
+    game::beginGame();
     game::drawBoard();
     game::sayLevelStart();
-    return endGame(game::runTurnLoop());
+    const game::TurnOutcome outcome =
+        game::runTurnLoop([&](const game::Turn& turn) { recorder.observe(turn); });
+    keepGame(recorder, outcome);
+    return endGame(outcome);
 }
 
-int runSkarmo(int argc, char** argv) {
+int runSkarmo(int argc, char** argv, const RunSetup& setup) {
     platform::startUp(argc, argv);
     game::palette = hasOption(argc, argv, "--high-contrast") ? game::Palette::HighContrast
                                                              : game::Palette::Game;
-    platform::seedRandom(platform::seedFromClock(platform::clockSeconds()));
+    Run& run = currentRun();
+    run.setup = setup;
+    run.seed = setup.seed.value_or(platform::seedFromClock(platform::clockSeconds()));
+    platform::seedRandom(run.seed);
     if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
         return 1;
     }

@@ -1,15 +1,31 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "game/tape.h"
 #include "game/turn_outcome.h"
 
 // The run from start to end: the opening screens, one game after another, the end of each.
 namespace skarmo::app {
 
+// How a run begins and where its games are kept.
+struct RunSetup {
+    // The run's seed, and where it came from; the clock's when none is given.
+    std::optional<std::uint64_t> seed;
+    game::SeedSource source = game::SeedSource::Clock;
+    // The state folder each finished game is kept in as a tape (see keepTape); none keeps no
+    // tape, and an empty one only says that there is none.
+    std::optional<std::string> stateFolder;
+};
+
 // The whole run on the installed platform backend: start-up with the opening screens, shown
 // once, then games until the player declines another. Returns the process exit code.
-int runSkarmo(int argc, char** argv);
+int runSkarmo(int argc, char** argv, const RunSetup& setup = {});
 
-// One game from level 1; false when the player answered that there is to be no other.
+// One game from level 1, kept as a tape as the run's setup says; false when the player answered
+// that there is to be no other.
 bool playOneGame();
 
 // After a defeat or a victory its picture, then the high-score table with the game entered;

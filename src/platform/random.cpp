@@ -11,10 +11,22 @@ std::mt19937_64& generator() {
     return engine;
 }
 
+std::uint64_t drawsSinceSeed = 0;
+
 }  // namespace
 
 void seedRandom(std::uint64_t seed) {
     generator().seed(seed);
+    drawsSinceSeed = 0;
+}
+
+void skipRandom(std::uint64_t count) {
+    generator().discard(count);
+    drawsSinceSeed += count;
+}
+
+std::uint64_t randomDraws() {
+    return drawsSinceSeed;
 }
 
 std::uint64_t seedFromClock(double seconds) {
@@ -27,6 +39,7 @@ std::uint64_t seedFromClock(double seconds) {
 double randomReal() {
     // 53 random bits give every double of [0, 1) on a grid of 2^-53, never 1 itself.
     constexpr double kUnit = 1.0 / 9007199254740992.0;
+    ++drawsSinceSeed;
     return static_cast<double>(generator()() >> 11) * kUnit;
 }
 

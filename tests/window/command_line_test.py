@@ -1,5 +1,6 @@
 """The game at the command line, with no display: --help and --version answer and exit 0, or
-exit 1 with one line on stderr when their answer cannot be written, and without a display to
+exit 1 with one line on stderr when their answer cannot be written, a bad use of an option says
+so in one line and exits 2, a check of a tape that is missing exits 1, and without a display to
 open its window on the game says so and exits 1.
 
     command_line_test.py SKARMO VERSION
@@ -52,7 +53,8 @@ def run_game(game, args, display, wayland=None):
 def check_answers(game, version):
     cases = [
         (["--version"], lambda out: out == f"skarmo {version}\n"),
-        (["--help"], lambda out: out.startswith("Usage: skarmo [--help | --version]\n")
+        (["--help"], lambda out: out.startswith("Usage: skarmo [--seed N | --daily]\n")
+         and "--verify FILE..." in out and "--replay FILE" in out
          and "shiscore.dat" in out and "man 6 skarmo" in out and "Escape" in out),
         # The first of the two decides; any other argument is ignored.
         (["extra", "--version", "--help"], lambda out: out == f"skarmo {version}\n"),
@@ -80,6 +82,39 @@ def check_failed_write(game):
                                f"with stderr {result.stderr!r}")
         print(f"ok: skarmo {' '.join(args)} >/dev/full exits 1 and says so in one line",
               flush=True)
+
+
+def check_bad_use(game):
+    cases = [
+        (["--seed"], 2, "skarmo: --seed needs a number\n"),
+        (["--seed", "x1"], 2,
+         'skarmo: --seed takes a whole number from 0 to 18446744073709551615, not "x1"\n'),
+        (["--seed", "18446744073709551616"], 2,
+         "skarmo: --seed takes a whole number from 0 to 18446744073709551615, not "
+         '"18446744073709551616"\n'),
+        (["--daily", "--seed", "3"], 2,
+         "skarmo: only one of --seed, --daily, --replay and --verify at a time\n"),
+        (["--verify"], 2, "skarmo: --verify needs at least one tape\n"),
+    ]
+    for args, status, said in cases:
+        result = run_game(game, args, None)
+        if result.returncode != status or result.stderr != said or result.stdout:
+            raise HarnessError(f"skarmo {' '.join(args)} exits {result.returncode}, "
+                               f"stdout {result.stdout!r}, stderr {result.stderr!r}")
+        print(f"ok: skarmo {' '.join(args)} exits {status} and says {said.strip()!r}",
+              flush=True)
+    missing = "/nonexistent/skarmo-test.tape"
+    result = run_game(game, ["--verify", missing], None)
+    if result.returncode != 1 or result.stdout != f"{missing}: cannot be read\n":
+        raise HarnessError(f"skarmo --verify {missing} exits {result.returncode}, "
+                           f"stdout {result.stdout!r}, stderr {result.stderr!r}")
+    print("ok: skarmo --verify of a missing tape exits 1 and says so", flush=True)
+    result = run_game(game, ["--replay", missing], None)
+    if (result.returncode != 1 or result.stdout
+            or result.stderr != f"skarmo: {missing}: cannot be read\n"):
+        raise HarnessError(f"skarmo --replay {missing} exits {result.returncode}, "
+                           f"stdout {result.stdout!r}, stderr {result.stderr!r}")
+    print("ok: skarmo --replay of a missing tape exits 1 before any window", flush=True)
 
 
 def check_no_display(game):
@@ -111,6 +146,7 @@ def main():
     game, version = sys.argv[1:]
     check_answers(game, version)
     check_failed_write(game)
+    check_bad_use(game)
     check_no_display(game)
     return 0
 

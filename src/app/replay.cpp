@@ -1,0 +1,154 @@
+#include "app/replay.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "game/board.h"
+#include "game/board_view.h"
+#include "platform/key_texts.h"
+#include "platform/platform.h"
+#include "screens/pictures.h"
+
+namespace skarmo::app {
+namespace {
+
+namespace keys = platform::keys;
+
+constexpr const char* kCaption = "Skarmo v" SKARMO_VERSION " replay";
+constexpr int kStatusRow = 60;
+// A full row would wrap the text position below the grid.
+constexpr std::size_t kStatusWidth = 79;
+// Turns a second; 0 for as fast as the board is drawn.
+constexpr std::array<int, 8> kSpeeds = {1, 2, 4, 8, 16, 32, 64, 0};
+
+class Replay {
+public:
+    explicit Replay(const game::Tape& tape) : tape_(tape) {}
+
+    void restart() {
+        game::beginTapeGame(tape_);
+        turn_ = 0;
+        outcome_ = game::TurnOutcome::Continue;
+        show();
+    }
+    void step() {
+        if (!atEnd()) {
+            outcome_ = game::playCommand(game::commandOfLetter(tape_.commands[turn_]));
+            ++turn_;
+            show();
+        }
+    }
+    void toEnd() {
+        while (!atEnd()) {
+            outcome_ = game::playCommand(game::commandOfLetter(tape_.commands[turn_]));
+            ++turn_;
+        }
+        show();
+    }
+    bool atEnd() const { return turn_ == tape_.commands.size(); }
+
+    void togglePause() {
+        paused_ = !paused_;
+        showStatus();
+    }
+    bool paused() const { return paused_; }
+    void faster() {
+        speed_ += speed_ + 1 < kSpeeds.size() ? 1 : 0;
+        showStatus();
+    }
+    void slower() {
+        speed_ -= speed_ > 0 ? 1 : 0;
+        showStatus();
+    }
+    // Seconds between turns; 0 as fast as the board is drawn.
+    double interval() const { return kSpeeds[speed_] == 0 ? 0.0 : 1.0 / kSpeeds[speed_]; }
+
+private:
+    void show() {
+        const platform::ScreenLock lock;
+        if (atEnd() && outcome_ == game::TurnOutcome::Defeat) {
+            screens::drawPicture(screens::defeatPicture);
+        } else if (atEnd() && outcome_ == game::TurnOutcome::Victory) {
+            screens::drawPicture(screens::victoryPicture);
+        } else {
+            game::drawBoard();
+        }
+        showStatus();
+    }
+
+    void showStatus() {
+        std::string status = "replay: turn " + std::to_string(turn_) + " of " +
+                             std::to_string(tape_.commands.size());
+        if (atEnd()) {
+            status += ", at the end";
+        } else {
+            const int speed = kSpeeds[speed_];
+            status += speed == 0   ? ", as fast as drawn"
+                      : speed == 1 ? ", 1 turn a second"
+                                   : ", " + std::to_string(speed) + " turns a second";
+            status += paused_ ? ", paused" : "";
+        }
+        status.resize(kStatusWidth, ' ');
+        const platform::ScreenLock lock;
+        platform::setColours(platform::kWhite, platform::kBlack);
+        platform::setTextPosition(kStatusRow, 1);
+        platform::print(status);
+    }
+
+    const game::Tape& tape_;
+    std::size_t turn_ = 0;
+    game::TurnOutcome outcome_ = game::TurnOutcome::Continue;
+    bool paused_ = false;
+    std::size_t speed_ = 2;
+};
+
+}  // namespace
+
+int replayTape(const game::Tape& tape) {
+    if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
+        return 1;
+    }
+    platform::setCaption(kCaption);
+    platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
+    game::asciiMode = tape.ascii ? -1 : 0;
+    Replay replay(tape);
+    replay.restart();
+    double next = platform::clockSeconds() + replay.interval();
+    for (;;) {
+        const std::string key = platform::pollKey();
+        if (key == keys::kEscape || key == keys::kClose) {
+            return 0;
+        }
+        if (key == " ") {
+            replay.togglePause();
+            next = platform::clockSeconds() + replay.interval();
+        } else if ((key == keys::kRight || key == ".") && replay.paused()) {
+            replay.step();
+        } else if (key == keys::kUp || key == keys::kDown) {
+            if (key == keys::kUp) {
+                replay.faster();
+            } else {
+                replay.slower();
+            }
+            next = platform::clockSeconds() + replay.interval();
+        } else if (key == keys::kHome) {
+            replay.restart();
+            next = platform::clockSeconds() + replay.interval();
+        } else if (key == keys::kEnd) {
+            replay.toEnd();
+        }
+        const double now = platform::clockSeconds();
+        if (!replay.paused() && !replay.atEnd() && now >= next) {
+            replay.step();
+            // A replay that fell behind goes on from now rather than racing to catch up.
+            next = std::max(next + replay.interval(), now);
+        }
+        if (key.empty() && (replay.paused() || replay.atEnd() || replay.interval() > 0.0)) {
+            platform::pause(1);
+        }
+    }
+}
+
+}  // namespace skarmo::app

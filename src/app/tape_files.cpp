@@ -1,0 +1,183 @@
+#include "app/tape_files.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/files/folders.h"
+#include "platform/platform.h"
+#include "platform/files/text_file.h"
+
+namespace skarmo::app {
+namespace {
+
+constexpr std::string_view kTapeEnding = ".tape";
+
+bool isTapeName(std::string_view name) {
+    return name.size() > kTapeEnding.size() && name.ends_with(kTapeEnding);
+}
+
+void sayNotKept(const std::string& path, const char* why) {
+    std::fprintf(stderr, "skarmo: the game was not kept as a tape: %s: %s\n", path.c_str(), why);
+}
+
+const char* reasonOf(const platform::FileOutcome& outcome) {
+    switch (outcome.status) {
+        case platform::FileStatus::LeftAlone:
+            return platform::kSharedFolderRefusal;
+        case platform::FileStatus::Changed:
+            return "another program changed it meanwhile";
+        case platform::FileStatus::Done:
+        case platform::FileStatus::Failed:
+            break;
+    }
+    return std::strerror(outcome.error);
+}
+
+constexpr std::string_view kLinkDigits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+}  // namespace
+
+std::string linkOfTape(const game::Tape& tape) {
+    std::string text;
+    for (const std::string& line : game::tapeLines(tape)) {
+        text += line + "\n";
+    }
+    std::string link;
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (const char c : text) {
+        bits = (bits << 8U) | static_cast<unsigned char>(c);
+        held += 8;
+        while (held >= 6) {
+            held -= 6;
+            link.push_back(kLinkDigits[(bits >> static_cast<unsigned>(held)) & 0x3FU]);
+        }
+    }
+    if (held > 0) {
+        link.push_back(kLinkDigits[(bits << static_cast<unsigned>(6 - held)) & 0x3FU]);
+    }
+    return link;
+}
+
+game::TapeReading tapeOfLink(std::string_view text) {
+    if (text.size() > kLargestTape) {
+        return {std::nullopt, "too large for a tape"};
+    }
+    std::vector<std::string> lines(1);
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (const char c : text) {
+        const std::size_t digit = kLinkDigits.find(c);
+        if (digit == std::string_view::npos) {
+            return {std::nullopt, "not a tape"};
+        }
+        bits = (bits << 6U) | static_cast<std::uint32_t>(digit);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            const auto byte = static_cast<char>((bits >> static_cast<unsigned>(held)) & 0xFFU);
+            if (byte == '\n') {
+                lines.emplace_back();
+            } else {
+                lines.back().push_back(byte);
+            }
+        }
+    }
+    if (lines.back().empty()) {
+        lines.pop_back();
+    }
+    return game::readTape(lines);
+}
+
+game::TapeReading loadTape(const std::string& path) {
+    platform::TextFile file;
+    if (!file.openForReading(path)) {
+        return {std::nullopt, "cannot be read"};
+    }
+    std::vector<std::string> lines;
+    std::size_t size = 0;
+    const bool whole = file.readLines([&](std::string_view line) {
+        size += line.size() + 1;
+        if (size > kLargestTape) {
+            return false;
+        }
+        lines.emplace_back(line);
+        return true;
+    });
+    if (size > kLargestTape) {
+        return {std::nullopt, "too large for a tape"};
+    }
+    if (!whole || !file.close()) {
+        return {std::nullopt, "cannot be read"};
+    }
+    return game::readTape(lines);
+}
+
+int verifyTapeFiles(const std::vector<std::string>& paths, std::FILE* out) {
+    int status = 0;
+    for (const std::string& path : paths) {
+        const game::TapeReading reading = loadTape(path);
+        std::string verdict = reading.error;
+        if (reading.tape) {
+            const game::TapeVerdict checked = game::verifyTape(*reading.tape);
+            verdict = checked.text;
+            if (!checked.asRecorded) {
+                status = 1;
+            }
+        } else {
+            status = 1;
+        }
+        std::fprintf(out, "%s: %s\n", path.c_str(), verdict.c_str());
+    }
+    return status;
+}
+
+std::string utcDate(std::time_t time) {
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    std::array<char, 16> text{};
+    std::strftime(text.data(), text.size(), "%Y-%m-%d", &parts);
+    return text.data();
+}
+
+std::string keepTape(const std::string& stateFolder, const game::Tape& tape, std::time_t now,
+                     int milliseconds) {
+    if (stateFolder.empty()) {
+        std::fprintf(stderr,
+                     "skarmo: the game was not kept as a tape: neither XDG_STATE_HOME nor HOME "
+                     "names a folder\n");
+        return {};
+    }
+    // Taken before the folder is made: where the lock brings the folder in from elsewhere (the
+    // browser's IndexedDB), it would drop a folder made before it.
+    const platform::WorkingFolderLock turn;
+    const std::string folder = stateFolder + "/games";
+    if (const int error = platform::makeFolders(folder); error != 0) {
+        sayNotKept(folder, std::strerror(error));
+        return {};
+    }
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    std::array<char, 32> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "%Y-%m-%dT%H-%M-%S", &parts);
+    std::array<char, 8> fraction{};
+    std::snprintf(fraction.data(), fraction.size(), ".%03dZ", milliseconds % 1000);
+    std::string path = folder + "/" + stamp.data() + fraction.data() + "-" +
+                       std::to_string(tape.draws) + std::string(kTapeEnding);
+    const std::vector<std::string> lines = game::tapeLines(tape);
+    const platform::FileOutcome outcome = platform::writeLines(
+        path, {lines.size(), [&](std::size_t i) { return std::string_view(lines[i]); }});
+    if (outcome.status != platform::FileStatus::Done) {
+        sayNotKept(path, reasonOf(outcome));
+        return {};
+    }
+    std::vector<std::string> tapes = platform::folderNames(folder);
+    std::erase_if(tapes, [](const std::string& name) { return !isTapeName(name); });
+    for (std::size_t i = 0; i + kKeptTapes < tapes.size(); ++i) {
+        platform::removeFile(folder + "/" + tapes[i]);
+    }
+    return path;
+}
+
+}  // namespace skarmo::app

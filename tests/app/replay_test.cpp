@@ -1,0 +1,177 @@
+#include "app/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "game/board_view.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/key_texts.h"
+#include "platform/platform.h"
+#include "screens/pictures.h"
+#include "support/screen_reader.h"
+#include "support/tape_bot.h"
+#include "support/temp_folder.h"
+
+namespace skarmo::app {
+namespace {
+
+namespace keys = platform::keys;
+
+// A lost game of some dozens of turns, drawn in ascii mode.
+const game::Tape& lostTape() {
+    static const game::Tape tape = [] {
+        for (std::uint64_t seed = 1;; ++seed) {
+            game::Tape played =
+                testing::playBotGame(seed, 0, seed, {.strayPercent = 30, .turnLimit = 400}).tape;
+            if (played.end == game::GameEnd::Defeat && played.commands.size() > 30) {
+                played.ascii = true;
+                return played;
+            }
+        }
+    }();
+    return tape;
+}
+
+std::string trimmed(std::string line) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    ReplayTest() : scope(backend) {
+        backend.setClock(50.0);
+        backend.onFrame([this](std::uint64_t, const std::uint32_t* pixels) {
+            const testing::Screen screen(pixels);
+            const std::string status = trimmed(screen.row(60));
+            if (!status.empty() && (statuses.empty() || statuses.back() != status)) {
+                statuses.push_back(status);
+            }
+        });
+    }
+    ~ReplayTest() override { game::asciiMode = 0; }
+
+    // The board after `turns` turns of the tape as the headless game draws it, without row 60.
+    static std::string boardAfter(const game::Tape& tape, std::size_t turns) {
+        platform::HeadlessBackend other;
+        const platform::BackendScope otherScope(other);
+        EXPECT_TRUE(platform::openWindow(640, 480));
+        platform::setTextGrid(80, 60);
+        game::asciiMode = tape.ascii ? -1 : 0;
+        game::beginTapeGame(tape);
+        for (std::size_t i = 0; i < turns; ++i) {
+            game::playCommand(game::commandOfLetter(tape.commands[i]));
+        }
+        game::drawBoard();
+        return withoutRow60(testing::Screen(platform::frameBuffer()).dump());
+    }
+    static std::string withoutRow60(const std::string& dump) {
+        return dump.substr(0, dump.rfind('\n'));
+    }
+    // The last frame the replay completed, without row 60.
+    std::string shown() const {
+        return withoutRow60(testing::Screen(backend.completedFrame().data()).dump());
+    }
+
+    platform::HeadlessBackend backend;
+    platform::BackendScope scope;
+    std::vector<std::string> statuses;
+};
+
+TEST_F(ReplayTest, StepsWhilePausedAndGoesToEitherEndShowingTheSameBoardsAsTheGame) {
+    const game::Tape& tape = lostTape();
+    const std::string total = std::to_string(tape.commands.size());
+    const std::string second = boardAfter(tape, 2);
+    backend.type({" ", ".", keys::kRight});
+    EXPECT_THROW(replayTape(tape), platform::ScriptExhausted);
+    EXPECT_EQ(shown(), second);
+    EXPECT_EQ(statuses, (std::vector<std::string>{
+                            "replay: turn 0 of " + total + ", 4 turns a second",
+                            "replay: turn 0 of " + total + ", 4 turns a second, paused",
+                            "replay: turn 1 of " + total + ", 4 turns a second, paused",
+                            "replay: turn 2 of " + total + ", 4 turns a second, paused",
+                        }));
+    EXPECT_EQ(backend.caption(), "Skarmo v" SKARMO_VERSION " replay");
+}
+
+TEST_F(ReplayTest, EndShowsTheDefeatPictureAndHomeTheFirstBoard) {
+    const game::Tape& tape = lostTape();
+    const std::string total = std::to_string(tape.commands.size());
+    backend.type({keys::kEnd});
+    EXPECT_THROW(replayTape(tape), platform::ScriptExhausted);
+    EXPECT_EQ(statuses.back(), "replay: turn " + total + " of " + total + ", at the end");
+    EXPECT_EQ(testing::pixelAt(backend.completedFrame().data(), 79 * 8, 58 * 8),
+              screens::defeatPicture.at(59, 80));
+
+    const std::string first = boardAfter(tape, 0);
+    backend.type({keys::kEnd, keys::kHome, " "});
+    EXPECT_THROW(replayTape(tape), platform::ScriptExhausted);
+    EXPECT_EQ(shown(), first);
+}
+
+// The clock the test owns advances a millisecond a pause: the turns come at the speed chosen.
+TEST_F(ReplayTest, PlaysFourTurnsASecondAndTheArrowsDoubleAndHalveIt) {
+    const game::Tape& tape = lostTape();
+    const std::string total = std::to_string(tape.commands.size());
+    int step = 0;
+    backend.typeFrom([&]() -> std::string {
+        const double elapsed = backend.clockSeconds() - 50.0;
+        if (step == 0 && elapsed >= 1.01) {
+            ++step;
+            return keys::kUp;
+        }
+        if (step == 1 && elapsed >= 2.06) {
+            ++step;
+            return keys::kEscape;
+        }
+        return "";
+    });
+    EXPECT_EQ(replayTape(tape), 0);
+    const auto at = [&](const std::string& text) {
+        return std::find(statuses.begin(), statuses.end(), text) != statuses.end();
+    };
+    EXPECT_TRUE(at("replay: turn 4 of " + total + ", 4 turns a second"));
+    EXPECT_FALSE(at("replay: turn 5 of " + total + ", 4 turns a second"));
+    EXPECT_TRUE(at("replay: turn 4 of " + total + ", 8 turns a second"));
+    EXPECT_TRUE(at("replay: turn 12 of " + total + ", 8 turns a second"));
+    EXPECT_FALSE(at("replay: turn 13 of " + total + ", 8 turns a second"));
+}
+
+TEST_F(ReplayTest, TheSpeedRunsFromOneTurnASecondToAsFastAsDrawn) {
+    const game::Tape& tape = lostTape();
+    std::vector<std::string> keys = {" "};
+    keys.insert(keys.end(), 3, keys::kDown);
+    keys.insert(keys.end(), 8, keys::kUp);
+    keys.emplace_back(keys::kEscape);
+    backend.type(keys);
+    EXPECT_EQ(replayTape(tape), 0);
+    const std::string total = std::to_string(tape.commands.size());
+    std::vector<std::string> speeds;
+    for (const std::string& status : statuses) {
+        speeds.push_back(status.substr(status.find(", ") + 2));
+    }
+    EXPECT_EQ(
+        speeds,
+        (std::vector<std::string>{
+            "4 turns a second", "4 turns a second, paused", "2 turns a second, paused",
+            "1 turn a second, paused", "2 turns a second, paused", "4 turns a second, paused",
+            "8 turns a second, paused", "16 turns a second, paused", "32 turns a second, paused",
+            "64 turns a second, paused", "as fast as drawn, paused"}));
+}
+
+TEST_F(ReplayTest, WritesNothing) {
+    const testing::TempFolder folder;
+    const testing::WorkingFolder inFolder(folder.path());
+    backend.type({keys::kEnd, keys::kEscape});
+    EXPECT_EQ(replayTape(lostTape()), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+}  // namespace
+}  // namespace skarmo::app

@@ -1,0 +1,23 @@
+# A regression tape with one command changed fails --verify, which names the stretch of 100
+# turns where the board first differs.
+#   cmake -DSKARMO=... -DTAPE=... -DCOPY=... -P changed_tape.cmake
+file(STRINGS ${TAPE} lines)
+list(FIND lines "commands" at)
+math(EXPR at "${at} + 3")
+list(GET lines ${at} line)
+string(SUBSTRING "${line}" 1 -1 rest)
+string(SUBSTRING "${line}" 0 1 first)
+if(first STREQUAL "t")
+    set(first "2")
+else()
+    set(first "t")
+endif()
+list(REMOVE_AT lines ${at})
+list(INSERT lines ${at} "${first}${rest}")
+list(JOIN lines "\n" text)
+file(WRITE ${COPY} "${text}\n")
+execute_process(COMMAND ${SKARMO} --verify ${COPY} OUTPUT_VARIABLE said RESULT_VARIABLE status)
+if(NOT status EQUAL 1 OR NOT said MATCHES ": the board differs in turns 101 to 200 ")
+    message(FATAL_ERROR "a changed tape gives status ${status} and says: ${said}")
+endif()
+message(STATUS "${said}")
