@@ -26,6 +26,8 @@ const char* reasonOf(const platform::FileOutcome& outcome) {
             return platform::kSharedFolderRefusal;
         case platform::FileStatus::Changed:
             return "another program changed it meanwhile";
+        case platform::FileStatus::TooLarge:
+            return "too large";
         case platform::FileStatus::Done:
         case platform::FileStatus::Failed:
             break;
