@@ -46,6 +46,7 @@ std::string trimmed(std::string line) {
 class ReplayTest : public ::testing::Test {
 protected:
     ReplayTest() : scope(backend) {
+        backend.keepFrames();
         backend.setClock(50.0);
         backend.onFrame([this](std::uint64_t, const std::uint32_t* pixels) {
             const testing::Screen screen(pixels);
@@ -60,6 +61,7 @@ protected:
     // The board after `turns` turns of the tape as the headless game draws it, without row 60.
     static std::string boardAfter(const game::Tape& tape, std::size_t turns) {
         platform::HeadlessBackend other;
+        other.keepFrames();
         const platform::BackendScope otherScope(other);
         EXPECT_TRUE(platform::openWindow(640, 480));
         platform::setTextGrid(80, 60);
