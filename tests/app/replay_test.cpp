@@ -61,7 +61,6 @@ protected:
     // The board after `turns` turns of the tape as the headless game draws it, without row 60.
     static std::string boardAfter(const game::Tape& tape, std::size_t turns) {
         platform::HeadlessBackend other;
-        other.keepFrames();
         const platform::BackendScope otherScope(other);
         EXPECT_TRUE(platform::openWindow(640, 480));
         platform::setTextGrid(80, 60);
