@@ -5,6 +5,7 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xs
     python3 python3-xlib clang-format clang-tidy clang libclang-rt-14-dev openbox
     desktop-file-utils appstream dpkg-dev file man-db lintian git acl)
 # The browser version: its compiler, and node, which runs its tests and, with Debian's
-# Chromium, the browser tests (playwright-core comes from npm, by tests/web/package-lock.json).
-WEB_PACKAGES=(emscripten nodejs)
+# Chromium, the browser tests (playwright-core comes from npm, by tests/web/package-lock.json);
+# brotli compresses the site's files.
+WEB_PACKAGES=(emscripten nodejs brotli)
 WEB_TEST_PACKAGES=(chromium)

@@ -8,7 +8,13 @@ int main(int argc, char** argv) {
     skarmo::platform::enterKeptFolder("/skarmo");
     skarmo::platform::WebBackend backend;
     const skarmo::platform::BackendScope scope(backend);
-    const int exitCode = skarmo::app::runSkarmo(argc, argv);
-    skarmo::platform::announceEnd(exitCode);
-    return exitCode;
+    // Where the desktop's program would end, the page offers a new run instead of a reload.
+    for (;;) {
+        const int exitCode = skarmo::app::runSkarmo(argc, argv);
+        skarmo::platform::announceEnd(exitCode);
+        if (exitCode != 0) {
+            return exitCode;
+        }
+        skarmo::platform::waitForNewRun();
+    }
 }

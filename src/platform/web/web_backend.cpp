@@ -21,6 +21,7 @@ int skarmo_web_lock_folder(int patienceMs);
 void skarmo_web_unlock_folder();
 int skarmo_web_enter_kept_folder(const char* folder);
 void skarmo_web_announce_end(int exitCode);
+void skarmo_web_wait_for_new_run();
 }
 
 namespace skarmo::platform {
@@ -119,6 +120,10 @@ bool enterKeptFolder(const char* folder) {
 
 void announceEnd(int exitCode) {
     skarmo_web_announce_end(exitCode);
+}
+
+void waitForNewRun() {
+    skarmo_web_wait_for_new_run();
 }
 
 }  // namespace skarmo::platform

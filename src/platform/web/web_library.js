@@ -17,12 +17,27 @@ mergeInto(LibraryManager.library, {
         SkarmoWeb.wake();
       }
     },
-    // Ctrl and Cmd with a key, F5 and F11 are the browser's; AltGr, which some systems report
-    // as Ctrl with Alt, types characters.
-    browsersOwn: function (event) {
+    // The keys the game takes from the browser, by the event's key: the key table's, the
+    // prompts', those that leave the splash, a picture or the table, and the replay's. Every
+    // other key stays the browser's: Tab, the function keys, and any key with Ctrl, Cmd or Alt
+    // (but Alt+Enter, the full screen); a key pressed on one of the page's controls is the
+    // control's.
+    gameKeys: [
+      'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', '1', '2', '3', '4', '6', '7', '8', '9',
+      't', 'T', 'Escape',
+      'a', 'A', 'g', 'G', 'y', 'Y', 'n', 'N', ' ', 'Enter',
+      '.', 'Home', 'End',
+    ],
+    takes: function (event) {
+      // AltGr, which some systems report as Ctrl with Alt, types characters.
       var altGraph = event.getModifierState && event.getModifierState('AltGraph');
-      return event.metaKey || (event.ctrlKey && !altGraph) || event.key === 'F5' ||
-             event.key === 'F11';
+      if (event.metaKey || (!altGraph && (event.ctrlKey || event.altKey))) {
+        return false;
+      }
+      if (event.target.closest && event.target.closest('button, input, select, textarea, a')) {
+        return false;
+      }
+      return SkarmoWeb.gameKeys.indexOf(event.key) !== -1;
     },
     toggleFullScreen: function () {
       if (document.fullscreenElement) {
@@ -32,10 +47,7 @@ mergeInto(LibraryManager.library, {
       }
     },
     onKeyDown: function (event) {
-      if (SkarmoWeb.browsersOwn(event)) {
-        return;
-      }
-      if (event.key === 'Enter' && event.altKey) {
+      if (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) {
         event.preventDefault();
         // A held key would switch back and forth.
         if (!event.repeat) {
@@ -43,11 +55,10 @@ mergeInto(LibraryManager.library, {
         }
         return;
       }
-      // F12 reaches the game and still opens the browser's tools where it does.
-      if (event.key !== 'F12') {
+      if (SkarmoWeb.takes(event)) {
         event.preventDefault();
+        SkarmoWeb.arrive(event.key, event.code);
       }
-      SkarmoWeb.arrive(event.key, event.code);
     },
     // Brings the kept folders in from IndexedDB, or writes them back; then `done`.
     sync: function (fromStore, done) {
@@ -81,6 +92,10 @@ mergeInto(LibraryManager.library, {
   skarmo_web_present: function (rgba, width, height) {
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     SkarmoWeb.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    // The page's scaled copy of the frame, where it draws one.
+    if (Module['onPresent']) {
+      Module['onPresent']();
+    }
   },
 
   skarmo_web_next_key__deps: ['$SkarmoWeb'],
@@ -181,7 +196,23 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Once the run has ended the page takes no key, until the player asks for a new run.
+  skarmo_web_announce_end__deps: ['$SkarmoWeb'],
   skarmo_web_announce_end: function (exitCode) {
+    document.removeEventListener('keydown', SkarmoWeb.onKeyDown);
+    SkarmoWeb.keys = [];
     document.dispatchEvent(new CustomEvent('skarmo-ended', {detail: exitCode}));
+  },
+
+  skarmo_web_wait_for_new_run__deps: ['$SkarmoWeb'],
+  skarmo_web_wait_for_new_run: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      Module['playAgain'] = function () {
+        Module['playAgain'] = null;
+        SkarmoWeb.keys = [];
+        document.addEventListener('keydown', SkarmoWeb.onKeyDown);
+        wakeUp();
+      };
+    });
   },
 });
