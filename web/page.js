@@ -1,6 +1,6 @@
-// The page around the game: focus, the end of a run and a new one, and the service worker
-// that keeps the site for offline use. The frame's size is frame.js, the touch pad touch.js,
-// the game itself skarmo.js.
+// The page around the game: focus, the end of a run and a new one. The frame's size is
+// frame.js, the touch pad touch.js, the service worker and its updates update.js, the game
+// itself skarmo.js.
 'use strict';
 
 var Module = (function () {
@@ -38,10 +38,5 @@ var Module = (function () {
     game.playAgain();
   });
 
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('service-worker.js').catch(function () {});
-    });
-  }
   return game;
 })();
