@@ -73,7 +73,7 @@
     layOut();
   });
 
-  Module.onPresent = drawView;
+  Module.presented.push(drawView);
   window.addEventListener('resize', layOut);
   coarse.addEventListener('change', layOut);
   // The pad's showing or hiding changes the frame's room.

@@ -1,12 +1,18 @@
 // The page around the game: focus, the end of a run and a new one. The frame's size is
-// frame.js, the touch pad touch.js, the service worker and its updates update.js, the game
-// itself skarmo.js.
+// frame.js, the touch pad touch.js, the start and its failures start.js, the high-score table's
+// fate table.js, the service worker and its updates update.js, the game itself skarmo.js.
 'use strict';
 
 var Module = (function () {
   var canvas = document.getElementById('screen');
   var ended = document.getElementById('ended');
-  var game = {canvas: canvas};
+  // What the page does after each frame the game puts on the canvas.
+  var game = {canvas: canvas, presented: []};
+  game.onPresent = function () {
+    game.presented.forEach(function (listener) {
+      listener();
+    });
+  };
 
   canvas.focus();
   // A click on the page's black gives the game the focus back; a control keeps its own.
@@ -25,9 +31,7 @@ var Module = (function () {
       document.getElementById('again').hidden = true;
     } else {
       canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
-      if (game.onPresent) {
-        game.onPresent();
-      }
+      game.onPresent();
     }
     ended.hidden = false;
   });
