@@ -2,6 +2,7 @@
 // with the game going on to its table, and with the table either kept or its loss told on the
 // page in one line.
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
 import {launchBrowser, openSite, reference, tableLines, waitFor} from './harness.mjs';
@@ -184,3 +185,106 @@ for (const {name, init, during, line, stored} of cases) {
     }
   });
 }
+
+test('without Web Locks two pages ending at once keep both entries, ten rounds running', async () => {
+  const site = await openSite(browser);
+  const watch = new TableWatch();
+  try {
+    await site.context.addInitScript(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined});
+    });
+    const players = [await site.open(), await site.open()];
+    assert.equal(await players[0].page.evaluate(() => navigator.locks), undefined);
+    for (const player of players) {
+      await startGame(player);
+    }
+    const kept = [];
+    for (let round = 0; round < 10; ++round) {
+      const statuses = [];
+      for (const player of players) {
+        statuses.push(await loseWithPoints(player, watch));
+      }
+      await Promise.all(players.map((player) => player.press('Space')));
+      const tables = await Promise.all(
+          players.map(async (player) => tableLines(await player.settledState('table'))));
+      const stored = await storedTable(players[0].page);
+      const entries = added(stored, kept);
+      assert.equal(entries.length, 2, `round ${round}: ${JSON.stringify({stored, tables})}`);
+      // The two are the two games' entries, in one order or the other.
+      const fits = (line, status) => {
+        const [, score, level] = /^Score: +(\d+) Level: +(\d+)$/.exec(line).map(Number);
+        return score >= status.score && level === status.level;
+      };
+      assert.ok((fits(entries[0], statuses[0]) && fits(entries[1], statuses[1])) ||
+                (fits(entries[0], statuses[1]) && fits(entries[1], statuses[0])),
+                `round ${round}: ${JSON.stringify({entries, statuses})}`);
+      for (const table of tables) {
+        assert.ok(added(table, kept).length >= 1);
+      }
+      kept.push(...entries);
+      watch.lines = stored;
+    }
+    assert.equal(kept.length, 20);
+  } finally {
+    await site.close();
+  }
+});
+
+test('the table is offered as shiscore.dat, and a file of entries replaces it; others are refused', async () => {
+  const site = await openSite(browser);
+  const watch = new TableWatch();
+  try {
+    const game = await site.open();
+    await startGame(game);
+    await loseWithPoints(game, watch);
+    const lines = await tableAfterPicture(game);
+    const [download] = await Promise.all([game.page.waitForEvent('download'),
+                                          game.page.click('#export')]);
+    assert.equal(download.suggestedFilename(), 'shiscore.dat');
+    const saved = readFileSync(await download.path(), 'latin1');
+    assert.equal(saved, lines.map((line) => `${line}\r\n`).join(''));
+
+    const entries = 'Score:        300 Level:   3\r\nScore:         20 Level:   2\r\n' +
+                    'Score:          1 Level:   1\r\n';
+    const refused = [
+      {name: 'lf.dat', text: entries.replace(/\r\n/g, '\n'),
+       why: 'its last line does not end with CR LF'},
+      {name: 'short.dat', text: 'Score: 300 Level: 3\r\n', why: 'line 1 is no entry of the table'},
+      {name: 'zeros.dat', text: entries + 'Score: 0000000300 Level:   3\r\n',
+       why: 'line 4 is no entry of the table'},
+      {name: 'words.dat', text: entries.replace('Level:   2', 'Level:  xx'),
+       why: 'line 2 is no entry of the table'},
+      {name: 'empty.dat', text: '', why: 'it holds no entry'},
+      {name: 'large.dat', text: entries.repeat(15000), why: 'it is larger than 1 MB'},
+    ];
+    const stored = await storedTable(game.page);
+    for (const {name, text, why} of refused) {
+      await game.page.setInputFiles('#import-file', {name, mimeType: 'text/plain',
+                                                     buffer: Buffer.from(text, 'latin1')});
+      await waitFor(async () => (await game.page.textContent('#table-note')) ===
+                                `${name} was not taken: ${why}.`,
+                    async () => `the refusal of ${name}: ${await game.page.textContent('#table-note')}`);
+      assert.deepEqual(await storedTable(game.page), stored);
+    }
+    // Asked first; a "no" leaves the table as it is.
+    const offer = (answer) => {
+      const asked = new Promise((resolve) => game.page.once('dialog', async (dialog) => {
+        resolve(dialog.message());
+        await (answer ? dialog.accept() : dialog.dismiss());
+      }));
+      return game.page.setInputFiles('#import-file', {name: 'shiscore.dat', mimeType: 'text/plain',
+                                                      buffer: Buffer.from(entries, 'latin1')})
+          .then(() => asked);
+    };
+    const question = 'Replace the high-score table with the 3 entries of shiscore.dat?';
+    assert.equal(await offer(false), question);
+    assert.deepEqual(await storedTable(game.page), stored);
+    assert.equal(await offer(true), question);
+    await waitFor(async () => (await game.page.textContent('#table-note')) ===
+                              'The table now holds the 3 entries of shiscore.dat.',
+                  async () => `the table replaced: ${await game.page.textContent('#table-note')}`);
+    assert.deepEqual(await storedTable(game.page), entries.split('\r\n').filter(Boolean));
+  } finally {
+    await site.close();
+  }
+});

@@ -252,6 +252,65 @@ mergeInto(LibraryManager.library, {
         attempt();
       };
     },
+    // The table as a file for the page: `done(bytes)`, null where none is kept; and a file
+    // that replaces it, `done(error)`. Each within the pages' turn, the folder brought in
+    // first and written back after.
+    withTurn: function (work, done) {
+      SkarmoWeb.takeTurn(SkarmoWeb.turnPatienceMs, function (had) {
+        if (!had) {
+          done('another page of the site holds the table');
+          return;
+        }
+        var finish = function (error) {
+          var turn = SkarmoWeb.release;
+          SkarmoWeb.release = null;
+          if (turn) {
+            turn();
+          }
+          done(error ? String(error.message || error.name || error) : null);
+        };
+        if (!SkarmoWeb.stored) {
+          finish(work());
+          return;
+        }
+        SkarmoWeb.sync(true, function (synced, error) {
+          if (!synced) {
+            finish(error || 'the stored table could not be read');
+            return;
+          }
+          var failed = work();
+          if (failed) {
+            finish(failed);
+            return;
+          }
+          SkarmoWeb.sync(false, function (saved, why) {
+            finish(saved ? null : why || 'the table could not be saved');
+          });
+        });
+      });
+    },
+    turnPatienceMs: 2000,
+    tableFile: 'shiscore.dat',
+    exportTable: function (done) {
+      var bytes = null;
+      SkarmoWeb.withTurn(function () {
+        bytes = FS.analyzePath(SkarmoWeb.tableFile).exists ? FS.readFile(SkarmoWeb.tableFile) :
+                                                             null;
+        return null;
+      }, function (error) {
+        done(error ? null : bytes, error);
+      });
+    },
+    importTable: function (bytes, done) {
+      SkarmoWeb.withTurn(function () {
+        try {
+          FS.writeFile(SkarmoWeb.tableFile, bytes);
+          return null;
+        } catch (error) {
+          return error;
+        }
+      }, done);
+    },
     dropRecord: function (db, owner) {
       var dropping = db.transaction('turn', 'readwrite');
       var store = dropping.objectStore('turn');
@@ -280,6 +339,8 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('keydown', SkarmoWeb.onKeyDown);
     // The page's touch pad and taps send their keys here, as the keyboard would.
     Module['sendKey'] = SkarmoWeb.arrive;
+    Module['exportTable'] = SkarmoWeb.exportTable;
+    Module['importTable'] = SkarmoWeb.importTable;
     return 1;
   },
 
