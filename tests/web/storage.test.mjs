@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, openSite, reference, tableLines, waitFor} from './harness.mjs';
+import {launchBrowser, openSite, tableLines, waitFor} from './harness.mjs';
 import {added, assertEntryOf, loseWithPoints, TableWatch} from './play.mjs';
-import {firstDifference} from './screen.mjs';
+import {startGame, storedTable} from './stored_table.mjs';
 
 let browser;
 before(async () => {
@@ -16,38 +16,6 @@ before(async () => {
 after(async () => {
   await browser.close();
 });
-
-// The table as IndexedDB keeps it for the working folder: its lines, or null where none is
-// stored. `open` is the page's own IndexedDB open where a test has replaced it.
-function storedTable(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const opening = (window.__realOpen || indexedDB.open).call(indexedDB, '/skarmo');
-    opening.onerror = () => reject(opening.error);
-    opening.onsuccess = () => {
-      const db = opening.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) {
-        db.close();
-        resolve(null);
-        return;
-      }
-      const reading = db.transaction('FILE_DATA').objectStore('FILE_DATA')
-          .get('/skarmo/shiscore.dat');
-      reading.onerror = () => reject(reading.error);
-      reading.onsuccess = () => {
-        db.close();
-        const entry = reading.result;
-        resolve(entry ? new TextDecoder('latin1').decode(entry.contents).split('\r\n')
-            .filter(Boolean) : null);
-      };
-    };
-  }));
-}
-
-async function startGame(game) {
-  await game.screenWhere((cells) => !firstDifference(reference.splash, cells), 'the splash');
-  await game.press('a');
-  await game.waitForState('board');
-}
 
 // From the defeat picture to the table; returns the table's lines.
 async function tableAfterPicture(game) {
@@ -185,50 +153,6 @@ for (const {name, init, during, line, stored} of cases) {
     }
   });
 }
-
-test('without Web Locks two pages ending at once keep both entries, ten rounds running', async () => {
-  const site = await openSite(browser);
-  const watch = new TableWatch();
-  try {
-    await site.context.addInitScript(() => {
-      Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined});
-    });
-    const players = [await site.open(), await site.open()];
-    assert.equal(await players[0].page.evaluate(() => navigator.locks), undefined);
-    for (const player of players) {
-      await startGame(player);
-    }
-    const kept = [];
-    for (let round = 0; round < 10; ++round) {
-      const statuses = [];
-      for (const player of players) {
-        statuses.push(await loseWithPoints(player, watch));
-      }
-      await Promise.all(players.map((player) => player.press('Space')));
-      const tables = await Promise.all(
-          players.map(async (player) => tableLines(await player.settledState('table'))));
-      const stored = await storedTable(players[0].page);
-      const entries = added(stored, kept);
-      assert.equal(entries.length, 2, `round ${round}: ${JSON.stringify({stored, tables})}`);
-      // The two are the two games' entries, in one order or the other.
-      const fits = (line, status) => {
-        const [, score, level] = /^Score: +(\d+) Level: +(\d+)$/.exec(line).map(Number);
-        return score >= status.score && level === status.level;
-      };
-      assert.ok((fits(entries[0], statuses[0]) && fits(entries[1], statuses[1])) ||
-                (fits(entries[0], statuses[1]) && fits(entries[1], statuses[0])),
-                `round ${round}: ${JSON.stringify({entries, statuses})}`);
-      for (const table of tables) {
-        assert.ok(added(table, kept).length >= 1);
-      }
-      kept.push(...entries);
-      watch.lines = stored;
-    }
-    assert.equal(kept.length, 20);
-  } finally {
-    await site.close();
-  }
-});
 
 test('the table is offered as shiscore.dat, and a file of entries replaces it; others are refused', async () => {
   const site = await openSite(browser);

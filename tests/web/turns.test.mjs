@@ -1,0 +1,63 @@
+// Pages of the site in a browser without the Web Locks API: their turns at the table taken
+// through a record in IndexedDB.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {launchBrowser, openSite, tableLines} from './harness.mjs';
+import {added, loseWithPoints, TableWatch} from './play.mjs';
+import {startGame, storedTable} from './stored_table.mjs';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
+
+test('without Web Locks two pages ending at once keep both entries, ten rounds running', async () => {
+  const site = await openSite(browser);
+  const watch = new TableWatch();
+  try {
+    await site.context.addInitScript(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined});
+    });
+    const players = [await site.open(), await site.open()];
+    assert.equal(await players[0].page.evaluate(() => navigator.locks), undefined);
+    for (const player of players) {
+      await startGame(player);
+    }
+    let rounds = 0;
+    for (let round = 0; round < 10; ++round) {
+      const statuses = [];
+      for (const player of players) {
+        statuses.push(await loseWithPoints(player, watch));
+      }
+      // What is stored now, with the entries of games lost on the way whose last turn scored.
+      const kept = watch.lines;
+      await Promise.all(players.map((player) => player.press('Space')));
+      const tables = await Promise.all(
+          players.map(async (player) => tableLines(await player.settledState('table'))));
+      const stored = await storedTable(players[0].page);
+      const entries = added(stored, kept);
+      assert.equal(entries.length, 2, `round ${round}: ${JSON.stringify({stored, tables})}`);
+      // The two are the two games' entries, in one order or the other.
+      const fits = (line, status) => {
+        const [, score, level] = /^Score: +(\d+) Level: +(\d+)$/.exec(line).map(Number);
+        return score >= status.score && level === status.level;
+      };
+      assert.ok((fits(entries[0], statuses[0]) && fits(entries[1], statuses[1])) ||
+                (fits(entries[0], statuses[1]) && fits(entries[1], statuses[0])),
+                `round ${round}: ${JSON.stringify({entries, statuses})}`);
+      for (const table of tables) {
+        assert.ok(added(table, kept).length >= 1);
+      }
+      watch.lines = stored;
+      rounds += 1;
+    }
+    assert.equal(rounds, 10);
+  } finally {
+    await site.close();
+  }
+});
+
