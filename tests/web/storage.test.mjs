@@ -51,6 +51,20 @@ const cases = [
     stored: 'none',
   },
   {
+    name: 'storage that refuses the site',
+    init: () => {
+      window.__realOpen = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = () => {
+        const request = {error: new DOMException('refused', 'UnknownError')};
+        setTimeout(() => request.onerror({preventDefault: () => {}}), 0);
+        return request;
+      };
+    },
+    line: 'The browser\'s storage for the site could not be read: what it holds is left as it ' +
+          'was, and this page saves no score.',
+    stored: 'none',
+  },
+  {
     name: 'the site\'s data cleared during the game',
     during: async (game, site) => {
       const cdp = await site.context.newCDPSession(game.page);

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, openSite, tableLines} from './harness.mjs';
+import {classify, launchBrowser, openSite, tableLines} from './harness.mjs';
 import {added, loseWithPoints, TableWatch} from './play.mjs';
 import {startGame, storedTable} from './stored_table.mjs';
 
@@ -31,13 +31,22 @@ test('without Web Locks two pages ending at once keep both entries, ten rounds r
     for (let round = 0; round < 10; ++round) {
       const statuses = [];
       for (const player of players) {
-        statuses.push(await loseWithPoints(player, watch));
+        // Each stands at its defeat picture, its save not begun: a key that came after the
+        // last turn may have ended the picture already, and then the game is played again.
+        let status;
+        do {
+          status = await loseWithPoints(player, watch);
+        } while (classify(await player.settledState()) !== 'other');
+        statuses.push(status);
       }
-      // What is stored now, with the entries of games lost on the way whose last turn scored.
-      const kept = watch.lines;
+      const kept = await storedTable(players[0].page) || [];
       await Promise.all(players.map((player) => player.press('Space')));
-      const tables = await Promise.all(
-          players.map(async (player) => tableLines(await player.settledState('table'))));
+      const tables = await Promise.all(players.map(async (player, index) => {
+        const cells = await player.settledState('table').catch((error) => {
+          throw new Error(`round ${round}, page ${index}: ${error.message}`);
+        });
+        return tableLines(cells);
+      }));
       const stored = await storedTable(players[0].page);
       const entries = added(stored, kept);
       assert.equal(entries.length, 2, `round ${round}: ${JSON.stringify({stored, tables})}`);
@@ -52,7 +61,6 @@ test('without Web Locks two pages ending at once keep both entries, ten rounds r
       for (const table of tables) {
         assert.ok(added(table, kept).length >= 1);
       }
-      watch.lines = stored;
       rounds += 1;
     }
     assert.equal(rounds, 10);

@@ -96,10 +96,20 @@ test('a new build served with max-age=600 is cached whole, told, and taken at th
     assert.doesNotMatch(await served(), /the next build/);
 
     await page.click('#update-reload');
+    // The page reloads itself once the new worker has taken over; what it reads meanwhile may
+    // be lost in the navigation.
+    const workers = () => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const url = (worker) => worker && worker.state;
+      return {controller: Boolean(navigator.serviceWorker.controller),
+              active: url(registration.active), waiting: url(registration.waiting),
+              caches: await caches.keys()};
+    }).catch((error) => error.message);
     await waitFor(async () => /the next build/.test(await served().catch(() => '')),
-                  async () => 'the new build served after the reload');
-    await waitFor(async () => Object.keys(await cachedFiles(page)).join() === next.cache,
-                  async () => `the old cache gone: ${Object.keys(await cachedFiles(page))}`);
+                  async () => `the new build served after the reload: ${
+                    JSON.stringify(await workers())}`);
+    await waitFor(async () => (await workers()).caches?.join() === next.cache,
+                  async () => `the old cache gone: ${JSON.stringify(await workers())}`);
     assert.equal(await page.isVisible('#update'), false);
   } finally {
     await context.close();

@@ -197,7 +197,10 @@ mergeInto(LibraryManager.library, {
       var answered = false;
       var answer = function (had, db) {
         if (answered) {
-          if (db) {
+          // A record set after the patience ran out is this page's to take back.
+          if (had) {
+            SkarmoWeb.dropRecord(db, owner);
+          } else if (db) {
             db.close();
           }
           return;
