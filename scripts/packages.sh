@@ -7,6 +7,6 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xs
     desktop-file-utils appstream dpkg-dev file man-db lintian devscripts git acl)
 # The browser version: its compiler, and node, which runs its tests and, with Debian's
 # Chromium, the browser tests (playwright-core comes from npm, by tests/web/package-lock.json,
-# pinned at 1.61.1, the last that runs on Debian 12's node 18).
-WEB_PACKAGES=(emscripten nodejs)
+# pinned at 1.61.1, the last that runs on Debian 12's node 18); brotli compresses the site's files.
+WEB_PACKAGES=(emscripten nodejs brotli)
 WEB_TEST_PACKAGES=(chromium)

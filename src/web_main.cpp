@@ -76,7 +76,18 @@ int main(int argc, char** argv) {
     skarmo::platform::enterKeptFolder(kKeptFolder);
     skarmo::platform::WebBackend backend;
     const skarmo::platform::BackendScope scope(backend);
-    const int exitCode = runFromAddress(argc, argv, emscripten_run_script_string("location.hash"));
-    skarmo::platform::announceEnd(exitCode);
-    return exitCode;
+    std::string fragment = emscripten_run_script_string("location.hash");
+    // Where the desktop's program would end, the page offers a new run instead of a reload.
+    for (;;) {
+        const int exitCode = runFromAddress(argc, argv, fragment);
+        skarmo::platform::announceEnd(exitCode);
+        if (exitCode != 0) {
+            return exitCode;
+        }
+        skarmo::platform::waitForNewRun();
+        // After a link's replay, a new run is a game of its own.
+        if (fragment.starts_with("#tape=")) {
+            fragment.clear();
+        }
+    }
 }

@@ -1,101 +1,46 @@
-// The page around the game: the frame's size, focus, the touch pad, the end of the game and
-// the service worker that keeps the site for offline use. The game itself is skarmo.js.
+// The page around the game: focus, the end of a run and a new one. The frame's size is
+// frame.js, the touch pad touch.js, the start and its failures start.js, the high-score table's
+// fate table.js, the service worker and its updates update.js, the game itself skarmo.js.
 'use strict';
 
 var Module = (function () {
-  var kFrameWidth = 640;
-  var kFrameHeight = 480;
   var canvas = document.getElementById('screen');
-  var stage = document.getElementById('stage');
-  var frame = document.getElementById('frame');
-  var pad = document.getElementById('pad');
-  var touch = window.matchMedia('(pointer: coarse)');
-  var game = {canvas: canvas};
-
-  // The game sets sendKey once its window is open; a key before that reaches nothing, as on
-  // a desktop before the window opens.
-  function sendKey(key, code) {
-    if (game.sendKey) {
-      game.sendKey(key, code);
-    }
-  }
-
-  // As the desktop window does it: the largest whole multiple of the frame that fits, in the
-  // screen's own pixels, or the whole frame scaled down where even one does not fit.
-  function layOut() {
-    pad.hidden = !touch.matches || padInUse;
-    stage.classList.toggle('tall', window.innerHeight > window.innerWidth);
-    var ratio = window.devicePixelRatio || 1;
-    var areaWidth = Math.floor(frame.clientWidth * ratio);
-    var areaHeight = Math.floor(frame.clientHeight * ratio);
-    var width;
-    var height;
-    if (areaWidth >= kFrameWidth && areaHeight >= kFrameHeight) {
-      var scale = Math.min(Math.floor(areaWidth / kFrameWidth),
-                           Math.floor(areaHeight / kFrameHeight));
-      width = kFrameWidth * scale;
-      height = kFrameHeight * scale;
-    } else {
-      var fraction = Math.min(areaWidth / kFrameWidth, areaHeight / kFrameHeight);
-      width = Math.max(1, Math.min(areaWidth, Math.round(kFrameWidth * fraction)));
-      height = Math.max(1, Math.min(areaHeight, Math.round(kFrameHeight * fraction)));
-    }
-    canvas.classList.toggle('reduced', width < kFrameWidth);
-    canvas.style.width = width / ratio + 'px';
-    canvas.style.height = height / ratio + 'px';
-  }
-
-  // A gamepad in use hides the touch pad; a touch brings it back.
-  var padInUse = false;
-  document.addEventListener('skarmo-pad-used', function () {
-    padInUse = true;
-    layOut();
-  });
-  document.addEventListener('pointerdown', function (event) {
-    if (event.pointerType !== 'mouse' && padInUse) {
-      padInUse = false;
-      layOut();
-    }
-  }, true);
-
-  window.addEventListener('resize', layOut);
-  touch.addEventListener('change', layOut);
-  layOut();
+  var ended = document.getElementById('ended');
+  // What the page does after each frame the game puts on the canvas.
+  var game = {canvas: canvas, presented: []};
+  game.onPresent = function () {
+    game.presented.forEach(function (listener) {
+      listener();
+    });
+  };
 
   canvas.focus();
-  document.addEventListener('click', function () {
-    canvas.focus();
-  });
-
-  // A tap on the frame ends the splash, a picture or the table, and takes no turn.
-  canvas.addEventListener('pointerdown', function (event) {
-    if (event.pointerType !== 'mouse') {
-      event.preventDefault();
-      sendKey(' ', 'Space');
-    }
-  });
-  pad.addEventListener('pointerdown', function (event) {
-    var button = event.target.closest('button');
-    if (button) {
-      event.preventDefault();
-      sendKey(button.dataset.key, button.dataset.code);
+  // A click on the page's black gives the game the focus back; a control keeps its own.
+  document.addEventListener('click', function (event) {
+    if (event.detail > 0 && !event.target.closest('button')) {
+      canvas.focus();
     }
   });
 
-  // The run's exit code: 0 after the player's "N", otherwise the game found no canvas.
+  // The run's exit code: 0 after the player's "N", otherwise the game found no canvas. The
+  // game then takes no key; "Play again" starts a new run.
   document.addEventListener('skarmo-ended', function (event) {
-    var ended = document.getElementById('ended');
     if (event.detail !== 0) {
-      ended.textContent = 'The game could not start: this browser gives it no canvas to draw on.';
+      document.getElementById('ended-text').textContent =
+          'The game could not start: this browser gives it no canvas to draw on.';
+      document.getElementById('again').hidden = true;
+    } else {
+      canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+      game.onPresent();
     }
     ended.hidden = false;
-    pad.hidden = true;
+  });
+  document.getElementById('again').addEventListener('click', function () {
+    ended.hidden = true;
+    canvas.focus();
+    document.dispatchEvent(new CustomEvent('skarmo-again'));
+    game.playAgain();
   });
 
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('service-worker.js').catch(function () {});
-    });
-  }
   return game;
 })();

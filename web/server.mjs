@@ -15,7 +15,8 @@ const kTypes = {
   '.png': 'image/png',
 };
 
-export async function startServer(root, port = 0) {
+// `cacheControl` is the Cache-Control header of every answer.
+export async function startServer(root, port = 0, {cacheControl = 'no-cache'} = {}) {
   const sockets = new Set();
   const server = createServer(async (request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
@@ -28,7 +29,7 @@ export async function startServer(root, port = 0) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-cache'});
+      response.writeHead(200, {'Content-Type': type, 'Cache-Control': cacheControl});
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
       response.writeHead(404).end();

@@ -110,13 +110,18 @@ test('the browser keeps its own keys, and the game\'s keys do nothing else', asy
     await game.press('a');
     await game.waitForState('board');
     const prevented = () => game.page.evaluate(() => window.__prevented.at(-1));
-    // Ctrl+T would teleport if it reached the game.
-    await checkTurns(game, () => game.press('Control+t'), 0, 'Ctrl+T');
-    await checkTurns(game, () => game.press('Meta+t'), 0, 'Cmd+T');
-    await checkTurns(game, async () => {
-      await game.press('F12');
-      assert.equal(await prevented(), false, 'F12 still opens the browser\'s tools');
-    }, 0, 'F12');
+    // Each would take a turn or end the game if it reached the game; Alt+Left also moves the
+    // player where the Alt is not looked at.
+    const browsers = ['Control+t', 'Meta+t', 'Alt+ArrowLeft', 'Alt+ArrowRight', 'Alt+t', 'Alt+8',
+                      'Alt+Escape', 'Alt+Home', 'Alt+d', 'Alt+f', 'F1', 'F3', 'F5', 'F6', 'F7',
+                      'F10', 'F12', 'ContextMenu', 'Shift+Tab'];
+    for (const key of browsers) {
+      await checkTurns(game, async () => {
+        await game.press(key);
+        assert.equal(await prevented(), false, `${key} stays the browser's`);
+        await game.page.focus('#screen');
+      }, 0, key);
+    }
     await checkTurns(game, async () => {
       await game.press('Alt+Enter');
       assert.equal(await prevented(), true);
@@ -125,6 +130,63 @@ test('the browser keeps its own keys, and the game\'s keys do nothing else', asy
                   async () => 'full screen after Alt+Enter');
     await stepAndCheck(game, () => game.press('ArrowDown'), 'down', 'the down arrow');
     assert.equal(await prevented(), true, 'the arrow scrolls nothing');
+  } finally {
+    await site.close();
+  }
+});
+
+test('Tab takes the focus from the frame to the page\'s controls and back', async () => {
+  const site = await openSite(browser);
+  try {
+    const game = await site.open();
+    await showsFrame(game, reference.splash, 'the splash');
+    const focused = () => game.page.evaluate(() => document.activeElement.id);
+    assert.equal(await focused(), 'screen');
+    await game.press('Tab');
+    assert.equal(await focused(), 'fill');
+    // A key on a control is the control's: Space presses it, and the splash stays.
+    await game.press('Space');
+    assert.equal(await game.page.getAttribute('#fill', 'aria-pressed'), 'true');
+    await game.press('Shift+Tab');
+    assert.equal(await focused(), 'screen');
+    await showsFrame(game, reference.splash, 'the splash after the keys on the button');
+    await game.press('Space');
+    await showsFrame(game, reference.help, 'the help page');
+  } finally {
+    await site.close();
+  }
+});
+
+test('after N the frame is cleared, no key is taken, and "Play again" starts a new run', async () => {
+  const site = await openSite(browser);
+  try {
+    const game = await site.open();
+    await showsFrame(game, reference.splash, 'the splash');
+    await game.press('g');
+    await game.waitForState('board');
+    await game.press('Escape');
+    await game.waitForState('question');
+    await game.press('n');
+    await game.page.waitForSelector('#again', {state: 'visible', timeout: 30000});
+    const blank = (cells) => cells.every((cell) => cell.character === 32 && cell.background === 0);
+    await game.screenWhere(blank, 'a black frame after N');
+    const shown = await game.presents();
+    for (const key of ['y', 'Space', 'ArrowDown', 'Escape', 'Enter', 'Alt+Enter', 'F1']) {
+      await game.press(key);
+      assert.equal(await game.page.evaluate(() => window.__prevented.at(-1)), false,
+                   `${key} after the end`);
+    }
+    assert.equal(await game.page.evaluate(() => document.fullscreenElement), null);
+    assert.equal(await game.presents(), shown, 'the ended game draws nothing');
+    assert.ok(blank(await game.cells()));
+    await shoot(game.page, 'ended');
+    await game.page.click('#again');
+    await showsFrame(game, reference.splash, 'the splash of a new run');
+    assert.equal(await game.page.isVisible('#ended'), false);
+    await game.press('a');
+    const board = await game.waitForState('board');
+    assert.deepEqual(statusLine(board), {level: 1, score: 0});
+    await stepAndCheck(game, () => game.press('ArrowUp'), 'up', 'the up arrow in the new run');
   } finally {
     await site.close();
   }

@@ -18,6 +18,14 @@ after(async () => {
 const splashShown = (game) =>
   game.screenWhere((cells) => !firstDifference(reference.splash, cells), 'the splash');
 
+// Taps a button of the pad; the pad shows again at a touch where a key press has hidden it.
+async function tapPad(game, key) {
+  if (!await game.page.isVisible('#pad')) {
+    await game.page.tap('#frame', {position: {x: 1, y: 1}});
+  }
+  await game.page.tap(`#pad button[data-key="${key}"]`);
+}
+
 test('a touch screen shows the pad, whose taps play the game; a desktop shows none', async () => {
   const desktop = await openSite(browser);
   try {
@@ -38,20 +46,50 @@ test('a touch screen shows the pad, whose taps play the game; a desktop shows no
     // A tap on the frame ends the splash; the pad's A chooses the mode.
     await game.page.tap('#screen');
     await game.screenWhere((cells) => !firstDifference(reference.help, cells), 'the help page');
-    await game.page.tap('#pad button[data-key="a"]');
+    await tapPad(game, 'a');
     await game.waitForState('board');
     await shoot(game.page, 'touch-pad');
     for (const [digit, direction] of Object.entries(kDigits)) {
-      await stepAndCheck(game, () => game.page.tap(`#pad button[data-key="${digit}"]`), direction,
-                         `the pad's ${direction}`);
+      await stepAndCheck(game, () => tapPad(game, digit), direction, `the pad's ${direction}`);
     }
-    await checkTurns(game, () => game.page.tap('#pad button[data-key="t"]'), 1,
-                     'the pad\'s teleport');
+    await checkTurns(game, () => tapPad(game, 't'), 1, 'the pad\'s teleport');
+    // Activated as Enter, a switch or a screen reader does it, a button acts once.
+    await checkTurns(game, () => game.page.$eval('#pad button[data-key="t"]', (b) => b.click()), 1,
+                     'a click() on the pad\'s teleport');
+    // A key press hides the pad; the next touch shows it again.
+    await game.press('Shift');
+    assert.equal(await game.page.isVisible('#pad'), false);
+    await game.page.tap('#frame', {position: {x: 1, y: 1}});
+    assert.equal(await game.page.isVisible('#pad'), true);
     await backToABoard(game);
-    await game.page.tap('#pad button[data-key="Escape"]');
+    await tapPad(game, 'Escape');
     await game.waitForState('question');
   } finally {
     await phone.close();
+  }
+});
+
+test('on a desktop a click leaves the splash, and the first touch shows the pad', async () => {
+  const site = await openSite(browser);
+  try {
+    const game = await site.open();
+    await splashShown(game);
+    assert.equal(await game.page.evaluate(() => matchMedia('(any-pointer: coarse)').matches),
+                 false);
+    await game.page.click('#screen');
+    await game.screenWhere((cells) => !firstDifference(reference.help, cells), 'the help page');
+    assert.equal(await game.page.isVisible('#pad'), false);
+    const cdp = await site.context.newCDPSession(game.page);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: 2, y: 2}]});
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await game.page.waitForSelector('#pad', {state: 'visible', timeout: 30000});
+    // A mouse's click on a pad button is one turn too.
+    await game.page.click('#pad button[data-key="a"]');
+    await game.waitForState('board');
+    await checkTurns(game, () => game.page.click('#pad button[data-key="t"]'), 1,
+                     'a mouse click on the pad\'s teleport');
+  } finally {
+    await site.close();
   }
 });
 
@@ -91,18 +129,45 @@ test('the site is installable, and after one visit the game starts with the serv
   }
 });
 
+// The frame's box, once it has the size that `expected` gives for the frame's room (in CSS
+// pixels, with the page's device pixel ratio).
+async function frameBox(game, expected, what) {
+  let last;
+  return waitFor(async () => {
+    const room = await game.page.evaluate(() => {
+      const frame = document.getElementById('frame');
+      return {width: frame.clientWidth, height: frame.clientHeight, ratio: devicePixelRatio};
+    });
+    const box = await game.page.locator('#screen').boundingBox();
+    const want = expected(room);
+    last = {room, box, want};
+    return Math.abs(box.width - want.width) < 0.5 && Math.abs(box.height - want.height) < 0.5 ?
+        last : false;
+  }, async () => `${what}: ${JSON.stringify(last)}`);
+}
+
+const wholeMultiple = ({width, height, ratio}) => {
+  const fit = Math.min(width * ratio / 640, height * ratio / 480);
+  const scale = fit < 1 ? fit : Math.floor(fit);
+  return {width: Math.round(640 * scale) / ratio, height: Math.round(480 * scale) / ratio};
+};
+const filled = ({width, height, ratio}) => {
+  const fit = Math.min(Math.floor(width * ratio) / 640, Math.floor(height * ratio) / 480);
+  return {width: Math.round(640 * fit) / ratio, height: Math.round(480 * fit) / ratio};
+};
+
 test('the frame has the focus and is shown at the largest whole multiple that fits, or scaled down whole', async () => {
   const cases = [
-    {viewport: {width: 1300, height: 1000}, width: 1280, height: 960},
-    {viewport: {width: 500, height: 400}, width: 500, height: 375},
-    {viewport: {width: 640, height: 480}, width: 640, height: 480},
+    {viewport: {width: 1500, height: 1000}, width: 1280, height: 960},
     {viewport: {width: 2000, height: 1000}, width: 1280, height: 960},
+    {viewport: {width: 1280, height: 900}, width: 640, height: 480},
+    {viewport: {width: 500, height: 400}},
   ];
   const site = await openSite(browser);
   try {
     const game = await site.open();
     await splashShown(game);
-    // The game has the focus at load, and again after a click anywhere on the page.
+    // The game has the focus at load, and again after a click on the page's black.
     const focused = () => game.page.evaluate(() => document.activeElement.id);
     assert.equal(await focused(), 'screen');
     await game.page.evaluate(() => document.activeElement.blur());
@@ -110,19 +175,124 @@ test('the frame has the focus and is shown at the largest whole multiple that fi
     assert.equal(await focused(), 'screen');
     for (const {viewport, width, height} of cases) {
       await game.page.setViewportSize(viewport);
-      const box = await waitFor(async () => {
-        const now = await game.page.locator('#screen').boundingBox();
-        return now.width === width && now.height === height ? now : false;
-      }, async () => `a frame of ${width} x ${height} in ${viewport.width} x ${viewport.height}`);
+      const {box} = await frameBox(game, wholeMultiple, `whole multiples in ${viewport.width} x ${viewport.height}`);
+      if (width) {
+        assert.deepEqual([box.width, box.height], [width, height]);
+      }
       const rendering = await game.page.$eval('#screen', (canvas) =>
         getComputedStyle(canvas).imageRendering);
-      assert.equal(rendering, width >= 640 ? 'pixelated' : 'auto');
-      // Centred: the margins on either side differ by at most one pixel.
-      const right = viewport.width - box.x - box.width;
-      const bottom = viewport.height - box.y - box.height;
-      assert.ok(Math.abs(box.x - right) <= 1 && Math.abs(box.y - bottom) <= 1,
-                `centred in ${JSON.stringify(viewport)}: ${JSON.stringify(box)}`);
+      assert.equal(rendering, box.width >= 640 ? 'pixelated' : 'auto');
+      assert.equal(await game.page.isVisible('#view'), false);
+      // Centred in the frame's room: the margins on either side differ by at most one pixel.
+      const room = await game.page.locator('#frame').boundingBox();
+      const right = room.x + room.width - box.x - box.width;
+      const bottom = room.y + room.height - box.y - box.height;
+      assert.ok(Math.abs(box.x - room.x - right) <= 1 && Math.abs(box.y - room.y - bottom) <= 1,
+                `centred in ${JSON.stringify(room)}: ${JSON.stringify(box)}`);
     }
+  } finally {
+    await site.close();
+  }
+});
+
+// The copy shown over the canvas, read at the centre of each of its pixels of the frame: the
+// frame's own pixels, each a whole square of the copy's.
+async function assertSharpCopy(game) {
+  const mismatch = await game.page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const view = document.getElementById('view');
+    const scale = view.width / 640;
+    if (!Number.isInteger(scale) || view.height !== 480 * scale) {
+      return `a copy of ${view.width} x ${view.height}`;
+    }
+    const frame = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const copy = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+    for (let y = 0; y < 480; y += 7) {
+      for (let x = 0; x < 640; x += 3) {
+        for (const [dx, dy] of [[0, 0], [scale - 1, scale - 1]]) {
+          const at = ((y * scale + dy) * view.width + x * scale + dx) * 4;
+          const from = (y * 640 + x) * 4;
+          if (copy[at] !== frame[from] || copy[at + 1] !== frame[from + 1] ||
+              copy[at + 2] !== frame[from + 2]) {
+            return `pixel ${x}, ${y}`;
+          }
+        }
+      }
+    }
+    return null;
+  });
+  assert.equal(mismatch, null, 'the sharp copy differs from the frame');
+}
+
+test('on a phone the frame fills the page, drawn sharp, the page zooms, and the choice is kept', async () => {
+  const phone = {hasTouch: true, isMobile: true, deviceScaleFactor: 3};
+  for (const viewport of [{width: 390, height: 844}, {width: 844, height: 390}]) {
+    const site = await openSite(browser, {...phone, viewport});
+    try {
+      const game = await site.open();
+      await splashShown(game);
+      const viewportMeta = await game.page.$eval('meta[name="viewport"]', (meta) => meta.content);
+      assert.doesNotMatch(viewportMeta, /user-scalable\s*=\s*(no|0)|maximum-scale/);
+      const {room, box} = await frameBox(game, filled, `filled in ${viewport.width} x ${viewport.height}`);
+      // It fills the room's width or its height.
+      assert.ok(Math.abs(box.width - room.width) < 1 || Math.abs(box.height - room.height) < 1,
+                JSON.stringify({room, box}));
+      assert.ok(box.width > 0.6 * viewport.width || box.height > 0.6 * viewport.height);
+      assert.equal(await game.page.isVisible('#view'), true);
+      const viewBox = await game.page.locator('#view').boundingBox();
+      assert.deepEqual(viewBox, box, 'the copy lies over the canvas');
+      await assertSharpCopy(game);
+      // Every button holds its label and is at least 44 x 44 CSS pixels.
+      const buttons = await game.page.$$eval('button', (all) => all.filter((b) => b.offsetParent)
+          .map((b) => ({label: b.textContent, width: b.offsetWidth, height: b.offsetHeight,
+                        spills: b.scrollWidth > b.clientWidth || b.scrollHeight > b.clientHeight})));
+      assert.ok(buttons.length >= 15, JSON.stringify(buttons));
+      for (const button of buttons) {
+        assert.ok(button.width >= 44 && button.height >= 44 && !button.spills,
+                  JSON.stringify(button));
+      }
+      const styles = await game.page.evaluate(() => ({
+        frame: getComputedStyle(document.getElementById('frame')).touchAction,
+        pad: getComputedStyle(document.getElementById('pad')).touchAction,
+        page: getComputedStyle(document.documentElement).overscrollBehavior,
+      }));
+      assert.deepEqual(styles, {frame: 'manipulation', pad: 'manipulation', page: 'none'});
+      await shoot(game.page, `phone-${viewport.width}x${viewport.height}`);
+      await game.page.tap('#screen');
+      await game.screenWhere((cells) => !firstDifference(reference.help, cells), 'the help page');
+      await game.page.tap('#pad button[data-key="g"]');
+      await game.waitForState('board');
+      await assertSharpCopy(game);
+      await shoot(game.page, `phone-${viewport.width}x${viewport.height}-board`);
+      // Whole multiples instead, kept over a reload.
+      await game.page.tap('#fill');
+      assert.equal(await game.page.getAttribute('#fill', 'aria-pressed'), 'false');
+      await frameBox(game, wholeMultiple, 'whole multiples after the choice');
+      await game.page.reload();
+      await splashShown(game);
+      await frameBox(game, wholeMultiple, 'whole multiples after a reload');
+      assert.equal(await game.page.getAttribute('#fill', 'aria-pressed'), 'false');
+    } finally {
+      await site.close();
+    }
+  }
+});
+
+test('on a desktop whole multiples are the default, and filling is a choice kept', async () => {
+  const site = await openSite(browser, {viewport: {width: 1280, height: 900}});
+  try {
+    const game = await site.open();
+    await splashShown(game);
+    assert.equal(await game.page.getAttribute('#fill', 'aria-pressed'), 'false');
+    await frameBox(game, wholeMultiple, 'whole multiples at 1280 x 900');
+    await game.page.click('#fill');
+    const {box} = await frameBox(game, filled, 'filled at 1280 x 900');
+    assert.ok(box.width > 640);
+    await assertSharpCopy(game);
+    await game.page.reload();
+    await splashShown(game);
+    assert.equal(await game.page.getAttribute('#fill', 'aria-pressed'), 'true');
+    await frameBox(game, filled, 'filled after a reload');
   } finally {
     await site.close();
   }

@@ -22,6 +22,7 @@ void skarmo_web_unlock_folder();
 int skarmo_web_enter_kept_folder(const char* folder);
 void skarmo_web_announce_end(int exitCode);
 void skarmo_web_say(const char* words, int assertive);
+void skarmo_web_wait_for_new_run();
 }
 
 namespace skarmo::platform {
@@ -123,6 +124,10 @@ void announceEnd(int exitCode) {
 void WebBackend::say(std::string_view words, Urgency urgency) {
     const std::string text(words);
     skarmo_web_say(text.c_str(), urgency == Urgency::Assertive ? 1 : 0);
+}
+
+void waitForNewRun() {
+    skarmo_web_wait_for_new_run();
 }
 
 }  // namespace skarmo::platform

@@ -43,7 +43,11 @@ private:
 // game starts.
 bool enterKeptFolder(const char* folder);
 
-// Tells the page that the game is over, with the exit code of its run.
+// Tells the page that the game is over, with the exit code of its run; the page takes no key
+// from then on.
 void announceEnd(int exitCode);
+
+// Returns when the player asks the page for a new run, with the keys taken again.
+void waitForNewRun();
 
 }  // namespace skarmo::platform
