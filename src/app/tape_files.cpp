@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/files/folders.h"
-#include "platform/platform.h"
 #include "platform/files/text_file.h"
+#include "platform/platform.h"
 
 namespace skarmo::app {
 namespace {

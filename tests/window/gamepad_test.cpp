@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_format.h"
 #include "platform/key_texts.h"
 #include "platform/pad_input.h"
 #include "platform/platform.h"
+#include "platform/screen_format.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace skarmo::platform {

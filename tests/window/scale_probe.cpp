@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/screen_format.h"
 #include "platform/platform.h"
+#include "platform/screen_format.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
