@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     skarmo::platform::enterKeptFolder(kKeptFolder);
     skarmo::platform::WebBackend backend;
     const skarmo::platform::BackendScope scope(backend);
-    std::string fragment = emscripten_run_script_string("location.hash");
+    std::string fragment = skarmo::platform::addressFragment();
     // Where the desktop's program would end, the page offers a new run instead of a reload.
     for (;;) {
         const int exitCode = runFromAddress(argc, argv, fragment);

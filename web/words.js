@@ -94,9 +94,11 @@
   box.id = 'high-contrast';
   box.checked = stored();
   label.appendChild(box);
-  label.appendChild(document.createTextNode(' High contrast (restarts the game)'));
+  label.appendChild(document.createTextNode(' High contrast'));
+  label.title = 'Restarts the game in colours that stand at 7:1 or more against black';
   settings.appendChild(label);
-  document.body.insertBefore(settings, document.getElementById('ended'));
+  // Among the page's other controls, beside or below the frame.
+  document.getElementById('tools').appendChild(settings);
   box.addEventListener('change', function () {
     try {
       window.localStorage.setItem(kHighContrastKey, box.checked ? 'on' : 'off');

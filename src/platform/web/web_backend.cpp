@@ -21,6 +21,7 @@ int skarmo_web_lock_folder(int patienceMs);
 void skarmo_web_unlock_folder();
 int skarmo_web_enter_kept_folder(const char* folder);
 void skarmo_web_announce_end(int exitCode);
+int skarmo_web_address_fragment(char* buffer, int size);
 void skarmo_web_say(const char* words, int assertive);
 void skarmo_web_wait_for_new_run();
 }
@@ -124,6 +125,15 @@ void announceEnd(int exitCode) {
 void WebBackend::say(std::string_view words, Urgency urgency) {
     const std::string text(words);
     skarmo_web_say(text.c_str(), urgency == Urgency::Assertive ? 1 : 0);
+}
+
+std::string addressFragment() {
+    // Asked once for the length, then for the text, so that a long tape link fits.
+    const int length = skarmo_web_address_fragment(nullptr, 0);
+    std::string fragment(static_cast<std::size_t>(length) + 1, '\0');
+    skarmo_web_address_fragment(fragment.data(), length + 1);
+    fragment.resize(static_cast<std::size_t>(length));
+    return fragment;
 }
 
 void waitForNewRun() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,5 +50,8 @@ void announceEnd(int exitCode);
 
 // Returns when the player asks the page for a new run, with the keys taken again.
 void waitForNewRun();
+
+// The fragment of the page's address ("#..."), empty for none.
+std::string addressFragment();
 
 }  // namespace skarmo::platform

@@ -496,6 +496,16 @@ mergeInto(LibraryManager.library, {
     document.dispatchEvent(new CustomEvent('skarmo-ended', {detail: exitCode}));
   },
 
+  // The address's fragment, for the run it asks for; read here, as no string of the page is
+  // evaluated (a Content-Security-Policy without 'unsafe-eval' forbids it).
+  skarmo_web_address_fragment: function (buffer, size) {
+    var fragment = window.location.hash;
+    if (size > 0) {
+      stringToUTF8(fragment, buffer, size);
+    }
+    return lengthBytesUTF8(fragment);
+  },
+
   skarmo_web_wait_for_new_run__deps: ['$SkarmoWeb'],
   skarmo_web_wait_for_new_run: function () {
     Asyncify.handleSleep(function (wakeUp) {
