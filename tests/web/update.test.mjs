@@ -8,7 +8,7 @@ import path from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {launchBrowser, siteDir, waitFor} from './harness.mjs';
-import {startServer} from './server.mjs';
+import {startServer} from '../../web/server.mjs';
 
 let browser;
 before(async () => {
