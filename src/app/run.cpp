@@ -78,7 +78,7 @@ bool hasOption(int argc, char** argv, std::string_view option) {
 
 }  // namespace
 
-bool endGame(game::TurnOutcome outcome) {
+bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion) {
     const bool finished =
         outcome == game::TurnOutcome::Defeat || outcome == game::TurnOutcome::Victory;
     if (outcome == game::TurnOutcome::Defeat) {
@@ -92,6 +92,9 @@ bool endGame(game::TurnOutcome outcome) {
         game::showHighScores();
     }
     platform::clearScreen();
+    if (beforeQuestion) {
+        beforeQuestion();
+    }
     return askToPlayAgain();
 }
 
@@ -109,8 +112,9 @@ bool playOneGame() {
     game::sayLevelStart();
     const game::TurnOutcome outcome =
         game::runTurnLoop([&](const game::Turn& turn) { recorder.observe(turn); });
-    keepGame(recorder, outcome);
-    return endGame(outcome);
+    // Kept once the table is left, so that its save never waits on the table's own, nor a
+    // browser's note on the table's fate tells of the tape.
+    return endGame(outcome, [&] { keepGame(recorder, outcome); });
 }
 
 int runSkarmo(int argc, char** argv, const RunSetup& setup) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,7 +30,8 @@ int runSkarmo(int argc, char** argv, const RunSetup& setup = {});
 bool playOneGame();
 
 // After a defeat or a victory its picture, then the high-score table with the game entered;
-// then the play-again question on a cleared screen. True for another game.
-bool endGame(game::TurnOutcome outcome);
+// then `beforeQuestion`, if any, and the play-again question on a cleared screen. True for
+// another game.
+bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion = {});
 
 }  // namespace skarmo::app
