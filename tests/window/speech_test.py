@@ -10,6 +10,7 @@ standard error and plays on.
 """
 
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -110,8 +111,10 @@ def speaks_in_order(binary, server, folder, failures):
     expect("the help page row by row",
            said[1].startswith("Skarmo\nSkarmo is based on the classic Zundrel game.")
            and said[1].endswith("Play ascii [A] or graphical [G]?"), failures)
-    expect("the level's start", said[2].startswith("Level 1. 10 robots. Nearest: robot "),
-           failures)
+    # A robot may start next to the player, and then its danger is said first.
+    expect("the level's start",
+           re.match(r"(Danger: [^.]*\. )?Level 1\. 10 robots\. Nearest: robot ", said[2])
+           is not None, failures)
     expect("the status key", said[3] == "Level 1, score 0.", failures)
     expect("the exit key", said[4].startswith("Exit "), failures)
     expect("the question", said[5] == "Do you want to play again? [Y/N]", failures)
