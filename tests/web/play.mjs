@@ -60,14 +60,16 @@ export async function backToABoard(game, watch = new TableWatch()) {
 }
 
 // Sends `send` (a function that presses a key) and waits until the game has drawn its turn:
-// the next present after it. Returns the screen then.
+// a present after it, and then no other. Returns the screen then. A turn may draw two frames
+// (the board, then the defeat picture 10 ms later), and a key sent on the first would end the
+// picture.
 async function playTurn(game, send) {
   const before = await game.presents();
   await send();
   await waitFor(async () => (await game.presents()) > before,
                 async () => `a present after the key${game.problems()}; the screen reads:\n${
                   screenText(await game.cells())}`);
-  return game.cells();
+  return game.settledState();
 }
 
 // Whether a robot on `board` could reach (x, y) in its next step.

@@ -30,8 +30,9 @@ async function note(game) {
 
 const kUntilClosed = ' The high-score table lasts only while this page is open.';
 
-// Each case: how the page is prepared, what is done once its game is lost, the line it shows,
-// and what IndexedDB holds afterwards: 'kept' (the new entry), 'none' or 'unchanged'.
+// Each case: how the page is prepared, what is done once it is open and once its game is lost,
+// the line it shows, and what IndexedDB holds afterwards: 'kept' (the new entry), 'none' or
+// 'unchanged'.
 const cases = [
   {
     name: 'a browser without IndexedDB',
@@ -75,14 +76,16 @@ const cases = [
     stored: 'kept',
   },
   {
+    // Chromium holds to the quota it had at the site's first write: set before the game
+    // writes anything, it fails every save of the page.
     name: 'a quota that aborts the save',
-    during: async (game, site) => {
+    atStart: async (game, site) => {
       const cdp = await site.context.newCDPSession(game.page);
       await cdp.send('Storage.overrideQuotaForOrigin',
                      {origin: new URL(site.server.url).origin, quotaSize: 1});
     },
     line: 'The high-score table could not be saved: the browser\'s storage for the site is full.',
-    stored: 'unchanged',
+    stored: 'none',
   },
   {
     name: 'a stored table that cannot be read',
@@ -126,7 +129,7 @@ const cases = [
   },
 ];
 
-for (const {name, init, during, line, stored} of cases) {
+for (const {name, init, atStart, during, line, stored} of cases) {
   test(`the table's fate is told: ${name}`, async () => {
     const site = await openSite(browser);
     const watch = new TableWatch();
@@ -135,6 +138,9 @@ for (const {name, init, during, line, stored} of cases) {
         await site.context.addInitScript(init);
       }
       const game = await site.open();
+      if (atStart) {
+        await atStart(game, site);
+      }
       await startGame(game);
       const status = await loseWithPoints(game, watch);
       const before = stored === 'unreadable' ? null : await storedTable(game.page);
