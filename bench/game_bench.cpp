@@ -12,6 +12,7 @@
 #include "headless_screen.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "support/saved_game.h"
 
 namespace skarmo::bench {
 namespace {
@@ -26,37 +27,14 @@ constexpr double kRobotTurnTarget = 0.1;
 constexpr std::int32_t kAscii = -1;
 constexpr std::int32_t kGraphical = 0;
 
-// Everything a turn changes, so that each iteration starts from the same board.
-struct GameState {
-    Board board;
-    Roster roster;
-    GridPoint playerPos;
-    std::int32_t level = 0;
-    std::int32_t score = 0;
-    std::int32_t robotCount = 0;
-
-    static GameState current() {
-        return {game::board, game::roster, game::playerPos,
-                game::level, game::score,  game::robotCount};
-    }
-    void restore() const {
-        game::board = board;
-        game::roster = roster;
-        game::playerPos = playerPos;
-        game::level = level;
-        game::score = score;
-        game::robotCount = robotCount;
-    }
-};
-
 // A level-100 board on which the robots' turn does not reach the player, and a step after which
 // it does not either: turns that go on, with every robot moving.
 struct Level100 {
-    GameState state;
+    testing::SavedGame state;
     GridPoint target;
 };
 
-std::optional<GridPoint> stepThatGoesOn(const GameState& start) {
+std::optional<GridPoint> stepThatGoesOn(const testing::SavedGame& start) {
     for (const GridPoint& step : directions) {
         start.restore();
         const GridPoint target = playerPos + step;
@@ -80,7 +58,7 @@ const Level100& level100() {
             game::score = 0;
             game::robotCount = 108;
             newLevel();
-            const GameState start = GameState::current();
+            const testing::SavedGame start;
             const bool robotsMissThePlayer = robotTurn() == TurnOutcome::Continue;
             start.restore();
             const std::optional<GridPoint> target = stepThatGoesOn(start);

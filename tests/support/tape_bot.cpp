@@ -6,30 +6,13 @@
 #include "game/board.h"
 #include "game/step_distance.h"
 #include "platform/random.h"
+#include "support/saved_game.h"
 
 namespace skarmo::testing {
 namespace {
 
 using game::CellKind;
 using game::GridPoint;
-
-struct Saved {
-    game::Board board = game::board;
-    game::Roster roster = game::roster;
-    GridPoint playerPos = game::playerPos;
-    std::int32_t level = game::level;
-    std::int32_t score = game::score;
-    std::int32_t robotCount = game::robotCount;
-
-    void restore() const {
-        game::board = board;
-        game::roster = roster;
-        game::playerPos = playerPos;
-        game::level = level;
-        game::score = score;
-        game::robotCount = robotCount;
-    }
-};
 
 std::optional<GridPoint> exitCell() {
     for (std::int32_t x = 1; x <= game::Board::kColumns; ++x) {
@@ -60,7 +43,7 @@ std::int32_t nearestRobot() {
 // Steps never draw a random number short of the exit, so looking ahead leaves the generator be.
 game::KeyCommand chooseCommand(bool linger) {
     const std::optional<GridPoint> exit = exitCell();
-    const Saved saved;
+    const SavedGame saved;
     std::optional<std::int32_t> best;
     std::int32_t bestCost = 0;
     for (std::int32_t d = 0; d < 8; ++d) {

@@ -11,6 +11,7 @@ runs on (a kiosk), where the game fills the screen itself: the same board twice 
 and after each switch back the window as it was, in size and place.
 """
 
+import contextlib
 import os
 import re
 import sys
@@ -75,14 +76,21 @@ def player_cell(capture):
     return cells[0]
 
 
-def check_game(server, binary, reader):
+@contextlib.contextmanager
+def first_board(server, binary, reader):
+    """The game in a window of its own, at its first graphical board: the window and a
+    capture of it."""
     with tempfile.TemporaryDirectory() as folder, server.launch([binary], cwd=folder):
         window = server.find_window(game_caption(binary))
         server.focus(window)
         server.key("g")
         wait_until(lambda: reader.text(server.pixels(window), 59).rstrip() == FIRST_STATUS,
                    server.timeout, f"row 59 to read {FIRST_STATUS!r}")
-        reference = server.capture(window)
+        yield window, server.capture(window)
+
+
+def check_game(server, binary, reader):
+    with first_board(server, binary, reader) as (window, reference):
 
         # The full screen is 1600 x 1200: twice over, with 160 and 120 pixels of black.
         in_full_screen = whole_multiple(reference, 2, 160, 120, SCREEN)
@@ -118,13 +126,7 @@ def placement(server, window):
 
 
 def check_game_without_window_manager(server, binary, reader):
-    with tempfile.TemporaryDirectory() as folder, server.launch([binary], cwd=folder):
-        window = server.find_window(game_caption(binary))
-        server.focus(window)
-        server.key("g")
-        wait_until(lambda: reader.text(server.pixels(window), 59).rstrip() == FIRST_STATUS,
-                   server.timeout, f"row 59 to read {FIRST_STATUS!r}")
-        reference = server.capture(window)
+    with first_board(server, binary, reader) as (window, reference):
         before = placement(server, window)
         in_full_screen = whole_multiple(reference, 2, 160, 120, SCREEN)
         as_before = whole_multiple(reference, 1, 0, 0, FRAME)

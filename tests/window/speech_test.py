@@ -78,28 +78,37 @@ def expect(what, condition, failures):
         failures.append(what)
 
 
+def play_speaking(binary, server, folder, env, press_keys):
+    """Runs the game with --speak in `env`, presses its keys once its window is focused and
+    returns its exit status and standard error."""
+    program = subprocess.Popen([binary, "--speak"], env=env, cwd=folder,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    try:
+        server.focus(server.find_window(game_caption(binary)))
+        press_keys()
+        code = program.wait(server.timeout)
+        return code, program.stderr.read()
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
 def speaks_in_order(binary, server, folder, failures):
     env = server.env()
     path = os.path.join(folder, "speechd.sock")
     speech = SpeechServer(path)
     env["SPEECHD_ADDRESS"] = f"unix_socket:{path}"
-    program = subprocess.Popen([binary, "--speak"], env=env, cwd=folder,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True)
-    try:
-        window = server.find_window(game_caption(binary))
-        server.focus(window)
+
+    def press_keys():
         # Each key once the words before it have come, so that the order is the game's own.
         steps = [(1, "space"), (2, "a"), (3, "s"), (4, "e"), (5, "Escape"), (6, "n")]
         for count, key in steps:
             speech.wait_for(count, server.timeout)
             server.key(key)
-        code = program.wait(server.timeout)
-        stderr = program.stderr.read()
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
+
+    code, stderr = play_speaking(binary, server, folder, env, press_keys)
     said = speech.messages
     print("received:", said, flush=True)
     expect("the game ends with status 0", code == 0, failures)
@@ -129,20 +138,12 @@ def plays_on_without_a_server(binary, server, folder, failures):
     if "LSAN_OPTIONS" in env:
         env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     env["SPEECHD_ADDRESS"] = f"unix_socket:{os.path.join(folder, 'nobody.sock')}"
-    program = subprocess.Popen([binary, "--speak"], env=env, cwd=folder,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True)
-    try:
-        window = server.find_window(game_caption(binary))
-        server.focus(window)
+
+    def press_keys():
         for key in ["space", "a", "Escape", "n"]:
             server.key(key)
-        code = program.wait(server.timeout)
-        stderr = program.stderr.read()
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
+
+    code, stderr = play_speaking(binary, server, folder, env, press_keys)
     print("stderr:", repr(stderr), flush=True)
     expect("without a server the game still ends with status 0", code == 0, failures)
     expect("one line on standard error",
