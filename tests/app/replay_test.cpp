@@ -156,10 +156,11 @@ TEST_F(ReplayTest, APlayingReplayRestsNoLongerThanUntilItsNextTurn) {
     });
     EXPECT_EQ(replayTape(lostTape()), 0);
     ASSERT_FALSE(timeouts.empty());
-    EXPECT_EQ(std::ranges::count(timeouts, -1), 0);
-    EXPECT_LE(std::ranges::max(timeouts), 250);
+    EXPECT_EQ(std::count(timeouts.begin(), timeouts.end(), -1), 0);
+    const int longest = *std::max_element(timeouts.begin(), timeouts.end());
+    EXPECT_LE(longest, 250);
     // Some rests wait on the next turn rather than on a frame due within 10 ms.
-    EXPECT_GT(std::ranges::max(timeouts), 10);
+    EXPECT_GT(longest, 10);
 }
 
 TEST_F(ReplayTest, TheSpeedRunsFromOneTurnASecondToAsFastAsDrawn) {
