@@ -25,6 +25,9 @@ constexpr const char* kKeptFolder = "/skarmo";
 skarmo::app::RunSetup setupOf(const std::string& fragment) {
     skarmo::app::RunSetup setup;
     setup.stateFolder = kKeptFolder;
+    setup.gameKept = [](const skarmo::game::Tape& tape) {
+        skarmo::platform::offerTapeLink(skarmo::app::linkOfTape(tape));
+    };
     std::vector<std::string> arguments;
     if (fragment == "#daily") {
         arguments = {"--daily"};
@@ -45,7 +48,7 @@ skarmo::app::RunSetup setupOf(const std::string& fragment) {
 }
 
 // "#tape=..." plays the tape of the link back; a link whose tape is bad is said on the console
-// and the game runs as usual.
+// and on the page, and the game runs as usual.
 std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     constexpr std::string_view kTapeLink = "#tape=";
     if (!fragment.starts_with(kTapeLink)) {
@@ -57,6 +60,7 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     if (!reading.tape) {
         emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
                        reading.error.c_str());
+        skarmo::platform::showLinkProblem(reading.error);
     }
     return std::move(reading.tape);
 }
@@ -64,6 +68,7 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
 // A replay of the address's tape, or else the run it asks for.
 int runFromAddress(int argc, char** argv, const std::string& fragment) {
     const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
+    skarmo::platform::announceRun(tape.has_value());
     return tape ? skarmo::app::replayTape(*tape)
                 : skarmo::app::runSkarmo(argc, argv, setupOf(fragment));
 }

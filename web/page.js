@@ -1,6 +1,7 @@
 // The page around the game: focus, the end of a run and a new one. The frame's size is
 // frame.js, the touch pad touch.js, the start and its failures start.js, the high-score table's
-// fate table.js, the service worker and its updates update.js, the game itself skarmo.js.
+// fate table.js, the links after a game links.js, the service worker and its updates update.js,
+// the game itself skarmo.js.
 'use strict';
 
 var Module = (function () {

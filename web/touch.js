@@ -1,7 +1,8 @@
 // Touch and pointer: the pad, shown on any device with a touch screen or from its first touch,
-// and hidden again by a key press or a gamepad's; a tap or a click on the frame, which leaves the splash, a
-// picture or the table. The pad's buttons act at once under a finger or a pen, and on a click
-// from anything else (a mouse, Enter, a switch, a screen reader), never twice for one press.
+// and hidden again by a key press or a gamepad's, with the replay's keys while a tape plays
+// back; a tap or a click on the frame, which leaves the splash, a picture or the table. The
+// pad's buttons act at once under a finger or a pen, and on a click from anything else (a
+// mouse, Enter, a switch, a screen reader), never twice for one press.
 'use strict';
 
 (function () {
@@ -76,6 +77,9 @@
   });
   document.addEventListener('skarmo-ended', function () {
     showPad(false);
+  });
+  document.addEventListener('skarmo-run', function (event) {
+    pad.classList.toggle('replay', event.detail.replay);
   });
   document.addEventListener('skarmo-again', function () {
     showPad(touchScreen.matches || touched);

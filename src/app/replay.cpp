@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -145,8 +146,12 @@ int replayTape(const game::Tape& tape) {
             // A replay that fell behind goes on from now rather than racing to catch up.
             next = std::max(next + replay.interval(), now);
         }
-        if (key.empty() && (replay.paused() || replay.atEnd() || replay.interval() > 0.0)) {
+        if (key.empty() && (replay.paused() || replay.atEnd())) {
             platform::pause(1);
+        } else if (key.empty() && replay.interval() > 0.0) {
+            // Until the next turn: a rest alone would wait for a key or a frame.
+            platform::restAtMost(
+                static_cast<int>(std::ceil((next - platform::clockSeconds()) * 1000.0)));
         }
     }
 }

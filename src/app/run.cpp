@@ -36,7 +36,7 @@ Run& currentRun() {
 
 void keepGame(game::TapeRecorder& recorder, game::TurnOutcome outcome) {
     const Run& run = currentRun();
-    if (!run.setup.stateFolder) {
+    if (!run.setup.stateFolder && !run.setup.gameKept) {
         return;
     }
     game::Tape tape = recorder.finish(outcome);
@@ -45,7 +45,12 @@ void keepGame(game::TapeRecorder& recorder, game::TurnOutcome outcome) {
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     tape.date = utcDate(seconds);
-    keepTape(*run.setup.stateFolder, tape, seconds, static_cast<int>(milliseconds % 1000));
+    if (run.setup.stateFolder) {
+        keepTape(*run.setup.stateFolder, tape, seconds, static_cast<int>(milliseconds % 1000));
+    }
+    if (run.setup.gameKept) {
+        run.setup.gameKept(tape);
+    }
 }
 
 // Waits for Y or N in either case; every other key is ignored.

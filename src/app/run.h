@@ -19,6 +19,9 @@ struct RunSetup {
     // The state folder each finished game is kept in as a tape (see keepTape); none keeps no
     // tape, and an empty one only says that there is none.
     std::optional<std::string> stateFolder;
+    // Told of each finished game's tape once it is made, whether a state folder keeps it or
+    // not: a browser page offers its link.
+    std::function<void(const game::Tape&)> gameKept;
 };
 
 // The whole run on the installed platform backend: start-up with the opening screens, shown

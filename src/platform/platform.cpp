@@ -252,21 +252,36 @@ void waitForKey() {
     presentIfDue();
 }
 
-void pause(int milliseconds) {
+namespace {
+
+// A rest bounded by `restLimitMs` (none when negative) where a poll found nothing, otherwise a
+// sleep of `milliseconds`.
+void pauseOrRest(int milliseconds, int restLimitMs) {
     Services& s = services();
     if (s.backend == nullptr) {
         return;
     }
     presentIfDue();
-    // A loop's 1 ms pause after a poll that found nothing lasts until something can change;
-    // one after a key, and any longer pause, keeps its length.
     if (milliseconds == 1 && s.pollFoundNothing && s.windowOpen()) {
-        s.backend->rest(millisecondsUntilPresent());
+        const int due = millisecondsUntilPresent();
+        s.backend->rest(restLimitMs < 0 ? due : due < 0 ? restLimitMs : std::min(due, restLimitMs));
     } else {
         s.backend->sleepMilliseconds(milliseconds);
     }
     s.pollFoundNothing = false;
     presentIfDue();
+}
+
+}  // namespace
+
+void pause(int milliseconds) {
+    // A loop's 1 ms pause after a poll that found nothing lasts until something can change;
+    // one after a key, and any longer pause, keeps its length.
+    pauseOrRest(milliseconds, -1);
+}
+
+void restAtMost(int milliseconds) {
+    pauseOrRest(1, std::max(1, milliseconds));
 }
 
 double clockSeconds() {

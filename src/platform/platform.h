@@ -105,6 +105,9 @@ void waitForKey();
 // lasts until a key or another event may have come, or a frame is due (the backend's rest):
 // a loop that polls and pauses 1 ms a pass sleeps while it waits.
 void pause(int milliseconds);
+// As pause(1), but a rest lasts at most `milliseconds` (at least 1): a loop that also acts at a
+// time of its own, as a replay takes its next turn, rests until then.
+void restAtMost(int milliseconds);
 double clockSeconds();
 
 // --- Words ---------------------------------------------------------------------------------

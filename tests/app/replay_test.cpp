@@ -144,6 +144,25 @@ TEST_F(ReplayTest, PlaysFourTurnsASecondAndTheArrowsDoubleAndHalveIt) {
     EXPECT_FALSE(at("replay: turn 13 of " + total + ", 8 turns a second"));
 }
 
+// A rest of a backend that waits for events (a browser's, SDL's) would otherwise last until a
+// key came, and the turns with it.
+TEST_F(ReplayTest, APlayingReplayRestsNoLongerThanUntilItsNextTurn) {
+    std::vector<int> timeouts;
+    backend.typeFrom([&]() -> std::string {
+        if (backend.restCount() > 0) {
+            timeouts.push_back(backend.lastRestTimeoutMs());
+        }
+        return backend.clockSeconds() - 50.0 >= 1.0 ? keys::kEscape : "";
+    });
+    EXPECT_EQ(replayTape(lostTape()), 0);
+    ASSERT_FALSE(timeouts.empty());
+    EXPECT_EQ(std::count(timeouts.begin(), timeouts.end(), -1), 0);
+    const int longest = *std::max_element(timeouts.begin(), timeouts.end());
+    EXPECT_LE(longest, 250);
+    // Some rests wait on the next turn rather than on a frame due within 10 ms.
+    EXPECT_GT(longest, 10);
+}
+
 TEST_F(ReplayTest, TheSpeedRunsFromOneTurnASecondToAsFastAsDrawn) {
     const game::Tape& tape = lostTape();
     std::vector<std::string> keys = {" "};

@@ -209,6 +209,8 @@ TEST(KeptRunTest, EveryFinishedGameOfARunIsKeptAndReplaysAsRecorded) {
     setup.seed = 5;
     setup.source = game::SeedSource::Seed;
     setup.stateFolder = folder.file("state");
+    std::vector<std::vector<std::string>> told;
+    setup.gameKept = [&](const game::Tape& tape) { told.push_back(game::tapeLines(tape)); };
     EXPECT_EQ(runSkarmo(0, nullptr, setup), 0);
     game::asciiMode = 0;
     const std::vector<std::string> tapes = namesIn(folder.path() / "state/games");
@@ -216,6 +218,10 @@ TEST(KeptRunTest, EveryFinishedGameOfARunIsKeptAndReplaysAsRecorded) {
     const auto kept = [&](std::size_t i) {
         return *loadTape(folder.file("state/games/" + tapes[i])).tape;
     };
+    // The run's setup is told of each tape as the file has it, the given-up game's too.
+    ASSERT_EQ(told.size(), 2U);
+    EXPECT_EQ(told[0], game::tapeLines(kept(0)));
+    EXPECT_EQ(told[1], game::tapeLines(kept(1)));
     const game::Tape givenUp = kept(0);
     EXPECT_EQ(givenUp.commands, "89te");
     EXPECT_EQ(givenUp.seed, 5U);

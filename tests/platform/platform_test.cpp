@@ -294,6 +294,37 @@ TEST_F(PlatformTest, ARestEndsNoLaterThanThePendingFrameIsDue) {
     EXPECT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 2), "ab");
 }
 
+TEST(PlatformRestTest, ARestAtMostEndsByItsBoundOrByThePendingFrameWhicheverIsFirst) {
+    struct Case {
+        const char* name;
+        bool framePending;
+        int bound;
+        int timeoutMs;
+    };
+    // The frame printed falls due 10 ms after the last present, which is 4 ms old.
+    const Case cases[] = {
+        {"nothing to present", false, 250, 250},
+        {"the frame due first", true, 250, 6},
+        {"the bound first", true, 3, 3},
+        {"a bound already past", false, -5, 1},
+    };
+    for (const Case& c : cases) {
+        HeadlessBackend backend;
+        const BackendScope scope(backend);
+        ASSERT_TRUE(openWindow(640, 480));
+        pause(20);
+        if (c.framePending) {
+            print("a");
+            print("b");
+        }
+        pause(4);
+        EXPECT_EQ(pollKey(), "") << c.name;
+        restAtMost(c.bound);
+        EXPECT_EQ(backend.restCount(), 1U) << c.name;
+        EXPECT_EQ(backend.lastRestTimeoutMs(), c.timeoutMs) << c.name;
+    }
+}
+
 TEST_F(PlatformTest, EndlessPollingWithNothingLeftToTypeFailsInsteadOfHanging) {
     backend.type("only");
     EXPECT_EQ(pollKey(), "");

@@ -1,10 +1,12 @@
-// Links that choose the run (#seed=N, #daily) and the tapes the site keeps in IndexedDB.
+// Links that choose the run (#seed=N, #daily), the tapes the site keeps in IndexedDB, the links
+// the page offers after each finished game, and the replay's pad on a touch screen.
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
-import {Game, classify, launchBrowser, openSite, screenText, waitFor} from './harness.mjs';
-import {rowText} from './screen.mjs';
+import {Game, classify, launchBrowser, openSite, reference, screenText, waitFor} from
+    './harness.mjs';
+import {firstDifference, rowText} from './screen.mjs';
 
 // A regression tape as a link carries it: its lines joined by LF, in base64url.
 function linkOf(name) {
@@ -130,6 +132,10 @@ test('a tape link plays the tape back in the canvas, and a bad one leaves the ga
          const bad = await site.context.newPage();
          await bad.goto(`${site.server.url}#tape=c2thcm1vIHRhcGUgMQpnYW1lIDE`);
          const usual = new Game(bad);
+         await bad.waitForSelector('#link-note', {state: 'visible', timeout: 30000});
+         assert.equal(await bad.textContent('#link-note'),
+                      'The tape of this address cannot be played back: cut short. The game ' +
+                      'starts as usual.');
          await usual.screenWhere((cells) => screenText(cells).trim() !== '', 'the splash');
          await usual.press('a');
          await usual.waitForState('board');
@@ -140,3 +146,153 @@ test('a tape link plays the tape back in the canvas, and a bad one leaves the ga
          await site.close();
        }
      });
+
+// The rows of the board or picture, without the replay's status row.
+const picture = (cells) => JSON.stringify(cells.slice(0, 59 * 80));
+const replayRow = (cells) => rowText(cells, 60).trimEnd();
+
+// Leaves the picture and the table for the play-again question.
+async function toQuestion(game) {
+  for (;;) {
+    const state = classify(await game.settledState());
+    if (state === 'question') {
+      return;
+    }
+    await game.press('Space');
+    await game.screenWhere((cells) => classify(cells) !== state, `a screen after the ${state}`);
+  }
+}
+
+// Plays until the robots catch the player, stepping left and right; the defeat picture is the
+// last screen the game shows of it.
+async function loseTheGame(game) {
+  let cells = await game.settledState('board');
+  for (let turn = 0; classify(cells) === 'board'; ++turn) {
+    const before = await game.presents();
+    await game.press(turn % 2 === 0 ? 'ArrowLeft' : 'ArrowRight');
+    await waitFor(async () => await game.presents() > before, `the turn ${turn}`);
+    cells = await game.settledState();
+    if (classify(cells) === 'board') {
+      continue;
+    }
+    return {last: cells, turns: turn + 1};
+  }
+  throw new Error('the first board was no board');
+}
+
+async function giveUpTheGame(game) {
+  const keys = ['t', '8', '8', '6'];
+  for (const key of keys) {
+    const before = await game.presents();
+    await game.press(key);
+    await waitFor(async () => await game.presents() > before, `the board after ${key}`);
+  }
+  const last = await game.settledState('board');
+  await game.press('Escape');
+  return {last, turns: keys.length + 1};
+}
+
+test('after each finished game the page links to its replay and to the board of the day, ' +
+     'and either link opened in the same page starts what it names', async () => {
+  const cases = [
+    {ending: 'given up', fragment: '#seed=7', play: giveUpTheGame, follow: 'game'},
+    {ending: 'lost', fragment: '#daily', play: loseTheGame, follow: 'daily'},
+  ];
+  const site = await openSite(browser);
+  try {
+    const {board: dailyBoard} = await firstBoard(site, '#daily');
+    for (const {ending, fragment, play, follow} of cases) {
+      const {game} = await firstBoard(site, fragment);
+      const page = game.page;
+      assert.equal(await page.isVisible('#links'), false, `${ending}: links before the end`);
+      const {last, turns} = await play(game);
+      await toQuestion(game);
+      await page.waitForSelector('#links', {state: 'visible', timeout: 30000});
+      const gameHref = await page.getAttribute('#game-link', 'href');
+      assert.ok(gameHref.startsWith(`${site.server.url}#tape=`), `${ending}: ${gameHref}`);
+      assert.equal(await page.getAttribute('#daily-link', 'href'), `${site.server.url}#daily`);
+      assert.ok(gameHref.length < 8192, `${ending}: a link of ${gameHref.length} characters`);
+
+      const other = new Game(await site.context.newPage());
+      await other.page.goto(gameHref);
+      await other.screenWhere((cells) => replayRow(cells).startsWith('replay: turn ') &&
+                                         replayRow(cells).includes(` of ${turns}`),
+                              `${ending}: the replay of ${turns} turns`);
+      await other.press('End');
+      const end = await other.screenWhere(
+          (cells) => replayRow(cells) === `replay: turn ${turns} of ${turns}, at the end`,
+          `${ending}: the replay's last turn`);
+      assert.equal(picture(end), picture(last), `${ending}: the replay ends on another screen`);
+      await other.page.close();
+
+      // In the same page; a load that asked for another would show neither screen for long.
+      let loads = 0;
+      page.on('load', () => ++loads);
+      await page.click(`#${follow}-link`);
+      if (follow === 'game') {
+        await game.screenWhere((cells) => replayRow(cells).startsWith('replay: turn '),
+                               `${ending}: the replay in the same page`);
+        await game.press('End');
+        await game.screenWhere(
+            (cells) => replayRow(cells) === `replay: turn ${turns} of ${turns}, at the end`,
+            `${ending}: the replay's last turn in the same page`);
+      } else {
+        await game.screenWhere((cells) => !firstDifference(reference.splash, cells),
+                               `${ending}: the splash in the same page`);
+        await game.press('a');
+        const board = screenText(await game.settledState('board'));
+        assert.equal(board, dailyBoard, `${ending}: the board of the day differs`);
+      }
+      assert.equal(loads, 1, `${ending}: the page loaded ${loads} times`);
+      assert.equal(await page.isVisible('#links'), false, `${ending}: links from the last load`);
+    }
+  } finally {
+    await site.close();
+  }
+});
+
+test('on a touch screen a replay\'s pad pauses, steps one turn, changes the speed and ends it',
+     async () => {
+  const site = await openSite(browser, {hasTouch: true, isMobile: true,
+                                        viewport: {width: 900, height: 500}});
+  try {
+    const page = await site.context.newPage();
+    await page.goto(`${site.server.url}#tape=${linkOf('past-level-20.tape')}`);
+    const game = new Game(page);
+    const of = ' of 3997';
+    await game.screenWhere((cells) => replayRow(cells).startsWith('replay: turn ') &&
+                                      replayRow(cells).includes(of), 'the replay');
+    await page.waitForSelector('#pad', {state: 'visible', timeout: 30000});
+    const shown = await page.$$eval('#pad button', (all) => all.filter((b) => b.offsetParent)
+        .map((b) => b.getAttribute('aria-label')));
+    assert.deepEqual(shown, ['slower', 'pause or resume', 'faster', 'back to the first turn',
+                             'step one turn', 'to the last turn', 'end the replay']);
+    const tap = (label) => page.tap(`#pad button[aria-label="${label}"]`);
+    const status = async (what) => replayRow(await game.screenWhere(
+        (cells) => what.test(replayRow(cells)), `the replay's status to match ${what}`));
+    const turnOf = (row) => Number(/^replay: turn (\d+) of/.exec(row)[1]);
+
+    await tap('pause or resume');
+    const paused = turnOf(await status(/, 4 turns a second, paused$/));
+    await tap('step one turn');
+    await status(new RegExp(`^replay: turn ${paused + 1}${of}, 4 turns a second, paused$`));
+    // Paused, the speed changes and the turn stays.
+    await tap('faster');
+    await status(new RegExp(`^replay: turn ${paused + 1}${of}, 8 turns a second, paused$`));
+    await tap('slower');
+    await tap('slower');
+    await status(new RegExp(`^replay: turn ${paused + 1}${of}, 2 turns a second, paused$`));
+    await tap('pause or resume');
+    await game.screenWhere((cells) => /, 2 turns a second$/.test(replayRow(cells)) &&
+                                      turnOf(replayRow(cells)) > paused + 1, 'the replay going on');
+    await tap('to the last turn');
+    await status(new RegExp(`^replay: turn 3997${of}, at the end$`));
+    await tap('back to the first turn');
+    await status(new RegExp(`^replay: turn 0${of}, `));
+    await tap('end the replay');
+    await page.waitForSelector('#ended', {state: 'visible', timeout: 30000});
+    assert.equal(await page.isVisible('#pad'), false);
+  } finally {
+    await site.close();
+  }
+});

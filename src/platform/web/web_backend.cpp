@@ -24,6 +24,9 @@ void skarmo_web_announce_end(int exitCode);
 int skarmo_web_address_fragment(char* buffer, int size);
 void skarmo_web_say(const char* words, int assertive);
 void skarmo_web_wait_for_new_run();
+void skarmo_web_announce_run(int replay);
+void skarmo_web_offer_tape_link(const char* link);
+void skarmo_web_show_link_problem(const char* line);
 }
 
 namespace skarmo::platform {
@@ -138,6 +141,18 @@ std::string addressFragment() {
 
 void waitForNewRun() {
     skarmo_web_wait_for_new_run();
+}
+
+void announceRun(bool replay) {
+    skarmo_web_announce_run(replay ? 1 : 0);
+}
+
+void offerTapeLink(std::string_view link) {
+    skarmo_web_offer_tape_link(std::string(link).c_str());
+}
+
+void showLinkProblem(std::string_view line) {
+    skarmo_web_show_link_problem(std::string(line).c_str());
 }
 
 }  // namespace skarmo::platform

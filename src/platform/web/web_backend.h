@@ -54,4 +54,15 @@ void waitForNewRun();
 // The fragment of the page's address ("#..."), empty for none.
 std::string addressFragment();
 
+// Tells the page whether the run about to start plays a tape back or is one of games: its
+// touch pad shows the replay's keys or the game's.
+void announceRun(bool replay);
+
+// Hands the page a finished game's tape as the text of its link (what follows "#tape="), which
+// the page offers beside the frame.
+void offerTapeLink(std::string_view link);
+
+// Shows on the page the one line that says why the address's tape link plays nothing.
+void showLinkProblem(std::string_view line);
+
 }  // namespace skarmo::platform

@@ -506,6 +506,20 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(fragment);
   },
 
+  // The page's touch pad shows the replay's keys while a tape plays back.
+  skarmo_web_announce_run: function (replay) {
+    document.dispatchEvent(new CustomEvent('skarmo-run', {detail: {replay: replay !== 0}}));
+  },
+
+  // The page's links.js offers the link beside the frame.
+  skarmo_web_offer_tape_link: function (link) {
+    document.dispatchEvent(new CustomEvent('skarmo-tape', {detail: UTF8ToString(link)}));
+  },
+
+  skarmo_web_show_link_problem: function (line) {
+    document.dispatchEvent(new CustomEvent('skarmo-link-problem', {detail: UTF8ToString(line)}));
+  },
+
   skarmo_web_wait_for_new_run__deps: ['$SkarmoWeb'],
   skarmo_web_wait_for_new_run: function () {
     Asyncify.handleSleep(function (wakeUp) {
