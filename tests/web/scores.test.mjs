@@ -91,15 +91,10 @@ test('two pages ending at once while a third holds the lock keep both entries', 
     await Promise.all(players.map((player) => player.press('Space')));
     const waiting = () => holder.page.evaluate(async () =>
       (await navigator.locks.query()).pending.length);
-    // A page waits for the lock at most two seconds before it goes on without it: the table is
-    // let go once both wait, or once the first has waited a second and a half, so that neither
-    // runs out of patience. A page that asks later takes the lock after the other's save.
-    await waitFor(async () => (await waiting()) >= 1, async () => 'a page waiting for the lock',
-                  2000);
-    const firstWaited = Date.now();
-    while ((await waiting()) < 2 && Date.now() - firstWaited < 1500) {
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
+    // A page waits for the lock at most two seconds before it goes on without it: both must
+    // wait well within that, and the table is let go once they do.
+    await waitFor(async () => (await waiting()) >= 2, async () =>
+      `both pages waiting for the lock, not ${await waiting()}`, 1500);
     await holder.page.evaluate(() => window.releaseTheTable());
     const tables = await Promise.all(
         players.map(async (player) => tableLines(await player.settledState('table'))));
