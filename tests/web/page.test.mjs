@@ -64,6 +64,18 @@ test('a touch screen shows the pad, whose taps play the game; a desktop shows no
     await backToABoard(game);
     await tapPad(game, 'Escape');
     await game.waitForState('question');
+    // With the finished game's links beside it, the pad still lies whole within the page, and
+    // the links are in reach.
+    await game.page.waitForSelector('#links', {state: 'visible', timeout: 30000});
+    const outside = (selector) => game.page.$$eval(selector, (elements) => elements
+        .filter((element) => element.offsetParent !== null)
+        .map((element) => element.getBoundingClientRect())
+        .filter((box) => box.top < 0 || box.left < 0 || box.bottom > innerHeight ||
+                         box.right > innerWidth)
+        .length);
+    assert.equal(await outside('#pad button'), 0, 'pad buttons outside the page');
+    await game.page.locator('#game-link').scrollIntoViewIfNeeded();
+    assert.equal(await outside('#links a'), 0, 'links outside the page once scrolled to');
   } finally {
     await phone.close();
   }
