@@ -266,7 +266,7 @@ test('on a touch screen a replay\'s pad pauses, steps one turn, changes the spee
     const shown = await page.$$eval('#pad button', (all) => all.filter((b) => b.offsetParent)
         .map((b) => b.getAttribute('aria-label')));
     assert.deepEqual(shown, ['slower', 'pause or resume', 'faster', 'back to the first turn',
-                             'step one turn', 'to the last turn', 'end the replay']);
+                             '+1: step one turn', 'to the last turn', 'Esc: end the replay']);
     const tap = (label) => page.tap(`#pad button[aria-label="${label}"]`);
     const status = async (what) => replayRow(await game.screenWhere(
         (cells) => what.test(replayRow(cells)), `the replay's status to match ${what}`));
@@ -274,7 +274,7 @@ test('on a touch screen a replay\'s pad pauses, steps one turn, changes the spee
 
     await tap('pause or resume');
     const paused = turnOf(await status(/, 4 turns a second, paused$/));
-    await tap('step one turn');
+    await tap('+1: step one turn');
     await status(new RegExp(`^replay: turn ${paused + 1}${of}, 4 turns a second, paused$`));
     // Paused, the speed changes and the turn stays.
     await tap('faster');
@@ -289,7 +289,7 @@ test('on a touch screen a replay\'s pad pauses, steps one turn, changes the spee
     await status(new RegExp(`^replay: turn 3997${of}, at the end$`));
     await tap('back to the first turn');
     await status(new RegExp(`^replay: turn 0${of}, `));
-    await tap('end the replay');
+    await tap('Esc: end the replay');
     await page.waitForSelector('#ended', {state: 'visible', timeout: 30000});
     assert.equal(await page.isVisible('#pad'), false);
   } finally {

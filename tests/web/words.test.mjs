@@ -82,6 +82,13 @@ test('the words of every screen reach the live region, and axe-core finds nothin
     assert.deepEqual(names.slice(0, 9), [
       'step north-west', 'step north', 'step north-east', 'step west', 'teleport', 'step east',
       'step south-west', 'step south', 'step south-east']);
+    // A button's name holds the letters it shows, so that a player who speaks to the page can
+    // say what they see.
+    const unnamed = await page.$$eval('#pad button', (all) => all
+        .map((b) => [b.textContent.trim(), b.getAttribute('aria-label').toLowerCase()])
+        .filter(([shown, name]) => /[a-z0-9]/i.test(shown) && !name.includes(shown.toLowerCase()))
+        .map(([shown]) => shown));
+    assert.deepEqual(unnamed, [], 'pad buttons whose names lack the letters they show');
 
     assert.equal((await listener.next('the splash')).text, 'Brelloquin');
     assert.equal(await label(page), 'Skarmo: the splash picture, press any key');
