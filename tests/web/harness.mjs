@@ -125,9 +125,10 @@ export class Game {
         const at = (py * 640 + px) * 4;
         return (data[at] << 16) | (data[at + 1] << 8) | data[at + 2];
       };
+      // As one string: 4,800 cells as objects take ten times as long to reach the test.
       // eslint-disable-next-line no-new-func
-      return new Function(`return (${source})`)()(rgbAt, readerTables);
-    }, [readerSource, tables]);
+      return JSON.stringify(new Function(`return (${source})`)()(rgbAt, readerTables));
+    }, [readerSource, tables]).then(JSON.parse);
   }
 
   async presents() {
@@ -164,20 +165,23 @@ export class Game {
   }
 
   // The screen once it is drawn to the end (and is the `wanted` one, where one is named): no
-  // frame was shown between two readings. The game shows a frame it completes within 10 ms,
-  // half a poll.
+  // frame was shown between two readings of the count of frames, nor while the screen was read
+  // after them. The game shows a frame it completes within 10 ms, half a poll.
   async settledState(wanted) {
     let shown = -1;
     let cells;
     return waitFor(async () => {
       const now = await this.presents();
+      if (now !== shown) {
+        shown = now;
+        return false;
+      }
       cells = await this.cells();
-      const settled = now === shown && now === await this.presents() &&
+      const settled = now === await this.presents() &&
                       (wanted === undefined || classify(cells) === wanted);
-      shown = now;
       return settled ? cells : false;
     }, async () => `the ${wanted || 'screen'} drawn to the end${this.problems()}; the screen ` +
-                   `reads:\n${screenText(cells)}`);
+                   `reads:\n${screenText(cells || await this.cells())}`);
   }
 }
 
