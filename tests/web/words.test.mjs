@@ -37,8 +37,8 @@ const kStepKeys = {'north': '8', 'north-east': '9', 'east': '6', 'south-east': '
                    'south-west': '1', 'west': '4', 'north-west': '7'};
 
 // Plays one game from its first words to the question, by the words alone, and makes it end
-// once it has reached level 3; the highest level reached and what the table and the question
-// said.
+// once it has reached level 2, so that fifty games stay short; the highest level reached and
+// what the table and the question said.
 async function playBlind(listener, start) {
   let words = start;
   let level = 1;
@@ -50,9 +50,9 @@ async function playBlind(listener, start) {
     if (words.text.startsWith('Caught by a robot.') || words.text.startsWith('Last level done')) {
       break;
     }
-    // Past level 2 the game is made to end: toward the nearest robot.
+    // At level 2 the game is made to end: toward the nearest robot.
     const nearest = /Nearest: robot ([a-z-]+),/.exec(words.text);
-    if (level >= 3 && nearest) {
+    if (level >= 2 && nearest) {
       words = await listener.press(kStepKeys[nearest[1]], 'the turn\'s words');
       continue;
     }
@@ -144,9 +144,11 @@ test('a player who only listens reaches level 2 in at least 30 games of 50', asy
     const levels = [];
     for (let played = 0; played < 50; ++played) {
       const first = listener.heard.length - 1;
+      const began = Date.now();
       const result = await playBlind(listener, start);
       levels.push(result.level);
-      console.log(`game ${played + 1}: level ${result.level}`);
+      console.log(`game ${played + 1}: level ${result.level}, ${listener.heard.length - first} ` +
+                  `messages in ${Date.now() - began} ms`);
       assert.match(result.table, /^High Scores/);
       assert.equal(result.question, 'Do you want to play again? [Y/N]');
       if (played === 0) {
