@@ -95,9 +95,11 @@ test('a new build served with max-age=600 is cached whole, told, and taken at th
     const served = () => page.evaluate(async () => (await fetch('page.css')).text());
     assert.doesNotMatch(await served(), /the next build/);
 
+    // The page reloads itself once the new worker has taken over. Nothing is fetched until
+    // then: the browser holds the new worker back while the old one has requests to answer.
+    const reloaded = page.waitForEvent('load', {timeout: 30000});
     await page.click('#update-reload');
-    // The page reloads itself once the new worker has taken over; what it reads meanwhile may
-    // be lost in the navigation.
+    await reloaded;
     const workers = () => page.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
       const url = (worker) => worker && worker.state;
