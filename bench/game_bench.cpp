@@ -9,6 +9,7 @@
 #include "baseline.h"
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/turn_words.h"
 #include "headless_screen.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -119,7 +120,10 @@ void newLevel100(benchmark::State& state) {
 }
 BENCHMARK(newLevel100)->Name("newLevel/100")->UseManualTime();
 
-void turnAt(benchmark::State& state, std::int32_t mode) {
+// With `withWords`, also the words that the turn loop builds after each turn, heard or not:
+// the cost that a player who does not listen pays for them (a tenth of a turn, about 1.1 times
+// its vs_baseline: too little for a path that skips them).
+void turnAt(benchmark::State& state, std::int32_t mode, bool withWords = false) {
     const HeadlessScreen screen;
     const Level100& fixed = level100();
     asciiMode = mode;
@@ -129,6 +133,9 @@ void turnAt(benchmark::State& state, std::int32_t mode) {
             benchmark::DoNotOptimize(movePlayer(fixed.target));
             benchmark::DoNotOptimize(robotTurn());
             drawBoard();
+            if (withWords) {
+                sayAfterKey("6", std::nullopt);
+            }
         });
     asciiMode = kGraphical;
 }
@@ -139,8 +146,12 @@ void turnAscii(benchmark::State& state) {
 void turnGraphical(benchmark::State& state) {
     turnAt(state, kGraphical);
 }
+void turnGraphicalWithWords(benchmark::State& state) {
+    turnAt(state, kGraphical, true);
+}
 BENCHMARK(turnAscii)->Name("turn/ascii")->UseManualTime();
 BENCHMARK(turnGraphical)->Name("turn/graphical")->UseManualTime();
+BENCHMARK(turnGraphicalWithWords)->Name("turn/graphical+words")->UseManualTime();
 
 }  // namespace
 }  // namespace skarmo::bench
