@@ -24,6 +24,8 @@ foreach(suite game scores page gamepad quiet words tapes update start storage tu
         TIMEOUT 900
         RESOURCE_LOCK chromium)
 endforeach()
+# Fifty whole games, played by listening.
+set_tests_properties(browser.words PROPERTIES TIMEOUT 1800)
 
 # The baselines of the browser figures (web/measure.mjs): a page that only pauses 1 ms after
 # another, and a blank page.

@@ -59,9 +59,10 @@ async function playBlind(listener, start) {
     const around = await listener.press('l', 'the cells around');
     words = await listener.press(chooseKey(words.text, around.text), 'the turn\'s words');
   }
+  const ended = Date.now();
   const table = await listener.press('Space', 'the table');
   const question = await listener.press('Space', 'the question');
-  return {level, table: table.text, question: question.text};
+  return {level, table: table.text, question: question.text, endMs: Date.now() - ended};
 }
 
 test('the words of every screen reach the live region, and axe-core finds nothing', async () => {
@@ -148,7 +149,8 @@ test('a player who only listens reaches level 2 in at least 30 games of 50', asy
       const result = await playBlind(listener, start);
       levels.push(result.level);
       console.log(`game ${played + 1}: level ${result.level}, ${listener.heard.length - first} ` +
-                  `messages in ${Date.now() - began} ms`);
+                  `messages in ${Date.now() - began} ms, of which ${result.endMs} ms from its ` +
+                  'end to the question');
       assert.match(result.table, /^High Scores/);
       assert.equal(result.question, 'Do you want to play again? [Y/N]');
       if (played === 0) {
