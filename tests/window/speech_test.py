@@ -1,12 +1,13 @@
 """`skarmo --speak` in a real window, under a private Xvfb, against a small server that speaks
 speech-dispatcher's text protocol over its socket.
 
-    speech_test.py SKARMO
+    speech_test.py SKARMO FONT_SOURCE
 
 The server answers every command as the real one does and keeps the text of each message;
 the game's words must arrive in order as the keys lead through the splash, the help page, a
 level, two reading keys and the question. Without a server the game says so in one line on
-standard error and plays on.
+standard error and plays on; there each key waits for the screen it is meant for, read back
+from the window, since the game drops the keys that come before its first board.
 """
 
 import os
@@ -19,7 +20,16 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
+
+# Each key of a game without speech, and the row and text of the screen that takes it.
+SILENT_KEYS = [
+    ("space", None),
+    ("a", (40, "Play ascii [A] or graphical [G]?")),
+    ("Escape", (59, "SKARMO  Level: 1 Score: 0")),
+    ("n", (2, "Do you want to play again? [Y/N]")),
+]
 
 
 class SpeechServer:
@@ -79,14 +89,15 @@ def expect(what, condition, failures):
 
 
 def play_speaking(binary, server, folder, env, press_keys):
-    """Runs the game with --speak in `env`, presses its keys once its window is focused and
-    returns its exit status and standard error."""
+    """Runs the game with --speak in `env`, presses its keys (`press_keys(window)`) once its
+    window is focused and returns its exit status and standard error."""
     program = subprocess.Popen([binary, "--speak"], env=env, cwd=folder,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, text=True)
     try:
-        server.focus(server.find_window(game_caption(binary)))
-        press_keys()
+        window = server.find_window(game_caption(binary))
+        server.focus(window)
+        press_keys(window)
         code = program.wait(server.timeout)
         return code, program.stderr.read()
     finally:
@@ -101,7 +112,7 @@ def speaks_in_order(binary, server, folder, failures):
     speech = SpeechServer(path)
     env["SPEECHD_ADDRESS"] = f"unix_socket:{path}"
 
-    def press_keys():
+    def press_keys(_window):
         # Each key once the words before it have come, so that the order is the game's own.
         steps = [(1, "space"), (2, "a"), (3, "s"), (4, "e"), (5, "Escape"), (6, "n")]
         for count, key in steps:
@@ -131,7 +142,7 @@ def speaks_in_order(binary, server, folder, failures):
     expect("each message cancels the stale one first", cancels == 6, failures)
 
 
-def plays_on_without_a_server(binary, server, folder, failures):
+def plays_on_without_a_server(binary, reader, server, folder, failures):
     env = server.env()
     # The library's own leak on this path is suppressed by its name, which only the slow
     # unwinder finds on the stack.
@@ -139,8 +150,12 @@ def plays_on_without_a_server(binary, server, folder, failures):
         env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     env["SPEECHD_ADDRESS"] = f"unix_socket:{os.path.join(folder, 'nobody.sock')}"
 
-    def press_keys():
-        for key in ["space", "a", "Escape", "n"]:
+    def press_keys(window):
+        for key, screen in SILENT_KEYS:
+            if screen is not None:
+                row, text = screen
+                wait_until(lambda: reader.text(server.pixels(window), row).strip() == text,
+                           server.timeout, f"row {row} to read {text!r} before {key}")
             server.key(key)
 
     code, stderr = play_speaking(binary, server, folder, env, press_keys)
@@ -151,15 +166,16 @@ def plays_on_without_a_server(binary, server, folder, failures):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: speech_test.py SKARMO", file=sys.stderr)
+    if len(sys.argv) != 3:
+        print("usage: speech_test.py SKARMO FONT_SOURCE", file=sys.stderr)
         return 2
+    reader = ScreenText(sys.argv[2])
     failures = []
     with XServer() as server:
         with tempfile.TemporaryDirectory() as folder:
             speaks_in_order(sys.argv[1], server, folder, failures)
         with tempfile.TemporaryDirectory() as folder:
-            plays_on_without_a_server(sys.argv[1], server, folder, failures)
+            plays_on_without_a_server(sys.argv[1], reader, server, folder, failures)
     if failures:
         raise HarnessError(f"{len(failures)} checks failed: {failures}")
     return 0
