@@ -20,15 +20,17 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from game_window_test import (FIRST_STATUS, HELP_PAGE, PROMPT_ROW, QUESTION,  # noqa: E402
+                              SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
 # Each key of a game without speech, and the row and text of the screen that takes it.
 SILENT_KEYS = [
     ("space", None),
-    ("a", (40, "Play ascii [A] or graphical [G]?")),
-    ("Escape", (59, "SKARMO  Level: 1 Score: 0")),
-    ("n", (2, "Do you want to play again? [Y/N]")),
+    ("a", (PROMPT_ROW, HELP_PAGE[PROMPT_ROW])),
+    ("Escape", (59, FIRST_STATUS)),
+    ("n", (2, QUESTION)),
 ]
 
 
@@ -151,11 +153,10 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
     env["SPEECHD_ADDRESS"] = f"unix_socket:{os.path.join(folder, 'nobody.sock')}"
 
     def press_keys(window):
+        game = Game(server, window, reader, SPRITE_MARKS)
         for key, screen in SILENT_KEYS:
             if screen is not None:
-                row, text = screen
-                wait_until(lambda: reader.text(server.pixels(window), row).strip() == text,
-                           server.timeout, f"row {row} to read {text!r} before {key}")
+                game.wait_for_row(*screen)
             server.key(key)
 
     code, stderr = play_speaking(binary, server, folder, env, press_keys)
