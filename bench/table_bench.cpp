@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "baseline.h"
-#include "game/board.h"
+#include "game/game.h"
 #include "game/high_scores.h"
 #include "headless_screen.h"
 #include "support/table_order.h"
@@ -107,10 +107,11 @@ void recordHighScore57(benchmark::State& state) {
     const TableFolder folder;
     HeadlessScreen screen;
     const std::string table = tableOf(game::highScoreLimit);
-    game::score = 1'000'000'000;
-    game::level = 50;
+    game::Game played;
+    played.score = 1'000'000'000;
+    played.level = 50;
     measure(
-        state, 0.0, [&] { writeTable(table); }, [] { game::recordHighScore(); });
+        state, 0.0, [&] { writeTable(table); }, [&] { game::recordHighScore(played); });
     game::highScores.clear();
 }
 BENCHMARK(recordHighScore57)->Name("recordHighScore/57")->UseManualTime();
@@ -141,8 +142,9 @@ void loadSortSave3M(benchmark::State& state) {
     HeadlessScreen screen;
     const std::string table = tableOf(kLargeTableLines);
     const std::vector<std::string_view> lines = testing::tableLinesOf(table);
-    game::score = 1'000'000'000;
-    game::level = 50;
+    game::Game played;
+    played.score = 1'000'000'000;
+    played.level = 50;
     std::vector<double> plainSorts;
     std::vector<double> systemSorts;
     long residentBefore = 0;
@@ -161,7 +163,7 @@ void loadSortSave3M(benchmark::State& state) {
             residentBefore = statusKib("VmRSS:");
         },
         [&] {
-            game::recordHighScore();
+            game::recordHighScore(played);
             game::showHighScores();
             if (peakRise == 0) {
                 peakRise = statusKib("VmHWM:") - residentBefore;

@@ -6,6 +6,8 @@
 
 #include "baseline.h"
 #include "game/tape.h"
+#include "game/tape_verifier.h"
+#include "game/turn.h"
 #include "support/tape_bot.h"
 
 namespace skarmo::bench {
@@ -32,9 +34,10 @@ const Tape& longTape() {
 
 // The rules' own time for the tape's turns.
 void playRules(const Tape& tape, const std::vector<KeyCommand>& commands) {
-    beginTapeGame(tape);
+    Game game;
+    beginTapeGame(game, tape);
     for (const KeyCommand& command : commands) {
-        benchmark::DoNotOptimize(playCommand(command));
+        benchmark::DoNotOptimize(playCommand(game, command));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/tape.h"
 #include "platform/files/folders.h"
 #include "platform/platform.h"
+#include "platform/random.h"
 #include "platform/sdl/input_method.h"
 #include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
@@ -142,7 +143,7 @@ int inWindow(int argc, char** argv, Run run) {
 int play(int argc, char** argv, const skarmo::app::Options& options) {
     skarmo::app::RunSetup setup;
     if (options.daily) {
-        setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
+        setup.seed = skarmo::platform::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
         setup.source = skarmo::game::SeedSource::Daily;
     } else if (options.seed) {
         setup.seed = options.seed;

@@ -13,6 +13,7 @@
 #include "app/tape_files.h"
 #include "game/tape.h"
 #include "platform/platform.h"
+#include "platform/random.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -38,7 +39,7 @@ skarmo::app::RunSetup setupOf(const std::string& fragment) {
     if (!options.error.empty()) {
         emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
     } else if (options.daily) {
-        setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
+        setup.seed = skarmo::platform::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
         setup.source = skarmo::game::SeedSource::Daily;
     } else if (options.seed) {
         setup.seed = options.seed;

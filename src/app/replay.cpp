@@ -8,6 +8,8 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/tape_verifier.h"
+#include "game/turn.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
 #include "screens/pictures.h"
@@ -26,24 +28,24 @@ constexpr std::array<int, 8> kSpeeds = {1, 2, 4, 8, 16, 32, 64, 0};
 
 class Replay {
 public:
-    explicit Replay(const game::Tape& tape) : tape_(tape) {}
+    explicit Replay(const game::Tape& tape) : tape_(tape) { game_.asciiMode = tape.ascii ? -1 : 0; }
 
     void restart() {
-        game::beginTapeGame(tape_);
+        game::beginTapeGame(game_, tape_);
         turn_ = 0;
         outcome_ = game::TurnOutcome::Continue;
         show();
     }
     void step() {
         if (!atEnd()) {
-            outcome_ = game::playCommand(game::commandOfLetter(tape_.commands[turn_]));
+            outcome_ = game::playCommand(game_, game::commandOfLetter(tape_.commands[turn_]));
             ++turn_;
             show();
         }
     }
     void toEnd() {
         while (!atEnd()) {
-            outcome_ = game::playCommand(game::commandOfLetter(tape_.commands[turn_]));
+            outcome_ = game::playCommand(game_, game::commandOfLetter(tape_.commands[turn_]));
             ++turn_;
         }
         show();
@@ -74,7 +76,7 @@ private:
         } else if (atEnd() && outcome_ == game::TurnOutcome::Victory) {
             screens::drawPicture(screens::victoryPicture);
         } else {
-            game::drawBoard();
+            game::drawBoard(game_);
         }
         showStatus();
     }
@@ -99,6 +101,7 @@ private:
     }
 
     const game::Tape& tape_;
+    game::Game game_;
     std::size_t turn_ = 0;
     game::TurnOutcome outcome_ = game::TurnOutcome::Continue;
     bool paused_ = false;
@@ -113,7 +116,6 @@ int replayTape(const game::Tape& tape) {
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
-    game::asciiMode = tape.ascii ? -1 : 0;
     Replay replay(tape);
     replay.restart();
     double next = platform::clockSeconds() + replay.interval();

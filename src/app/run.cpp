@@ -8,8 +8,8 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
-#include "game/cell_look.h"
 #include "game/high_scores.h"
+#include "game/tape_recorder.h"
 #include "game/turn.h"
 #include "game/turn_loop.h"
 #include "game/turn_words.h"
@@ -24,18 +24,7 @@ namespace {
 
 constexpr const char* kCaption = "Skarmo v" SKARMO_VERSION;
 
-// The setup of the run under way, and its seed.
-struct Run {
-    RunSetup setup;
-    std::uint64_t seed = 0;
-};
-Run& currentRun() {
-    static Run run;
-    return run;
-}
-
-void keepGame(game::TapeRecorder& recorder, game::TurnOutcome outcome) {
-    const Run& run = currentRun();
+void keepGame(const Run& run, game::TapeRecorder& recorder, game::TurnOutcome outcome) {
     if (!run.setup.stateFolder && !run.setup.gameKept) {
         return;
     }
@@ -83,7 +72,8 @@ bool hasOption(int argc, char** argv, std::string_view option) {
 
 }  // namespace
 
-bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion) {
+bool endGame(const game::Game& game, game::TurnOutcome outcome,
+             const std::function<void()>& beforeQuestion) {
     const bool finished =
         outcome == game::TurnOutcome::Defeat || outcome == game::TurnOutcome::Victory;
     if (outcome == game::TurnOutcome::Defeat) {
@@ -93,7 +83,7 @@ bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuest
     }
     platform::clearScreen();
     if (finished) {
-        game::recordHighScore();
+        game::recordHighScore(game);
         game::showHighScores();
     }
     platform::clearScreen();
@@ -103,41 +93,44 @@ bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuest
     return askToPlayAgain();
 }
 
-bool playOneGame() {
-    const Run& run = currentRun();
-    game::TapeRecorder recorder;
+bool playOneGame(Run& run) {
+    game::TapeRecorder recorder(run.game);
     game::Tape heading;
     heading.gameVersion = SKARMO_VERSION;
     heading.seed = run.seed;
-    heading.ascii = game::asciiMode == -1;
+    heading.ascii = run.game.asciiMode == -1;
     heading.source = run.setup.source;
     recorder.begin(heading);
-    game::beginGame();
-    game::drawBoard();
-    game::sayLevelStart();
-    const game::TurnOutcome outcome =
-        game::runTurnLoop([&](const game::Turn& turn) { recorder.observe(turn); });
+    game::beginGame(run.game);
+    game::drawBoard(run.game);
+    game::sayLevelStart(run.game, run.words);
+    const game::TurnOutcome outcome = game::runTurnLoop(
+        run.game, run.words, [&](const game::Turn& turn) { recorder.observe(turn); });
     // Kept once the table is left, so that its save never waits on the table's own, nor a
     // browser's note on the table's fate tells of the tape.
-    return endGame(outcome, [&] { keepGame(recorder, outcome); });
+    return endGame(run.game, outcome, [&] { keepGame(run, recorder, outcome); });
 }
 
 int runSkarmo(int argc, char** argv, const RunSetup& setup) {
-    platform::startUp(argc, argv);
-    game::palette = hasOption(argc, argv, "--high-contrast") ? game::Palette::HighContrast
-                                                             : game::Palette::Game;
-    Run& run = currentRun();
+    Run run;
     run.setup = setup;
-    run.seed = setup.seed.value_or(platform::seedFromClock(platform::clockSeconds()));
-    platform::seedRandom(run.seed);
+    return runSkarmo(argc, argv, run);
+}
+
+int runSkarmo(int argc, char** argv, Run& run) {
+    platform::startUp(argc, argv);
+    run.game.palette = hasOption(argc, argv, "--high-contrast") ? game::Palette::HighContrast
+                                                                : game::Palette::Game;
+    run.seed = run.setup.seed.value_or(platform::seedFromClock(platform::clockSeconds()));
+    run.game.random.reseed(run.seed);
     if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
         return 1;
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
-    screens::showTitleAndHelp();
-    game::initDirections();
-    while (playOneGame()) {
+    run.game.asciiMode = screens::showTitleAndHelp(run.game.palette);
+    game::initDirections(run.game);
+    while (playOneGame(run)) {
     }
     return 0;
 }

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "game/game.h"
 #include "game/tape.h"
 #include "game/turn_outcome.h"
+#include "game/turn_words.h"
 
 // The run from start to end: the opening screens, one game after another, the end of each.
 namespace skarmo::app {
@@ -24,17 +26,30 @@ struct RunSetup {
     std::function<void(const game::Tape&)> gameKept;
 };
 
+// The run under way: its setup and seed, the game it plays again and again (whose generator,
+// seeded once, goes on from game to game) and what the game's words remember.
+struct Run {
+    RunSetup setup;
+    std::uint64_t seed = 0;
+    game::Game game;
+    game::TurnWords words;
+};
+
 // The whole run on the installed platform backend: start-up with the opening screens, shown
 // once, then games until the player declines another. Returns the process exit code.
 int runSkarmo(int argc, char** argv, const RunSetup& setup = {});
+// The same on a run that the caller holds, with its setup filled in: the caller sees how the
+// run left its game.
+int runSkarmo(int argc, char** argv, Run& run);
 
-// One game from level 1, kept as a tape as the run's setup says; false when the player answered
-// that there is to be no other.
-bool playOneGame();
+// One game of the run from level 1, kept as a tape as the run's setup says; false when the
+// player answered that there is to be no other.
+bool playOneGame(Run& run);
 
 // After a defeat or a victory its picture, then the high-score table with the game entered;
 // then `beforeQuestion`, if any, and the play-again question on a cleared screen. True for
 // another game.
-bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion = {});
+bool endGame(const game::Game& game, game::TurnOutcome outcome,
+             const std::function<void()>& beforeQuestion = {});
 
 }  // namespace skarmo::app

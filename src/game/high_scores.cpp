@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "game/board.h"
 #include "platform/files/table_turn.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -72,11 +71,13 @@ std::string highScoreEntry(std::int32_t score, std::int32_t level) {
            " Level: " + platform::rightJustify(platform::toDecimal(level), kLevelWidth);
 }
 
-void recordHighScore() {
-    recordHighScore(platform::TableTurn::patienceFromNow());
+void recordHighScore(const Game& game) {
+    recordHighScore(game, platform::TableTurn::patienceFromNow());
 }
 
-void recordHighScore(std::chrono::steady_clock::time_point waitUntil) {
+void recordHighScore(const Game& game, std::chrono::steady_clock::time_point waitUntil) {
+    const std::int32_t score = game.score;
+    const std::int32_t level = game.level;
     const std::string entry = score > 0 ? highScoreEntry(score, level) : std::string();
     // Where the backend keeps the working folder elsewhere too (a browser's IndexedDB), its
     // lock spans the whole save and brings the folder up to date first; on a desktop each

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/game.h"
 #include "util/string_list.h"
 
 // The high-score table: the file "shiscore.dat" of the working folder, best entry first, and
@@ -25,8 +26,8 @@ std::string highScoreEntry(std::int32_t score, std::int32_t level);
 // names lead to the same file take turns at it. When the entry cannot be kept in the file, one
 // line on standard error says why; the table in memory keeps it all the same. A table another
 // program keeps locked until `waitUntil` is busy: nothing is saved, and the line says so.
-void recordHighScore();
-void recordHighScore(std::chrono::steady_clock::time_point waitUntil);
+void recordHighScore(const Game& game);
+void recordHighScore(const Game& game, std::chrono::steady_clock::time_point waitUntil);
 
 // The heading and every entry of highScores, white on black, then a wait for a key that is
 // left queued for whoever reads the keyboard next.

@@ -12,15 +12,16 @@ namespace skarmo::game {
 namespace {
 
 // What one key does to the game: how it ended, or nothing while it goes on.
-std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& observer) {
+std::optional<TurnOutcome> playKey(Game& game, const std::string& key,
+                                   const TurnObserver& observer) {
     const KeyCommand command = commandForKey(key);
     if (command.action == KeyAction::None) {
         return std::nullopt;
     }
-    const TurnOutcome outcome = playCommand(command);
+    const TurnOutcome outcome = playCommand(game, command);
     // A defeat leaves the board as the turn before it was drawn: its picture follows.
     if (command.action != KeyAction::EndGame && outcome != TurnOutcome::Defeat) {
-        drawBoard();
+        drawBoard(game);
     }
     if (observer) {
         observer({command, outcome});
@@ -33,13 +34,13 @@ std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& o
 
 }  // namespace
 
-TurnOutcome runTurnLoop(const TurnObserver& observer) {
+TurnOutcome runTurnLoop(Game& game, TurnWords& words, const TurnObserver& observer) {
     std::optional<TurnOutcome> end;
     while (!end) {
         const std::string key = platform::pollKey();
         if (!key.empty()) {
-            end = playKey(key, observer);
-            sayAfterKey(key, end);
+            end = playKey(game, key, observer);
+            sayAfterKey(game, words, key, end);
         }
         platform::pause(1);
     }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/board.h"
 #include "game/key_table.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -31,17 +30,6 @@ constexpr std::size_t kNearestNamed = 5;
 // The player walks on rows 1..56 only.
 constexpr std::int32_t kPlayerLastRow = 56;
 
-// What the last words left, to tell what the next turn changed.
-struct Memory {
-    std::int32_t level = 0;
-    std::int32_t score = 0;
-    std::size_t liveRobots = 0;
-    GridPoint player;
-    std::string words;
-    platform::Urgency urgency = platform::Urgency::Polite;
-};
-Memory memory;
-
 std::string counted(std::size_t count, std::string_view thing) {
     std::string text = platform::toDecimal(static_cast<long long>(count));
     text += ' ';
@@ -52,10 +40,10 @@ std::string counted(std::size_t count, std::string_view thing) {
     return text;
 }
 
-std::vector<GridPoint> liveRobots() {
+std::vector<GridPoint> liveRobots(const Game& game) {
     std::vector<GridPoint> cells;
-    for (std::int32_t i = 1; i <= roster.size(); ++i) {
-        const Actor& robot = roster.at(i);
+    for (std::int32_t i = 1; i <= game.roster.size(); ++i) {
+        const Actor& robot = game.roster.at(i);
         if (robot.getKind() == CellKind::Robot) {
             cells.emplace_back(robot.getX(), robot.getY());
         }
@@ -63,10 +51,10 @@ std::vector<GridPoint> liveRobots() {
     return cells;
 }
 
-std::optional<GridPoint> exitCell() {
+std::optional<GridPoint> exitCell(const Game& game) {
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            if (board.at(x, y) == CellKind::Exit) {
+            if (game.board.at(x, y) == CellKind::Exit) {
                 return GridPoint(x, y);
             }
         }
@@ -75,66 +63,66 @@ std::optional<GridPoint> exitCell() {
 }
 
 // "north-east, 2 steps"
-std::string wayTo(const GridPoint& cell) {
-    std::string text(compassPoint(playerPos, cell));
+std::string wayTo(const Game& game, const GridPoint& cell) {
+    std::string text(compassPoint(game.playerPos, cell));
     text += ", ";
-    text += counted(static_cast<std::size_t>(stepsBetween(playerPos, cell)), "step");
+    text += counted(static_cast<std::size_t>(stepsBetween(game.playerPos, cell)), "step");
     return text;
 }
 
 // "robot north, 1 step; robot west, 3 steps": up to `limit` robots within `maxSteps`.
-std::string robotList(std::size_t limit, std::int32_t maxSteps) {
-    std::vector<GridPoint> robots = liveRobots();
-    std::stable_sort(robots.begin(), robots.end(), [](const GridPoint& a, const GridPoint& b) {
-        return stepsBetween(playerPos, a) < stepsBetween(playerPos, b);
+std::string robotList(const Game& game, std::size_t limit, std::int32_t maxSteps) {
+    std::vector<GridPoint> robots = liveRobots(game);
+    std::stable_sort(robots.begin(), robots.end(), [&game](const GridPoint& a, const GridPoint& b) {
+        return stepsBetween(game.playerPos, a) < stepsBetween(game.playerPos, b);
     });
     std::string text;
     std::size_t named = 0;
     for (const GridPoint& robot : robots) {
-        if (named == limit || stepsBetween(playerPos, robot) > maxSteps) {
+        if (named == limit || stepsBetween(game.playerPos, robot) > maxSteps) {
             break;
         }
         if (named++ > 0) {
             text += "; ";
         }
         text += "robot ";
-        text += wayTo(robot);
+        text += wayTo(game, robot);
     }
     return text;
 }
 
-std::string exitWords() {
-    const std::optional<GridPoint> exit = exitCell();
-    return exit ? "Exit " + wayTo(*exit) + "." : std::string("No exit.");
+std::string exitWords(const Game& game) {
+    const std::optional<GridPoint> exit = exitCell(game);
+    return exit ? "Exit " + wayTo(game, *exit) + "." : std::string("No exit.");
 }
 
 // A robot next to the player takes the player's cell with its next step, unless the player
 // stands in the last column, which robots never enter.
-std::string dangerWords() {
-    if (playerPos.getX() >= Board::kColumns) {
+std::string dangerWords(const Game& game) {
+    if (game.playerPos.getX() >= Board::kColumns) {
         return {};
     }
     std::string text;
-    for (const GridPoint& robot : liveRobots()) {
-        if (stepsBetween(playerPos, robot) == 1) {
+    for (const GridPoint& robot : liveRobots(game)) {
+        if (stepsBetween(game.playerPos, robot) == 1) {
             text += text.empty() ? "Danger: robot " : ", robot ";
-            text += compassPoint(playerPos, robot);
+            text += compassPoint(game.playerPos, robot);
         }
     }
     return text.empty() ? text : text + ".";
 }
 
 // The robots, their count and the exit, after a turn or at the start of a level.
-std::string surroundings() {
+std::string surroundings(const Game& game) {
     std::string text;
-    const std::string nearest = robotList(kNearestNamed, Board::kColumns);
+    const std::string nearest = robotList(game, kNearestNamed, Board::kColumns);
     if (!nearest.empty()) {
         text += "Nearest: " + nearest + ". ";
     }
-    const std::size_t left = liveRobots().size();
+    const std::size_t left = liveRobots(game).size();
     text += left == 0 ? std::string("No robots left.") : counted(left, "robot") + " left.";
     text += ' ';
-    text += exitWords();
+    text += exitWords(game);
     return text;
 }
 
@@ -148,62 +136,64 @@ void append(std::string& text, std::string_view sentence) {
     text += sentence;
 }
 
-void remember(std::string words, platform::Urgency urgency) {
-    memory.level = level;
-    memory.score = score;
-    memory.liveRobots = liveRobots().size();
-    memory.player = playerPos;
+void remember(const Game& game, TurnWords& memory, std::string words, platform::Urgency urgency) {
+    memory.level = game.level;
+    memory.score = game.score;
+    memory.liveRobots = liveRobots(game).size();
+    memory.player = game.playerPos;
     memory.words = std::move(words);
     memory.urgency = urgency;
 }
 
-void sayAndRemember(std::string words, platform::Urgency urgency) {
+void sayAndRemember(const Game& game, TurnWords& memory, std::string words,
+                    platform::Urgency urgency) {
     platform::say(words, urgency);
-    remember(std::move(words), urgency);
+    remember(game, memory, std::move(words), urgency);
 }
 
 // Danger first, assertively.
-void sayWithDanger(const std::string& words) {
-    const std::string danger = dangerWords();
+void sayWithDanger(const Game& game, TurnWords& memory, const std::string& words) {
+    const std::string danger = dangerWords(game);
     std::string text = danger;
     append(text, words);
-    sayAndRemember(text, danger.empty() ? platform::Urgency::Polite : platform::Urgency::Assertive);
+    sayAndRemember(game, memory, text,
+                   danger.empty() ? platform::Urgency::Polite : platform::Urgency::Assertive);
 }
 
-std::string pointsWords() {
-    const std::int32_t points = score - memory.score;
+std::string pointsWords(const Game& game, const TurnWords& memory) {
+    const std::int32_t points = game.score - memory.score;
     if (points == 0) {
         return {};
     }
     return counted(static_cast<std::size_t>(points), "point") + ", score " +
-           platform::toDecimal(score) + ".";
+           platform::toDecimal(game.score) + ".";
 }
 
-std::string turnWords(KeyAction action) {
+std::string turnWords(const Game& game, const TurnWords& memory, KeyAction action) {
     std::string text;
-    if (level != memory.level) {
+    if (game.level != memory.level) {
         append(text, "Exit reached.");
-        append(text, pointsWords());
-        append(text, levelStartWords());
+        append(text, pointsWords(game, memory));
+        append(text, levelStartWords(game));
         return text;
     }
     if (action == KeyAction::Teleport) {
         append(text, "Teleported.");
-    } else if (playerPos.getX() == memory.player.getX() &&
-               playerPos.getY() == memory.player.getY()) {
+    } else if (game.playerPos.getX() == memory.player.getX() &&
+               game.playerPos.getY() == memory.player.getY()) {
         append(text, "Blocked.");
     }
-    const std::size_t live = liveRobots().size();
+    const std::size_t live = liveRobots(game).size();
     if (live < memory.liveRobots) {
         const std::size_t wrecked = memory.liveRobots - live;
         append(text, counted(wrecked, "robot") + " turned to debris.");
     }
-    append(text, pointsWords());
-    append(text, surroundings());
+    append(text, pointsWords(game, memory));
+    append(text, surroundings(game));
     return text;
 }
 
-std::string aroundWords() {
+std::string aroundWords(const Game& game) {
     struct Neighbour {
         std::int32_t dx;
         std::int32_t dy;
@@ -221,10 +211,10 @@ std::string aroundWords() {
     }};
     std::string text = "Around:";
     for (const Neighbour& n : kNeighbours) {
-        const std::int32_t x = playerPos.getX() + n.dx;
-        const std::int32_t y = playerPos.getY() + n.dy;
+        const std::int32_t x = game.playerPos.getX() + n.dx;
+        const std::int32_t y = game.playerPos.getY() + n.dy;
         std::string_view what = "empty";
-        switch (board.at(x, y)) {
+        switch (game.board.at(x, y)) {
             case CellKind::Debris:
                 what = "debris";
                 break;
@@ -290,60 +280,65 @@ std::int32_t stepsBetween(const GridPoint& a, const GridPoint& b) {
     return std::max(std::abs(a.getX() - b.getX()), std::abs(a.getY() - b.getY()));
 }
 
-std::string levelStartWords() {
-    std::string text = "Level " + platform::toDecimal(level) + ". " +
-                       counted(static_cast<std::size_t>(robotCount), "robot") + ".";
-    append(text, surroundings());
+std::string levelStartWords(const Game& game) {
+    std::string text = "Level " + platform::toDecimal(game.level) + ". " +
+                       counted(static_cast<std::size_t>(game.robotCount), "robot") + ".";
+    append(text, surroundings(game));
     return text;
 }
 
-void sayLevelStart() {
-    memory = Memory{};
-    sayWithDanger(levelStartWords());
+void sayLevelStart(const Game& game, TurnWords& memory) {
+    memory = TurnWords{};
+    sayWithDanger(game, memory, levelStartWords(game));
 }
 
-std::string readingWords(Reading reading) {
+std::string readingWords(const Game& game, const TurnWords& memory, Reading reading) {
     switch (reading) {
         case Reading::Repeat:
             return memory.words;
         case Reading::Nearby: {
-            const std::string list = robotList(liveRobots().size(), kNearbySteps);
+            const std::string list = robotList(game, liveRobots(game).size(), kNearbySteps);
             return list.empty() ? "No robots within 10 steps." : "Within 10 steps: " + list + ".";
         }
         case Reading::Exit:
-            return exitWords();
+            return exitWords(game);
         case Reading::Around:
-            return aroundWords();
+            return aroundWords(game);
         case Reading::Status:
-            return "Level " + platform::toDecimal(level) + ", score " + platform::toDecimal(score) +
-                   ".";
+            return "Level " + platform::toDecimal(game.level) + ", score " +
+                   platform::toDecimal(game.score) + ".";
         case Reading::None:
             break;
     }
     return {};
 }
 
-void sayAfterKey(std::string_view key, std::optional<TurnOutcome> end) {
+void sayAfterKey(const Game& game, TurnWords& memory, std::string_view key,
+                 std::optional<TurnOutcome> end) {
     const KeyAction action = commandForKey(key).action;
     if (end == TurnOutcome::Defeat) {
-        sayAndRemember("Caught by a robot. Game over, score " + platform::toDecimal(score) + ".",
-                       platform::Urgency::Assertive);
+        sayAndRemember(
+            game, memory,
+            "Caught by a robot. Game over, score " + platform::toDecimal(game.score) + ".",
+            platform::Urgency::Assertive);
         return;
     }
     if (end == TurnOutcome::Victory) {
-        sayAndRemember("Last level done: you win! Score " + platform::toDecimal(score) + ".",
+        sayAndRemember(game, memory,
+                       "Last level done: you win! Score " + platform::toDecimal(game.score) + ".",
                        platform::Urgency::Polite);
         return;
     }
     if (action == KeyAction::Step || action == KeyAction::Teleport) {
-        sayWithDanger(turnWords(action));
+        sayWithDanger(game, memory, turnWords(game, memory, action));
         return;
     }
     const Reading reading = readingForKey(key);
     if (reading == Reading::Repeat) {
         platform::say(memory.words, memory.urgency);
     } else if (reading != Reading::None) {
-        sayAndRemember(readingWords(reading), platform::Urgency::Polite);
+        sayAndRemember(game, memory, readingWords(game, memory, reading),
+                       platform::Urgency::Polite);
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "game/game.h"
 #include "game/grid_point.h"
 #include "game/turn_outcome.h"
+#include "platform/platform.h"
 
 // The game told in words, for a player who listens rather than looks: the start of each level,
 // the outcome of each turn and the answers of the reading keys, handed to platform::say.
@@ -27,6 +30,17 @@ enum class Reading {
 };
 inline constexpr std::int32_t kNearbySteps = 10;
 
+// What the last words left, to tell what the next turn changed; whoever listens to a game keeps
+// its own.
+struct TurnWords {
+    std::int32_t level = 0;
+    std::int32_t score = 0;
+    std::size_t liveRobots = 0;
+    GridPoint player;
+    std::string words;
+    platform::Urgency urgency = platform::Urgency::Polite;
+};
+
 // Compared byte for byte, as the key table compares.
 Reading readingForKey(std::string_view key);
 
@@ -37,15 +51,16 @@ std::string_view compassPoint(const GridPoint& from, const GridPoint& to);
 std::int32_t stepsBetween(const GridPoint& a, const GridPoint& b);
 
 // The words of the level just laid out: its number, its robots and where the exit is.
-std::string levelStartWords();
-void sayLevelStart();
+std::string levelStartWords(const Game& game);
+void sayLevelStart(const Game& game, TurnWords& memory);
 
 // After the turn loop has played `key`, with `end` the outcome that ends the game if any: the
 // turn's words when the key took a turn, the answer when it is a reading key, otherwise
 // nothing. The turn's words start with the danger, and come assertively while there is one.
-void sayAfterKey(std::string_view key, std::optional<TurnOutcome> end);
+void sayAfterKey(const Game& game, TurnWords& memory, std::string_view key,
+                 std::optional<TurnOutcome> end);
 
 // What the reading key would say now.
-std::string readingWords(Reading reading);
+std::string readingWords(const Game& game, const TurnWords& memory, Reading reading);
 
 }  // namespace skarmo::game

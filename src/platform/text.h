@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,12 @@ int compareBytes(std::string_view a, std::string_view b);
 // Right-justifies into exactly `width` bytes: blanks in front of a shorter text, a longer one
 // cut to its first `width` bytes.
 std::string rightJustify(std::string_view text, int width);
+
+// The bytes in base64url (A-Z, a-z, 0-9, "-" and "_") without padding, which an address holds
+// as it is.
+std::string toBase64Url(std::string_view bytes);
+// The bytes of such a text, the bits of a last incomplete byte dropped; nothing for a text with
+// any other character.
+std::optional<std::string> fromBase64Url(std::string_view text);
 
 }  // namespace skarmo::platform

@@ -13,6 +13,7 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/high_scores.h"
+#include "game/tape_verifier.h"
 #include "platform/files/folders.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_texts.h"
@@ -212,7 +213,6 @@ TEST(KeptRunTest, EveryFinishedGameOfARunIsKeptAndReplaysAsRecorded) {
     std::vector<std::vector<std::string>> told;
     setup.gameKept = [&](const game::Tape& tape) { told.push_back(game::tapeLines(tape)); };
     EXPECT_EQ(runSkarmo(0, nullptr, setup), 0);
-    game::asciiMode = 0;
     const std::vector<std::string> tapes = namesIn(folder.path() / "state/games");
     ASSERT_EQ(tapes.size(), 2U);
     const auto kept = [&](std::size_t i) {

@@ -79,9 +79,9 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
     const platform::BackendScope scope(backend);
     ASSERT_TRUE(platform::openWindow(platform::kScreenWidth, platform::kScreenHeight));
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
-    platform::seedRandom(20261221);
-    initDirections();
-    asciiMode = 0;
+    app::Run run;
+    run.game.random.reseed(20261221);
+    initDirections(run.game);
 
     bool atBoard = false;
     backend.onFrame(
@@ -104,7 +104,7 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
                 return pick(2) == 0 ? kEscape : kClose;
             }
             ++tally.games;
-            asciiMode = asciiMode == -1 ? 0 : -1;
+            run.game.asciiMode = run.game.asciiMode == -1 ? 0 : -1;
             return pick(2) == 0 ? "y" : "Y";
         }
         if (tally.turns == kFirstReading && tally.residentAtFirstReading == 0) {
@@ -129,7 +129,7 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
         return kStepKeys[pick(kStepKeys.size())];
     });
 
-    while (app::playOneGame()) {
+    while (app::playOneGame(run)) {
     }
 
     std::cout << tally.turns << " turns (" << tally.teleports << " teleports) in " << tally.games

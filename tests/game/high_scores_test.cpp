@@ -61,9 +61,10 @@ Lines listed() {
 }
 
 void record(std::int32_t points, std::int32_t atLevel) {
-    score = points;
-    level = atLevel;
-    recordHighScore();
+    Game game;
+    game.score = points;
+    game.level = atLevel;
+    recordHighScore(game);
 }
 
 TEST(HighScoreEntryTest, LaysOutScoreAndLevelRightJustifiedIn28Bytes) {

@@ -74,15 +74,15 @@ protected:
     void play(std::vector<std::string> keys) {
         keys.push_back(platform::keys::kEscape);
         backend.type(keys);
-        runTurnLoop();
+        runTurnLoop(game, turnWords);
     }
 };
 
 TEST_F(TurnWordsTest, TheLevelStartNamesItsRobotsAndTheExit) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {20, 30});
-    putRobots({GridPoint(22, 18), GridPoint(10, 20)});
-    sayLevelStart();
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {20, 30});
+    putRobots(game, {GridPoint(22, 18), GridPoint(10, 20)});
+    sayLevelStart(game, turnWords);
     EXPECT_EQ(lastSaid(),
               "Level 1. 2 robots. Nearest: robot north-east, 2 steps; robot west, 10 steps. "
               "2 robots left. Exit south, 10 steps.");
@@ -90,13 +90,13 @@ TEST_F(TurnWordsTest, TheLevelStartNamesItsRobotsAndTheExit) {
 }
 
 TEST_F(TurnWordsTest, ATurnSaysWhatChangedAfterTheDanger) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {40, 20});
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {40, 20});
     // The robot below steps straight up into the debris; the other ends north-east of the
     // player's new cell.
-    putRobots({GridPoint(21, 25), GridPoint(23, 18)});
-    put(CellKind::Debris, {21, 24});
-    sayLevelStart();
+    putRobots(game, {GridPoint(21, 25), GridPoint(23, 18)});
+    put(game, CellKind::Debris, {21, 24});
+    sayLevelStart(game, turnWords);
     play({"6"});
     const std::string words = backend.said()[1].text;
     EXPECT_EQ(words,
@@ -106,38 +106,38 @@ TEST_F(TurnWordsTest, ATurnSaysWhatChangedAfterTheDanger) {
 }
 
 TEST_F(TurnWordsTest, NoDangerInTheLastColumnWhichRobotsNeverEnter) {
-    putPlayer({80, 20});
-    put(CellKind::Exit, {80, 40});
-    putRobots({GridPoint(79, 19)});
-    sayLevelStart();
+    putPlayer(game, {80, 20});
+    put(game, CellKind::Exit, {80, 40});
+    putRobots(game, {GridPoint(79, 19)});
+    sayLevelStart(game, turnWords);
     EXPECT_EQ(lastSaid(),
               "Level 1. 1 robot. Nearest: robot north-west, 1 step. 1 robot left. "
               "Exit south, 20 steps.");
 }
 
 TEST_F(TurnWordsTest, AStepIntoDebrisIsBlocked) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {20, 5});
-    put(CellKind::Debris, {20, 19});
-    putRobots({GridPoint(60, 50)});
-    sayLevelStart();
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {20, 5});
+    put(game, CellKind::Debris, {20, 19});
+    putRobots(game, {GridPoint(60, 50)});
+    sayLevelStart(game, turnWords);
     play({"8"});
     EXPECT_EQ(backend.said()[1].text,
               "Blocked. Nearest: robot south-east, 39 steps. 1 robot left. Exit north, 15 steps.");
 }
 
 TEST_F(TurnWordsTest, ReadingKeysAnswerWithoutATurn) {
-    putPlayer({20, 1});
-    put(CellKind::Exit, {21, 2});
-    put(CellKind::Debris, {19, 2});
-    putRobots({GridPoint(21, 1), GridPoint(30, 10), GridPoint(31, 12)});
-    score = 7;
-    sayLevelStart();
+    putPlayer(game, {20, 1});
+    put(game, CellKind::Exit, {21, 2});
+    put(game, CellKind::Debris, {19, 2});
+    putRobots(game, {GridPoint(21, 1), GridPoint(30, 10), GridPoint(31, 12)});
+    game.score = 7;
+    sayLevelStart(game, turnWords);
     const std::string start = lastSaid();
     const std::uint64_t frames = backend.frameCount();
     play({"n", "e", "l", "s", "r", "R"});
     EXPECT_EQ(backend.frameCount(), frames);
-    EXPECT_EQ(roster.at(2).getX(), 30);
+    EXPECT_EQ(game.roster.at(2).getX(), 30);
     const auto& said = backend.said();
     ASSERT_EQ(said.size(), 7U);
     EXPECT_EQ(said[1].text, "Within 10 steps: robot east, 1 step; robot south-east, 10 steps.");
@@ -153,23 +153,23 @@ TEST_F(TurnWordsTest, ReadingKeysAnswerWithoutATurn) {
 }
 
 TEST_F(TurnWordsTest, DefeatAndANewLevelAreSaid) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {21, 20});
-    putRobots({GridPoint(60, 50)});
-    robotCount = 1;
-    sayLevelStart();
-    platform::seedRandom(7);
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {21, 20});
+    putRobots(game, {GridPoint(60, 50)});
+    game.robotCount = 1;
+    sayLevelStart(game, turnWords);
+    game.random.reseed(7);
     play({"6"});
     const std::string words = backend.said()[1].text;
     EXPECT_EQ(
         words.rfind("Exit reached. 10 points, score 10. Level 2. 2 robots. Nearest: robot ", 0), 0U)
         << words;
 
-    board.fill(CellKind::Empty);
-    putPlayer({20, 20});
-    putRobots({GridPoint(21, 21)});
+    game.board.fill(CellKind::Empty);
+    putPlayer(game, {20, 20});
+    putRobots(game, {GridPoint(21, 21)});
     backend.type("3");
-    EXPECT_EQ(runTurnLoop(), TurnOutcome::Defeat);
+    EXPECT_EQ(runTurnLoop(game, turnWords), TurnOutcome::Defeat);
     EXPECT_EQ(lastSaid(), "Caught by a robot. Game over, score 10.");
     EXPECT_EQ(lastUrgency(), platform::Urgency::Assertive);
 }
@@ -177,24 +177,25 @@ TEST_F(TurnWordsTest, DefeatAndANewLevelAreSaid) {
 // --- Every turn of bot games, checked against the board -------------------------------------
 
 // The way from the player to `cell` as an angle, to the nearest eighth of a turn.
-std::string pointByAngle(const GridPoint& to) {
+std::string pointByAngle(game::Game& game, const GridPoint& to) {
     static const char* const kPoints[] = {"east", "north-east", "north", "north-west",
                                           "west", "south-west", "south", "south-east"};
-    const double angle = std::atan2(-(to.getY() - playerPos.getY()), to.getX() - playerPos.getX());
+    const double angle =
+        std::atan2(-(to.getY() - game.playerPos.getY()), to.getX() - game.playerPos.getX());
     const long eighth = std::lround(angle / (std::numbers::pi / 4));
     return kPoints[((eighth % 8) + 8) % 8];
 }
 
-std::int32_t steps(const GridPoint& cell) {
-    return std::max(std::abs(cell.getX() - playerPos.getX()),
-                    std::abs(cell.getY() - playerPos.getY()));
+std::int32_t steps(game::Game& game, const GridPoint& cell) {
+    return std::max(std::abs(cell.getX() - game.playerPos.getX()),
+                    std::abs(cell.getY() - game.playerPos.getY()));
 }
 
-std::vector<GridPoint> robotsNow() {
+std::vector<GridPoint> robotsNow(game::Game& game) {
     std::vector<GridPoint> cells;
-    for (std::int32_t i = 1; i <= roster.size(); ++i) {
-        if (roster.at(i).getKind() == CellKind::Robot) {
-            cells.emplace_back(roster.at(i).getX(), roster.at(i).getY());
+    for (std::int32_t i = 1; i <= game.roster.size(); ++i) {
+        if (game.roster.at(i).getKind() == CellKind::Robot) {
+            cells.emplace_back(game.roster.at(i).getX(), game.roster.at(i).getY());
         }
     }
     return cells;
@@ -202,34 +203,34 @@ std::vector<GridPoint> robotsNow() {
 
 // Whether the robots' next turn, with the player staying put, reaches the player: played on a
 // copy of the state.
-bool robotsReachThePlayer() {
-    const Board savedBoard = board;
-    const Roster savedRoster = roster;
-    const std::int32_t savedScore = score;
-    const bool reached = robotTurn() == TurnOutcome::Defeat;
-    board = savedBoard;
-    roster = savedRoster;
-    score = savedScore;
+bool robotsReachThePlayer(game::Game& game) {
+    const Board savedBoard = game.board;
+    const Roster savedRoster = game.roster;
+    const std::int32_t savedScore = game.score;
+    const bool reached = robotTurn(game) == TurnOutcome::Defeat;
+    game.board = savedBoard;
+    game.roster = savedRoster;
+    game.score = savedScore;
     return reached;
 }
 
 // A step onto a cell no robot stands next to, toward the exit; a teleport when none is safe.
-std::string botMove() {
+std::string botMove(game::Game& game) {
     static const char* const kStepKeys[] = {"8", "9", "6", "3", "2", "1", "4", "7"};
-    const std::vector<GridPoint> robots = robotsNow();
+    const std::vector<GridPoint> robots = robotsNow(game);
     std::optional<GridPoint> exit;
     for (std::int32_t x = 1; x <= Board::kColumns && !exit; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            if (board.at(x, y) == CellKind::Exit) {
+            if (game.board.at(x, y) == CellKind::Exit) {
                 exit = GridPoint(x, y);
             }
         }
     }
     std::string best = "t";
     std::int32_t bestDistance = 1000;
-    for (std::size_t d = 0; d < directions.size(); ++d) {
-        const GridPoint target = playerPos + directions[d];
-        const CellKind kind = board.at(target.getX(), target.getY());
+    for (std::size_t d = 0; d < game.directions.size(); ++d) {
+        const GridPoint target = game.playerPos + game.directions[d];
+        const CellKind kind = game.board.at(target.getX(), target.getY());
         if (target.getX() < 1 || target.getX() > 80 || target.getY() < 1 || target.getY() > 56 ||
             kind == CellKind::Debris || kind == CellKind::Robot) {
             continue;
@@ -280,17 +281,17 @@ std::pair<std::string, std::int32_t> pointAndSteps(const std::string& text) {
 
 // The words of one turn, read as the player would, sentence by sentence, against the board
 // they speak of.
-void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scoreBefore,
-                Checked& checked) {
+void checkWords(game::Game& game, const platform::HeadlessBackend::Words& words,
+                std::int32_t scoreBefore, Checked& checked) {
     std::string text = words.text;
     SCOPED_TRACE(text);
     ASSERT_FALSE(text.empty());
     ASSERT_EQ(text.back(), '.');
     text.pop_back();
     const std::vector<std::string> sentences = split(text, ". ");
-    const std::vector<GridPoint> robots = robotsNow();
+    const std::vector<GridPoint> robots = robotsNow(game);
 
-    const bool reached = robotsReachThePlayer();
+    const bool reached = robotsReachThePlayer(game);
     const bool danger = startsWith(sentences.front(), "Danger: ");
     EXPECT_EQ(danger, reached);
     EXPECT_EQ(words.urgency == platform::Urgency::Assertive, danger);
@@ -303,8 +304,8 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
         }
         std::vector<std::string> adjacent;
         for (const GridPoint& r : robots) {
-            if (steps(r) == 1) {
-                adjacent.push_back(pointByAngle(r));
+            if (steps(game, r) == 1) {
+                adjacent.push_back(pointByAngle(game, r));
             }
         }
         std::sort(named.begin(), named.end());
@@ -339,8 +340,8 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
     std::vector<std::int32_t> distances;
     std::vector<std::pair<std::string, std::int32_t>> everyRobot;
     for (const GridPoint& r : robots) {
-        distances.push_back(steps(r));
-        everyRobot.emplace_back(pointByAngle(r), steps(r));
+        distances.push_back(steps(game, r));
+        everyRobot.emplace_back(pointByAngle(game, r), steps(game, r));
     }
     std::sort(distances.begin(), distances.end());
     distances.resize(std::min<std::size_t>(distances.size(), 5));
@@ -356,46 +357,46 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
     bool exitFound = false;
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            if (board.at(x, y) == CellKind::Exit) {
+            if (game.board.at(x, y) == CellKind::Exit) {
                 exitFound = true;
-                EXPECT_EQ(exitWay->first, pointByAngle(GridPoint(x, y)));
-                EXPECT_EQ(exitWay->second, steps(GridPoint(x, y)));
+                EXPECT_EQ(exitWay->first, pointByAngle(game, GridPoint(x, y)));
+                EXPECT_EQ(exitWay->second, steps(game, GridPoint(x, y)));
             }
         }
     }
     EXPECT_TRUE(exitFound);
 
-    const std::int32_t gained = score - scoreBefore;
+    const std::int32_t gained = game.score - scoreBefore;
     EXPECT_EQ(points.has_value(), gained != 0);
     if (points) {
         EXPECT_EQ(points->first, gained);
-        EXPECT_EQ(points->second, score);
+        EXPECT_EQ(points->second, game.score);
     }
     ++checked.turns;
 }
 
 TEST_F(TurnWordsTest, EveryTurnOfBotGamesIsToldAsTheBoardStands) {
-    platform::seedRandom(2026);
+    game.random.reseed(2026);
     Checked checked;
     int games = 0;
     while (checked.turns < 2000) {
-        level = 0;
-        score = 0;
-        robotCount = 9;
-        newLevel();
-        drawBoard();
-        sayLevelStart();
+        game.level = 0;
+        game.score = 0;
+        game.robotCount = 9;
+        newLevel(game);
+        drawBoard(game);
+        sayLevelStart(game, turnWords);
         std::size_t seen = backend.said().size();
-        std::int32_t scoreBefore = score;
+        std::int32_t scoreBefore = game.score;
         backend.typeFrom([&]() -> std::string {
             if (backend.said().size() > seen) {
-                checkWords(backend.said().back(), scoreBefore, checked);
+                checkWords(game, backend.said().back(), scoreBefore, checked);
                 seen = backend.said().size();
-                scoreBefore = score;
+                scoreBefore = game.score;
             }
-            return checked.turns >= 2000 ? platform::keys::kEscape : botMove();
+            return checked.turns >= 2000 ? platform::keys::kEscape : botMove(game);
         });
-        runTurnLoop();
+        runTurnLoop(game, turnWords);
         ++games;
         if (::testing::Test::HasFatalFailure()) {
             return;

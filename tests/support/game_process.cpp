@@ -86,10 +86,11 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
         if (chdir(folder.c_str()) != 0 || !becomeUser(user)) {
             return 1;
         }
-        game::score = score;
-        game::level = level;
+        game::Game game;
+        game.score = score;
+        game.level = level;
         const auto began = std::chrono::steady_clock::now();
-        game::recordHighScore(began + patience);
+        game::recordHighScore(game, began + patience);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         std::ostringstream report;
         report << took.count() << "\n";
