@@ -17,7 +17,7 @@ struct ReadingKey {
     Reading reading;
 };
 
-constexpr std::array kReadingKeys = {
+constexpr std::array<ReadingKey, 10> kReadingKeys = {
     ReadingKey{"r", Reading::Repeat}, ReadingKey{"R", Reading::Repeat},
     ReadingKey{"n", Reading::Nearby}, ReadingKey{"N", Reading::Nearby},
     ReadingKey{"e", Reading::Exit},   ReadingKey{"E", Reading::Exit},
