@@ -6,8 +6,8 @@
 
 namespace skarmo::game {
 
-// Follows a game turn by turn (as a TurnObserver) and makes its tape. Begin it right before
-// beginGame, so that it sees the draws the game starts from.
+// Follows `game` turn by turn (as a TurnObserver) and makes its tape; the game outlives it.
+// Begin it right before beginGame, so that it sees the draws the game starts from.
 class TapeRecorder {
 public:
     explicit TapeRecorder(const Game& game) : game_(game) {}
