@@ -21,7 +21,8 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
 from layout import installed_files  # noqa: E402
-from xharness import HarnessError, Program, XServer, game_caption, run_main  # noqa: E402
+from xharness import (HarnessError, Program, XServer, game_caption, own_folders,  # noqa: E402
+                      run_main)
 
 
 def run(*args, **kwargs):
@@ -160,7 +161,8 @@ def check_launcher(prefix, command, window_class):
         os.makedirs(home)
         os.makedirs(desktop_folder)
         base = {key: value for key, value in os.environ.items() if key != "XDG_DATA_HOME"}
-        base["HOME"] = home
+        base.update((variable, folder) for variable, folder in own_folders(home).items()
+                    if variable != "XDG_DATA_HOME")
         data_home = os.path.join(scratch, "data home")
         cases = [
             ("the launcher with XDG_DATA_HOME", command, {"XDG_DATA_HOME": data_home},

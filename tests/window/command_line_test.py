@@ -19,7 +19,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from xharness import HarnessError, run_main  # noqa: E402
+from xharness import HarnessError, own_folders, run_main  # noqa: E402
 
 TIME_LIMIT = 10
 NO_DISPLAY = "skarmo: cannot open the window: "
@@ -35,17 +35,6 @@ def silent_display():
 
 # The folders of a home of the test's own, made by main().
 HOME = {}
-
-
-def own_folders(root):
-    """HOME and the XDG folders under `root`, the runtime folder private as a session's is."""
-    folders = {"HOME": root}
-    for variable, folder in (("XDG_STATE_HOME", ".local/state"), ("XDG_CONFIG_HOME", ".config"),
-                             ("XDG_CACHE_HOME", ".cache"), ("XDG_DATA_HOME", ".local/share"),
-                             ("XDG_RUNTIME_DIR", "runtime")):
-        folders[variable] = os.path.join(root, folder)
-        os.makedirs(folders[variable], mode=0o700, exist_ok=True)
-    return folders
 
 
 def environment(display, wayland=None):
