@@ -34,7 +34,7 @@ std::optional<std::uint64_t> seedOf(const std::string& text) {
     return value;
 }
 
-// Reads the arguments after the first decision has been ruled out; stops at the first error.
+// Reads the arguments once --help and --version are ruled out; stops at the first error.
 class Reader {
 public:
     explicit Reader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
@@ -45,6 +45,12 @@ public:
         }
         if (options_.error.empty() && chosen_ > 1) {
             options_.error = kOneAtATime;
+        }
+        // Nothing is shown or said while tapes are verified.
+        if (options_.error.empty() && options_.request == Request::Verify &&
+            (options_.highContrast || options_.speak)) {
+            options_.error =
+                "--verify opens no window, so --high-contrast and --speak do not apply";
         }
         return options_;
     }
