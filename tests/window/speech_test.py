@@ -17,8 +17,6 @@ started is ended by the pid it wrote.
 
 import os
 import re
-import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -28,6 +26,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import dispatcher  # noqa: E402
 from game_window_test import (FIRST_STATUS, HELP_PAGE, PROMPT_ROW, QUESTION,  # noqa: E402
                               SPRITE_MARKS, Game)
 from measure_game import run_time  # noqa: E402
@@ -180,60 +179,16 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
            stderr == "skarmo: no speech-dispatcher answers; playing without speech\n", failures)
 
 
-def dispatcher_pid(runtime):
-    """The pid the speech-dispatcher started in `runtime` wrote, or None while there is none."""
-    try:
-        with open(os.path.join(runtime, "speech-dispatcher/pid/speech-dispatcher.pid")) as file:
-            return int(file.read().split()[0])
-    except (FileNotFoundError, IndexError, ValueError):
-        return None
-
-
-def stop_dispatcher(pid, timeout):
-    """Ends the dispatcher the game started and waits until it has gone: asked first, then
-    killed, as speech-dispatcher 0.11 may hang in its own clean-up."""
-    def gone():
-        try:
-            with open(f"/proc/{pid}/stat") as stat:
-                return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-        except FileNotFoundError:
-            return True
-
-    for sent, wait in ((signal.SIGTERM, 5.0), (signal.SIGKILL, timeout)):
-        try:
-            os.kill(pid, sent)
-        except ProcessLookupError:
-            return
-        try:
-            wait_until(gone, wait, f"speech-dispatcher {pid} to end")
-            return
-        except HarnessError:
-            if sent == signal.SIGKILL:
-                raise
-
-
 def starts_the_dispatcher_and_sleeps(binary, reader, server, folder, failures):
-    if shutil.which("speech-dispatcher") is None:
-        raise HarnessError("speech-dispatcher is not installed (scripts/packages.sh lists it)")
     env = server.env()
-    env.pop("SPEECHD_ADDRESS", None)
-    runtime = env["XDG_RUNTIME_DIR"]
-    # The system's settings, with sound through ALSA to nowhere: a test machine has no sound
-    # device, and a dispatcher that cannot open one answers each message only after seconds.
-    settings = os.path.join(env["XDG_CONFIG_HOME"], "speech-dispatcher")
-    os.makedirs(settings)
-    with open("/etc/speech-dispatcher/speechd.conf", encoding="utf-8") as system, \
-            open(os.path.join(settings, "speechd.conf"), "w", encoding="utf-8") as own:
-        own.write(system.read() + '\nAudioOutputMethod "alsa"\n')
-    with open(os.path.join(env["HOME"], ".asoundrc"), "w", encoding="utf-8") as alsa:
-        alsa.write("pcm.!default { type null }\n")
+    dispatcher.prepare(env)
     found = {}
 
     def press_keys(window, pid):
         game = Game(server, window, reader, SPRITE_MARKS)
         server.key("space")
         game.wait_for_row(PROMPT_ROW, HELP_PAGE[PROMPT_ROW])
-        found["pid"] = wait_until(lambda: dispatcher_pid(runtime), server.timeout,
+        found["pid"] = wait_until(lambda: dispatcher.pid(env), server.timeout,
                                   "the speech-dispatcher the game starts")
         before = run_time(pid)
         time.sleep(IDLE_SECONDS)
@@ -249,7 +204,7 @@ def starts_the_dispatcher_and_sleeps(binary, reader, server, folder, failures):
         code, stderr = play_speaking(binary, server, folder, env, press_keys)
     finally:
         if "pid" in found:
-            stop_dispatcher(found["pid"], server.timeout)
+            dispatcher.stop(found["pid"], server.timeout)
     print("stderr:", repr(stderr), flush=True)
     expect("with speech-dispatcher started by the game, it ends with status 0", code == 0,
            failures)
