@@ -8,6 +8,7 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/cell_look.h"
 #include "game/tape_verifier.h"
 #include "game/turn.h"
 #include "platform/key_texts.h"
@@ -28,7 +29,10 @@ constexpr std::array<int, 8> kSpeeds = {1, 2, 4, 8, 16, 32, 64, 0};
 
 class Replay {
 public:
-    explicit Replay(const game::Tape& tape) : tape_(tape) { game_.asciiMode = tape.ascii ? -1 : 0; }
+    Replay(const game::Tape& tape, game::Palette palette) : tape_(tape) {
+        game_.asciiMode = tape.ascii ? -1 : 0;
+        game_.palette = palette;
+    }
 
     void restart() {
         game::beginTapeGame(game_, tape_);
@@ -110,13 +114,13 @@ private:
 
 }  // namespace
 
-int replayTape(const game::Tape& tape) {
+int replayTape(const game::Tape& tape, bool highContrast) {
     if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
         return 1;
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
-    Replay replay(tape);
+    Replay replay(tape, highContrast ? game::Palette::HighContrast : game::Palette::Game);
     replay.restart();
     double next = platform::clockSeconds() + replay.interval();
     for (;;) {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 
 #include "app/tape_files.h"
 
@@ -61,15 +60,6 @@ bool askToPlayAgain() {
     }
 }
 
-bool hasOption(int argc, char** argv, std::string_view option) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == option) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool endGame(const game::Game& game, game::TurnOutcome outcome,
@@ -111,16 +101,15 @@ bool playOneGame(Run& run) {
     return endGame(run.game, outcome, [&] { keepGame(run, recorder, outcome); });
 }
 
-int runSkarmo(int argc, char** argv, const RunSetup& setup) {
+int runSkarmo(const RunSetup& setup) {
     Run run;
     run.setup = setup;
-    return runSkarmo(argc, argv, run);
+    return runSkarmo(run);
 }
 
-int runSkarmo(int argc, char** argv, Run& run) {
-    platform::startUp(argc, argv);
-    run.game.palette = hasOption(argc, argv, "--high-contrast") ? game::Palette::HighContrast
-                                                                : game::Palette::Game;
+int runSkarmo(Run& run) {
+    platform::startUp();
+    run.game.palette = run.setup.highContrast ? game::Palette::HighContrast : game::Palette::Game;
     run.seed = run.setup.seed.value_or(platform::seedFromClock(platform::clockSeconds()));
     run.game.random.reseed(run.seed);
     if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {

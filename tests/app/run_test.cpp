@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -310,7 +309,7 @@ TEST_F(RunTest, OpensWithTheSplashAndTheHelpPageOnceAndPlaysUntilTheAnswerIsNo) 
     RunRecord run;
     watchRun(backend, run);
     backend.type({" ", "x", "g", kEscape, "y", "t", kClose, "N"});
-    EXPECT_EQ(runSkarmo(0, nullptr), 0);
+    EXPECT_EQ(runSkarmo(), 0);
     EXPECT_EQ(backend.caption(), "Skarmo v0.1.3");
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_EQ(run.screens, (std::vector<Shown>{Shown::Splash, Shown::HelpPage, Shown::Board,
@@ -338,7 +337,7 @@ TEST_F(RunTest, TheChosenModeDrawsEveryBoardOfTheRun) {
         watchRun(fresh, run);
         fresh.type({c.key, "t", kEscape, "y", kEscape, "n"});
         app::Run played;
-        EXPECT_EQ(runSkarmo(0, nullptr, played), 0);
+        EXPECT_EQ(runSkarmo(played), 0);
         EXPECT_TRUE(fresh.scriptDone());
         EXPECT_EQ(played.game.asciiMode, c.asciiMode);
         EXPECT_EQ(run.screens,
@@ -358,11 +357,9 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
         }
     });
     backend.type({" ", "a", "s", "e", kEscape, "n"});
-    std::string name = "skarmo";
-    std::string option = "--high-contrast";
-    std::array<char*, 2> argv = {name.data(), option.data()};
     app::Run played;
-    EXPECT_EQ(runSkarmo(2, argv.data(), played), 0);
+    played.setup.highContrast = true;
+    EXPECT_EQ(runSkarmo(played), 0);
     EXPECT_EQ(played.game.palette, Palette::HighContrast);
     std::vector<std::string> said;
     for (const auto& words : backend.said()) {
@@ -396,7 +393,7 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
     const platform::BackendScope plainScope(plain);
     plain.type({" ", "a", kEscape, "n"});
     app::Run plainRun;
-    EXPECT_EQ(runSkarmo(1, argv.data(), plainRun), 0);
+    EXPECT_EQ(runSkarmo(plainRun), 0);
     EXPECT_EQ(plainRun.game.palette, Palette::Game);
 }
 
@@ -408,7 +405,7 @@ TEST_F(RunTest, KeysQueuedWithTheChoiceNeverReachTheFirstGame) {
     }
     backend.type({kEscape, "n"});
     app::Run played;
-    EXPECT_EQ(runSkarmo(0, nullptr, played), 0);
+    EXPECT_EQ(runSkarmo(played), 0);
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_EQ(played.game.asciiMode, -1);
     EXPECT_EQ(run.statusLines, std::vector<std::string>{"SKARMO  Level: 1 Score: 0"})
@@ -425,7 +422,7 @@ TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
         }
     });
     backend.type({"g", kEscape, "y", kEscape, "n"});
-    ASSERT_EQ(runSkarmo(0, nullptr), 0);
+    ASSERT_EQ(runSkarmo(), 0);
     ASSERT_EQ(firstBoards.size(), 2U);
 
     platform::HeadlessBackend replay;
@@ -462,7 +459,7 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
     keys.emplace_back("n");
     backend.type(keys);
     app::Run played;
-    EXPECT_EQ(runSkarmo(0, nullptr, played), 0);
+    EXPECT_EQ(runSkarmo(played), 0);
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_TRUE(sawDefeat);
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
@@ -478,7 +475,7 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
 TEST(RunWithoutWindowTest, EndsWithAFailureCode) {
     platform::HeadlessBackend backend(false);
     const platform::BackendScope scope(backend);
-    EXPECT_EQ(runSkarmo(0, nullptr), 1);
+    EXPECT_EQ(runSkarmo(), 1);
 }
 
 }  // namespace
