@@ -51,6 +51,7 @@ std::vector<Row> PostgresDatabase::run(std::string_view sql,
         connect();
     }
     std::vector<const char*> values;
+    values.reserve(parameters.size());
     for (const auto& parameter : parameters) {
         values.push_back(parameter ? parameter->c_str() : nullptr);
     }

@@ -29,13 +29,12 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         throw StoreUnavailable(path + ": " + reason);
     }
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
-    try {
-        run("PRAGMA journal_mode=WAL", {});
-        run("PRAGMA synchronous=FULL", {});
-        run("PRAGMA foreign_keys=ON", {});
-    } catch (...) {
+    if (sqlite3_exec(db_,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string reason = sqlite3_errmsg(db_);
         sqlite3_close(db_);
-        throw;
+        throw StoreUnavailable(path + ": " + reason);
     }
 }
 

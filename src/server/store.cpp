@@ -232,10 +232,12 @@ TablePage Store::table(const TableQuery& query) {
         const std::string id = "$" + std::to_string(counted.size() + 2);
         counted.push_back(std::to_string(row.score));
         counted.push_back(row.id);
-        const std::vector<Row> better =
-            database_->run("SELECT COUNT(*) FROM games WHERE " + within + " AND (score > " + score +
-                               " OR (score = " + score + " AND id < " + id + "))",
-                           counted);
+        std::string sql = "SELECT COUNT(*) FROM games WHERE ";
+        sql += within;
+        sql += " AND (score > " + score;
+        sql += " OR (score = " + score;
+        sql += " AND id < " + id + "))";
+        const std::vector<Row> better = database_->run(sql, counted);
         row.rank = number(better.at(0).at(0)) + 1;
     }
     return page;
