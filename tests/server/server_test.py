@@ -396,6 +396,23 @@ class Bounds(Fresh):
             limited.stop()
 
 
+class LostStore(Fresh):
+    def test_a_store_that_went_away_is_503_and_nothing_stored_then_opened_again(self):
+        if ARGS.store != "postgresql":
+            self.skipTest("a connection to end is PostgreSQL's")
+        subprocess.run(["psql", "-q", "-c", "SELECT pg_terminate_backend(pid) FROM "
+                        "pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                        "datname = current_database()"], check=True, capture_output=True)
+        status, answer = self.server.submit("lost", tape("teleports.tape"))
+        print(f"503 over HTTP: {answer['error']}")
+        self.assertEqual((status, answer), (503, {"error": "the store is unavailable"}))
+        status, answer = self.server.submit("lost", tape("teleports.tape"))
+        self.assertEqual(status, 201, answer)
+        self.assertIn("token", answer)
+        _, table, _ = self.server.request("GET", "/api/v1/tables/all")
+        self.assertEqual([row["id"] for row in table["rows"]], [answer["id"]])
+
+
 class Site(unittest.TestCase):
     def test_the_site_is_served_from_its_folder_alone(self):
         folder = pathlib.Path(tempfile.mkdtemp(prefix="skarmo-site-"))
