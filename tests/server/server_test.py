@@ -383,6 +383,34 @@ class Bounds(Fresh):
         self.assertGreater(closed_after, 4)
         self.assertLess(max(served), 2)
 
+    def test_connections_past_the_bound_are_closed_and_the_idle_ones_time_out(self):
+        idle = [socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+                for _ in range(512)]
+        try:
+            # Each idle one is a session once the server has accepted it: wait until all are.
+            deadline = time.monotonic() + 30
+            while True:
+                extra = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+                extra.settimeout(0.5)
+                try:
+                    closed = extra.recv(1) == b""
+                except socket.timeout:
+                    closed = False
+                extra.close()
+                if closed or time.monotonic() > deadline:
+                    break
+            self.assertTrue(closed, "a connection past 512 was kept open")
+            started = time.monotonic()
+            for connection in idle:
+                connection.settimeout(30)
+                self.assertEqual(connection.recv(1), b"")
+            waited = time.monotonic() - started
+            print(f"512 idle connections closed by the server within {waited:.1f} s")
+            self.assertEqual(self.server.request("GET", "/healthz")[0], 200)
+        finally:
+            for connection in idle:
+                connection.close()
+
     def test_too_many_from_one_client_is_429_with_retry_after(self):
         limited = Server("--rate", "2")
         try:
