@@ -1,5 +1,6 @@
 // Makes the tapes the server's tests send beside the regression tapes: daily games with the
-// seed of their date and of the day before, a game given up, and a defeat without a point.
+// seed of their date and of the day before, a game given up, a defeat without a point, and 16
+// distinct scored games (bot-1.tape to bot-16.tape) to send at once.
 //
 //     skarmo_server_tapes FOLDER
 #include <cstdio>
@@ -70,5 +71,10 @@ int main(int argc, char** argv) {
                            [](const Tape& t) { return t.end == GameEnd::Defeat && t.score == 0; }),
                  SeedSource::Seed) &&
             saved;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        saved = save(folder + "/bot-" + std::to_string(seed) + ".tape",
+                     firstGame(100 + seed, style, scored), SeedSource::Seed) &&
+                saved;
+    }
     return saved ? 0 : 1;
 }

@@ -424,6 +424,36 @@ class Bounds(Fresh):
             limited.stop()
 
 
+class AtOnce(Fresh):
+    def test_each_tape_sent_four_times_at_once_is_stored_once(self):
+        texts = [tape(f"bot-{n}.tape") for n in range(1, 17)]
+        answers = []
+        lock = threading.Lock()
+
+        # Four senders, two in each order, each game under a name of its own, so that only the
+        # tapes race.
+        def send(sender):
+            order = texts if sender % 2 else texts[::-1]
+            for i, text in enumerate(order):
+                status, answer = self.server.submit(f"p{sender}-{i}", text)
+                with lock:
+                    answers.append((text, status, answer))
+
+        threads = [threading.Thread(target=send, args=(n,)) for n in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(120)
+        self.assertEqual(len(answers), 64)
+        for text in texts:
+            statuses = sorted(status for each, status, _ in answers if each == text)
+            self.assertEqual(statuses, [201, 409, 409, 409])
+        stored = {answer["id"] for _, status, answer in answers if status == 201}
+        _, table, _ = self.server.request("GET", "/api/v1/tables/all?limit=100")
+        self.assertEqual({row["id"] for row in table["rows"]}, stored)
+        self.assertEqual(len(table["rows"]), 16)
+
+
 class LostStore(Fresh):
     def test_a_store_that_went_away_is_503_and_nothing_stored_then_opened_again(self):
         if ARGS.store != "postgresql":
