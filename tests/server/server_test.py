@@ -67,6 +67,7 @@ class Server:
         return status, answer
 
     def stop(self):
+        """Stops the server with SIGTERM; fails unless it ends with status 0, its log said."""
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -75,8 +76,12 @@ class Server:
                 self.process.kill()
                 self.process.wait()
         self.process.stdout.close()
+        self.log.seek(0)
+        said = self.log.read()
         self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+        if self.process.returncode != 0:
+            raise AssertionError(f"the server ended with {self.process.returncode}:\n{said}")
 
 
 def verify(path):
