@@ -3,6 +3,10 @@
 temporary folder, or the PostgreSQL of the PG* variables (a throw-away cluster of pg_virtualenv).
 
   server_test.py --server BIN --skarmo BIN --tapes DIR --made DIR --store sqlite|postgresql
+                 [--pg-virtualenv BIN]
+
+With --pg-virtualenv it runs itself again inside a cluster of its own, in a temporary folder
+(-t, as root too) on a port that was free, so that two runs at once do not meet.
 """
 import argparse
 import http.client
@@ -509,7 +513,14 @@ def main():
     for name in ("--server", "--skarmo", "--tapes", "--made"):
         parser.add_argument(name, required=True)
     parser.add_argument("--store", choices=("sqlite", "postgresql"), required=True)
+    parser.add_argument("--pg-virtualenv")
     ARGS, rest = parser.parse_known_args()
+    if ARGS.store == "postgresql" and ARGS.pg_virtualenv and not os.environ.get("PGHOST"):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        os.execv(ARGS.pg_virtualenv, [ARGS.pg_virtualenv, "-t", "-c", f"-p {port}",
+                                      sys.executable, *sys.argv])
     if ARGS.store == "postgresql" and not os.environ.get("PGHOST"):
         print("server_test.py: --store postgresql runs inside pg_virtualenv", file=sys.stderr)
         return 1
