@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -171,12 +172,17 @@ void serve(const std::string& host, unsigned short port, Api& api, const HttpLim
     // The open connections, counted by sessions that the context may outlive by none.
     std::atomic<std::size_t> open = 0;
     asio::io_context context(static_cast<int>(threads));
-    const tcp::endpoint wanted(asio::ip::make_address(host), port);
     tcp::acceptor acceptor(context);
-    acceptor.open(wanted.protocol());
-    acceptor.set_option(asio::socket_base::reuse_address(true));
-    acceptor.bind(wanted);
-    acceptor.listen(asio::socket_base::max_listen_connections);
+    try {
+        const tcp::endpoint wanted(asio::ip::make_address(host), port);
+        acceptor.open(wanted.protocol());
+        acceptor.set_option(asio::socket_base::reuse_address(true));
+        acceptor.bind(wanted);
+        acceptor.listen(asio::socket_base::max_listen_connections);
+    } catch (const boost::system::system_error& error) {
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " +
+                                 error.code().message());
+    }
     const tcp::endpoint bound = acceptor.local_endpoint();
     std::make_shared<Listener>(context, acceptor, api, limits, open)->accept();
     asio::signal_set signals(context, SIGINT, SIGTERM);

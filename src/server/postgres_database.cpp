@@ -12,7 +12,7 @@ std::string oneLine(std::string text) {
         text.pop_back();
     }
     for (char& c : text) {
-        if (c == '\n') {
+        if (c == '\n' || c == '\t') {
             c = ' ';
         }
     }

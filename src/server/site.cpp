@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -42,7 +43,14 @@ bool plainPath(std::string_view path) {
 
 }  // namespace
 
-Site::Site(const std::string& folder) : root_(std::filesystem::canonical(folder).string()) {}
+Site::Site(const std::string& folder) {
+    std::error_code error;
+    root_ = std::filesystem::canonical(folder, error).string();
+    if (error || !std::filesystem::is_directory(root_, error)) {
+        throw std::runtime_error("--site " + folder + ": " +
+                                 (error ? error.message() : "not a folder"));
+    }
+}
 
 std::optional<SiteFile> Site::file(std::string_view path) const {
     if (!plainPath(path)) {

@@ -15,7 +15,7 @@ struct SiteFile {
 
 class Site {
 public:
-    // Throws std::filesystem::filesystem_error when the folder cannot be resolved.
+    // Throws std::runtime_error, saying why, when the folder is none.
     explicit Site(const std::string& folder);
     // The file of a request's path ("/" is index.html); none for any other path.
     std::optional<SiteFile> file(std::string_view path) const;
