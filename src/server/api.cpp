@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -156,6 +157,11 @@ Response Api::handle(const Request& request) {
         response = route(request, label);
     } catch (const StoreUnavailable& error) {
         response = unavailable(error);
+    } catch (const std::exception& error) {
+        // No request may end the server; what failed is logged and the client told no more.
+        std::fprintf(stderr, "skarmo-server: %s %s failed: %s\n", request.method.c_str(),
+                     label.c_str(), error.what());
+        response = refusal(500, "the server failed to answer");
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     metrics_.request(label, response.status, took.count());
