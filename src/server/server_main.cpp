@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
     }
     try {
         Store store(openDatabase(database));
+        // A PostgreSQL address may hold a password: only its kind is said.
+        std::fprintf(stderr, "skarmo-server: the table is in %s\n",
+                     database.starts_with("sqlite:") ? database.c_str() + 7 : "PostgreSQL");
         std::unique_ptr<Site> site;
         if (!options.site.empty()) {
             site = std::make_unique<Site>(options.site);
