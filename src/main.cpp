@@ -13,6 +13,7 @@
 #include "app/tape_files.h"
 #include "game/sprite_icon.h"
 #include "game/tape.h"
+#include "platform/cues.h"
 #include "platform/files/folders.h"
 #include "platform/platform.h"
 #include "platform/sdl/input_method.h"
@@ -128,6 +129,9 @@ int inWindow(int argc, char** argv, Run run) {
             speaking.emplace(backend, *speech);
         } else {
             std::fputs("skarmo: no speech-dispatcher answers; playing without speech\n", stderr);
+            // For a player who cannot read that line.
+            const skarmo::platform::Cue tone{.kind = skarmo::platform::CueKind::NoSpeech};
+            backend.playSound(skarmo::platform::cueSound({&tone, 1}));
         }
     }
     const skarmo::platform::BackendScope scope(
@@ -148,6 +152,7 @@ int play(int argc, char** argv, const skarmo::app::Options& options) {
         setup.seed = options.seed;
         setup.source = skarmo::game::SeedSource::Seed;
     }
+    setup.sound = options.sound;
     setup.stateFolder =
         skarmo::platform::stateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     return inWindow(argc, argv, [&] { return skarmo::app::runSkarmo(argc, argv, setup); });

@@ -1,6 +1,8 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace skarmo::app {
 namespace {
@@ -34,6 +36,10 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         }
     }
     Options options;
+    const auto given = [&](std::string_view wanted) {
+        return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
+    };
+    options.sound = (given("--sound") || given("--speak")) && !given("--no-sound");
     int chosen = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];

@@ -17,6 +17,8 @@ struct Options {
     bool daily = false;
     // The tape of --replay, or the tapes of --verify (every argument after it).
     std::vector<std::string> tapes;
+    // The cues of each turn: with --sound, or with --speak, unless --no-sound.
+    bool sound = false;
     // One line that says what is wrong with the command line; empty when nothing is.
     std::string error;
 };

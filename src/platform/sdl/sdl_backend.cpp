@@ -125,6 +125,7 @@ SdlBackend::SdlBackend(SdlWindowOptions options)
     : options_(std::move(options)), pumpGate_(options_.inputMethod) {}
 
 SdlBackend::~SdlBackend() {
+    audio_.close();
     closeWindow();
 }
 

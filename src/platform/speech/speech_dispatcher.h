@@ -20,6 +20,8 @@ public:
 
     bool connected() const { return connection_ != nullptr; }
     void speak(std::string_view words, Urgency urgency);
+    // Whether a message of danger is still being spoken, as speech-dispatcher last told.
+    bool speakingDanger() const;
 
 private:
     struct Connection;
@@ -42,6 +44,12 @@ public:
     double clockSeconds() override { return inner_.clockSeconds(); }
     std::unique_ptr<HeldLock> lockWorkingFolder() override { return inner_.lockWorkingFolder(); }
     void say(std::string_view words, Urgency urgency) override { speech_.speak(words, urgency); }
+    // No cue over the words of a danger.
+    void playSound(std::span<const std::int16_t> frames) override {
+        if (!speech_.speakingDanger()) {
+            inner_.playSound(frames);
+        }
+    }
 
 private:
     Backend& inner_;

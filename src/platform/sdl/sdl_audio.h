@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace skarmo::platform {
+
+// The cues through SDL's audio queue. The device is opened at the first sound, so that a game
+// without sounds never opens it; where it cannot be opened, the game goes on silent.
+class SdlAudio {
+public:
+    SdlAudio() = default;
+    ~SdlAudio();
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // Replaces whatever of the last sound has not played yet with `frames` (left and right
+    // 16-bit samples at kSoundRate).
+    void play(std::span<const std::int16_t> frames);
+    // Closes the device, before SDL itself is shut down.
+    void close();
+
+private:
+    std::uint32_t device_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace skarmo::platform
