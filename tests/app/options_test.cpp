@@ -101,5 +101,25 @@ TEST(OptionsTest, ReadsEachUseAndAnswersABadOneWithOneLine) {
     }
 }
 
+TEST(OptionsTest, SoundsOnlyWhenAskedOrWithSpeech) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool sound;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"--sound"}, true},
+        {{"--speak"}, true},
+        {{"--speak", "--no-sound"}, false},
+        {{"--no-sound", "--speak"}, false},
+        {{"--sound", "--no-sound"}, false},
+        {{"--seed", "5", "--sound"}, true},
+        {{"--high-contrast"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseOptions(c.arguments).sound, c.sound) << c.arguments.size();
+    }
+}
+
 }  // namespace
 }  // namespace skarmo::app
