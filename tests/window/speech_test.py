@@ -6,8 +6,9 @@ speech-dispatcher's text protocol over its socket.
 The server answers every command as the real one does and keeps the text of each message;
 the game's words must arrive in order as the keys lead through the splash, the help page, a
 level, two reading keys and the question. Without a server the game says so in one line on
-standard error and plays on; there each key waits for the screen it is meant for, read back
-from the window, since the game drops the keys that come before its first board.
+standard error and plays on, after its tone (three short notes, centred, 0.42 s) through the
+audio device, here SDL's disk driver; there each key waits for the screen it is meant for, read
+back from the window, since the game drops the keys that come before its first board.
 """
 
 import os
@@ -23,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_window_test import (FIRST_STATUS, HELP_PAGE, PROMPT_ROW, QUESTION,  # noqa: E402
                               SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
+from sound_file import RATE, frames_written, heard  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
 # Each key of a game without speech, and the row and text of the screen that takes it.
@@ -151,8 +153,13 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
     if "LSAN_OPTIONS" in env:
         env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     env["SPEECHD_ADDRESS"] = f"unix_socket:{os.path.join(folder, 'nobody.sock')}"
+    tone = os.path.join(folder, "tone.raw")
+    env["SDL_AUDIODRIVER"] = "disk"
+    env["SDL_DISKAUDIOFILE"] = tone
 
     def press_keys(window):
+        # The device plays the tone out before the game's end closes it.
+        wait_until(lambda: frames_written(tone) > RATE, server.timeout, "a second of sound")
         game = Game(server, window, reader, SPRITE_MARKS)
         for key, screen in SILENT_KEYS:
             if screen is not None:
@@ -164,6 +171,11 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
     expect("without a server the game still ends with status 0", code == 0, failures)
     expect("one line on standard error",
            stderr == "skarmo: no speech-dispatcher answers; playing without speech\n", failures)
+    sound = heard(tone)
+    print("tone:", sound, flush=True)
+    expect("the tone through the audio device, 0.42 s in the middle",
+           sound is not None and abs(sound["frames"] - 0.42 * RATE) < 0.01 * RATE
+           and abs(sound["left"] - sound["right"]) < 0.01 * sound["left"], failures)
 
 
 def main():

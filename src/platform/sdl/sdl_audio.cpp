@@ -1,10 +1,46 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/cues.h"
 
 namespace skarmo::platform {
+namespace {
+
+// Standard error sent nowhere for the lifetime of the object. On a machine without a sound
+// server SDL tries ALSA, whose library writes its own complaint about the missing card to
+// standard error, where the game prints only its own lines.
+class StderrSilenced {
+public:
+    StderrSilenced() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+        std::fflush(stderr);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            ::close(nowhere);
+        }
+    }
+    ~StderrSilenced() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    StderrSilenced(const StderrSilenced&) = delete;
+    StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+private:
+    int saved_;
+};
+
+}  // namespace
 
 SdlAudio::~SdlAudio() {
     close();
@@ -12,6 +48,7 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::play(std::span<const std::int16_t> frames) {
     if (device_ == 0 && !failed_) {
+        const StderrSilenced quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             failed_ = true;
             return;
