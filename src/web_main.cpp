@@ -25,6 +25,8 @@ constexpr const char* kKeptFolder = "/skarmo";
 skarmo::app::RunSetup setupOf(const std::string& fragment) {
     skarmo::app::RunSetup setup;
     setup.stateFolder = kKeptFolder;
+    // The page's own setting decides whether the cues are heard.
+    setup.sound = true;
     setup.gameKept = [](const skarmo::game::Tape& tape) {
         skarmo::platform::offerTapeLink(skarmo::app::linkOfTape(tape));
     };
