@@ -17,11 +17,12 @@ def frames_written(path):
         return 0
 
 
-def heard(path):
-    """The heard span of the file: its first frame, its length in frames, and the energy of
-    the left and the right channel; None when all of it is silence."""
+def heard(path, start=0):
+    """The heard span of the file from frame `start` on: its first frame, its length in
+    frames, and the energy of the left and the right channel; None when all is silence."""
     samples = array.array("h")
     with open(path, "rb") as file:
+        file.seek(start * FRAME_BYTES)
         data = file.read()
     samples.frombytes(data[:len(data) // FRAME_BYTES * FRAME_BYTES])
     loud = [i // 2 for i, sample in enumerate(samples) if abs(sample) > FLOOR]

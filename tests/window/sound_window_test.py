@@ -1,0 +1,129 @@
+"""The game's cues in a real window, under a private Xvfb, through SDL's disk audio driver,
+which writes what the device plays (silence too) to the file SDL_DISKAUDIOFILE names.
+
+    sound_window_test.py SKARMO FONT_SOURCE
+
+Without --sound the game never opens the audio device, and no file is written. With it, each
+turn is heard: a turn whose one cue is the step's (the player moved, no robot next to it, none
+wrecked) is 50 ms long, at the pan of the nearest robot that the window shows and at the pitch
+of its distance.
+"""
+
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from game_window_test import (DIAGONALS, FIRST_STATUS, HELP_PAGE, PROMPT_ROW,  # noqa: E402
+                              SPRITE_MARKS, Game)
+from screen_text import ScreenText  # noqa: E402
+from sound_file import RATE, frames_written, heard  # noqa: E402
+from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
+
+STEPS = [("8", (0, -1)), ("4", (-1, 0)), ("6", (1, 0)), ("2", (0, 1))] + DIAGONALS
+
+
+def start(binary, server, folder, arguments):
+    env = server.env()
+    for name in ("HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+        env[name] = os.path.join(folder, name.lower())
+    env["SDL_AUDIODRIVER"] = "disk"
+    env["SDL_DISKAUDIOFILE"] = os.path.join(folder, "sound.raw")
+    return subprocess.Popen([binary] + arguments, env=env, cwd=folder,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def to_first_board(game, server):
+    server.key("space")
+    game.wait_for_row(PROMPT_ROW, HELP_PAGE[PROMPT_ROW])
+    server.key("g")
+    game.wait_for_row(59, FIRST_STATUS)
+
+
+def finish(program, server):
+    server.key("Escape")
+    server.key("n")
+    code = program.wait(server.timeout)
+    stderr = program.stderr.read()
+    if code != 0 or stderr:
+        raise HarnessError(f"the game ended with status {code} and said {stderr!r}")
+
+
+def nearest(game):
+    """The player's cell, the robots and the offsets of the nearest of them, by steps."""
+    pixel = game.pixels()
+    (px, py), = game.cells_with(pixel, game.marks["player"])
+    robots = game.cells_with(pixel, game.marks["robot"])
+    steps = min(max(abs(x - px), abs(y - py)) for x, y in robots)
+    offsets = [(x - px, y - py) for x, y in robots if max(abs(x - px), abs(y - py)) == steps]
+    return (px, py), len(robots), steps, offsets
+
+
+def silent_without_the_option(binary, reader, server, folder):
+    program = start(binary, server, folder, [])
+    window = server.find_window(game_caption(binary))
+    server.focus(window)
+    game = Game(server, window, reader, SPRITE_MARKS)
+    to_first_board(game, server)
+    game.take_safe_step(STEPS)
+    finish(program, server)
+    if os.path.exists(os.path.join(folder, "sound.raw")):
+        raise HarnessError("the audio device was opened without --sound")
+    print("ok: without --sound the audio device is never opened", flush=True)
+
+
+def a_step_is_heard_where_its_robot_is(binary, reader, server, folder):
+    program = start(binary, server, folder, ["--sound"])
+    window = server.find_window(game_caption(binary))
+    server.focus(window)
+    game = Game(server, window, reader, SPRITE_MARKS)
+    to_first_board(game, server)
+    path = os.path.join(folder, "sound.raw")
+    for _ in range(40):
+        player, robots, _, _ = nearest(game)
+        written = frames_written(path)
+        game.take_safe_step(STEPS)
+        moved, left, steps, offsets = nearest(game)
+        pans = {round(dx / math.hypot(dx, dy), 6) if dx else 0.0 for dx, dy in offsets}
+        # Each turn is heard; half a second of the file past it holds the whole of its cues.
+        wait_until(lambda: frames_written(path) > written + RATE // 2
+                   and heard(path, written) is not None, server.timeout, "the turn's sound")
+        if moved == player or left != robots or steps == 1 or len(pans) != 1:
+            continue
+        sound = heard(path, written)
+        pan = pans.pop()
+        seconds = sound["frames"] / RATE
+        left_share = sound["left"] / (sound["left"] + sound["right"])
+        expected = math.cos((pan + 1) * math.pi / 4) ** 2
+        print(f"step cue: {sound['frames']} frames ({seconds:.4f} s), left share "
+              f"{left_share:.4f} for pan {pan:.4f} (expected {expected:.4f}), robot {steps} "
+              "steps away", flush=True)
+        finish(program, server)
+        if abs(seconds - 0.05) > 0.003:
+            raise HarnessError(f"the step's cue lasts {seconds} s, not 50 ms")
+        if abs(left_share - expected) > 1e-3:
+            raise HarnessError(f"the left channel holds {left_share} of the cue, not {expected}")
+        print("ok: a step is heard for 50 ms at the pan of the nearest robot", flush=True)
+        return
+    raise HarnessError("no turn of a single step cue in 40 turns")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    reader = ScreenText(sys.argv[2])
+    with XServer() as server:
+        with tempfile.TemporaryDirectory() as folder:
+            silent_without_the_option(sys.argv[1], reader, server, folder)
+        with tempfile.TemporaryDirectory() as folder:
+            a_step_is_heard_where_its_robot_is(sys.argv[1], reader, server, folder)
+    return 0
+
+
+if __name__ == "__main__":
+    run_main(main)
