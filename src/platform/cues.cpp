@@ -10,39 +10,45 @@ namespace {
 
 // One tone of a cue, gliding from one frequency to another, at one step's pitch.
 struct Tone {
-    double startSeconds;
-    double seconds;
-    double fromHz;
-    double toHz;
+    double startSeconds = 0;
+    double seconds = 0;
+    double fromHz = 0;
+    double toHz = 0;
     // A square wave, for the cues of things that stand in the way.
     bool rough = false;
 };
 
-struct Voice {
-    std::array<Tone, 3> tones;
-    int count;
-};
+constexpr std::array kStep = {Tone{0, 0.05, 880, 880}};
+constexpr std::array kBlock = {Tone{0, 0.09, 180, 180, true}};
+constexpr std::array kTeleport = {Tone{0, 0.16, 300, 1200}};
+constexpr std::array kDebris = {Tone{0, 0.09, 260, 260, true}};
+constexpr std::array kExit = {Tone{0, 0.09, 660, 660}, Tone{0.1, 0.1, 990, 990}};
+constexpr std::array kCapture = {Tone{0, 0.3, 440, 110}};
+constexpr std::array kDanger = {Tone{0, 0.05, 1320, 1320}, Tone{0.07, 0.05, 1320, 1320}};
+// Three falling notes, unlike any cue of a turn.
+constexpr std::array kNoSpeech = {Tone{0, 0.12, 523, 523}, Tone{0.15, 0.12, 392, 392},
+                                  Tone{0.3, 0.12, 262, 262}};
 
-Voice voiceOf(CueKind kind) {
+std::span<const Tone> voiceOf(CueKind kind) {
     switch (kind) {
         case CueKind::Step:
-            return {{{{0, 0.05, 880, 880}}}, 1};
+            return kStep;
         case CueKind::Block:
-            return {{{{0, 0.09, 180, 180, true}}}, 1};
+            return kBlock;
         case CueKind::Teleport:
-            return {{{{0, 0.16, 300, 1200}}}, 1};
+            return kTeleport;
         case CueKind::Debris:
-            return {{{{0, 0.09, 260, 260, true}}}, 1};
+            return kDebris;
         case CueKind::Exit:
-            return {{{{0, 0.09, 660, 660}, {0.1, 0.1, 990, 990}}}, 2};
+            return kExit;
         case CueKind::Capture:
-            return {{{{0, 0.3, 440, 110}}}, 1};
+            return kCapture;
         case CueKind::Danger:
-            return {{{{0, 0.05, 1320, 1320}, {0.07, 0.05, 1320, 1320}}}, 2};
+            return kDanger;
         case CueKind::NoSpeech:
-            return {{{{0, 0.12, 523, 523}, {0.15, 0.12, 392, 392}, {0.3, 0.12, 262, 262}}}, 3};
+            return kNoSpeech;
     }
-    return {{}, 0};
+    return {};
 }
 
 int framesOf(double seconds) {
@@ -67,9 +73,9 @@ void addTone(const Tone& tone, double pitch, double leftGain, double rightGain, 
         if (tone.rough) {
             wave = wave >= 0 ? 0.5 : -0.5;
         }
-        const double envelope = std::min({1.0, t / kAttackSeconds,
-                                          (tone.seconds - t) / kReleaseSeconds}) *
-                                (1 - 0.6 * t / tone.seconds);
+        const double envelope =
+            std::min({1.0, t / kAttackSeconds, (tone.seconds - t) / kReleaseSeconds}) *
+            (1 - 0.6 * t / tone.seconds);
         const double sample = kLoudness * wave * envelope;
         const auto at = static_cast<std::size_t>(first + i) * 2;
         out[at] = static_cast<std::int16_t>(std::lround(out[at] + sample * leftGain));
@@ -80,11 +86,9 @@ void addTone(const Tone& tone, double pitch, double leftGain, double rightGain, 
 }  // namespace
 
 int cueFrames(CueKind kind) {
-    const Voice voice = voiceOf(kind);
     double end = 0;
-    for (int i = 0; i < voice.count; ++i) {
-        end = std::max(end, voice.tones[static_cast<std::size_t>(i)].startSeconds +
-                                voice.tones[static_cast<std::size_t>(i)].seconds);
+    for (const Tone& tone : voiceOf(kind)) {
+        end = std::max(end, tone.startSeconds + tone.seconds);
     }
     return framesOf(end);
 }
@@ -104,9 +108,7 @@ std::vector<std::int16_t> cueSound(std::span<const Cue> cues) {
     for (const Cue& cue : cues) {
         // Equal power across the field: a cue in the middle is as loud as one at either side.
         const double angle = (std::clamp(cue.pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;
-        const Voice voice = voiceOf(cue.kind);
-        for (int i = 0; i < voice.count; ++i) {
-            const Tone& tone = voice.tones[static_cast<std::size_t>(i)];
+        for (const Tone& tone : voiceOf(cue.kind)) {
             addTone(tone, cuePitch(cue.distance), std::cos(angle), std::sin(angle),
                     first + framesOf(tone.startSeconds), out);
         }

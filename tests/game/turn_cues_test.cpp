@@ -31,8 +31,8 @@ TEST(PanTowardsTest, FollowsTheEastWardShareOfTheWay) {
         double pan;
     };
     const Case cases[] = {
-        {1, 0, 1},   {-5, 0, -1},         {0, -3, 0},          {0, 4, 0},
-        {0, 0, 0},   {1, -1, std::sqrt(0.5)}, {-3, 4, -0.6}, {79, 1, 0.99992},
+        {1, 0, 1},     {-5, 0, -1},      {0, -3, 0}, {0, 4, 0}, {0, 0, 0}, {1, -1, std::sqrt(0.5)},
+        {-3, 4, -0.6}, {79, 1, 0.99992},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(panTowards(GridPoint(40, 30), GridPoint(40 + c.dx, 30 + c.dy)), c.pan, 1e-4)

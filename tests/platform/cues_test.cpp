@@ -18,9 +18,8 @@ std::vector<std::int16_t> soundOf(const Cue& cue) {
 }
 
 TEST(CuesTest, EachKindLastsItsOwnLengthAndIsHeardThroughout) {
-    const CueKind kinds[] = {CueKind::Step,    CueKind::Block,  CueKind::Teleport,
-                             CueKind::Debris,  CueKind::Exit,   CueKind::Capture,
-                             CueKind::Danger,  CueKind::NoSpeech};
+    const CueKind kinds[] = {CueKind::Step, CueKind::Block,   CueKind::Teleport, CueKind::Debris,
+                             CueKind::Exit, CueKind::Capture, CueKind::Danger,   CueKind::NoSpeech};
     for (const CueKind kind : kinds) {
         const std::vector<std::int16_t> sound = soundOf({kind, 0, 1});
         const int frames = cueFrames(kind);

@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <numbers>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,8 +79,8 @@ TEST(SdlDiskAudio, ATurnsCueIsWrittenAtItsPanAndLength) {
     ASSERT_GE(samples.size(), static_cast<std::size_t>(kSoundRate) * 2);
     const testing::Heard heard = testing::hear(samples);
     const double seconds = static_cast<double>(heard.frames) / kSoundRate;
-    std::printf("heard %zu frames (%.4f s) from frame %zu; left %.3g, right %.3g\n",
-                heard.frames, seconds, heard.firstFrame, heard.left, heard.right);
+    std::printf("heard %zu frames (%.4f s) from frame %zu; left %.3g, right %.3g\n", heard.frames,
+                seconds, heard.firstFrame, heard.left, heard.right);
     // The step's 50 ms, but for the envelope's ends below the floor.
     EXPECT_NEAR(seconds, cueFrames(CueKind::Step) / static_cast<double>(kSoundRate), 0.003);
     // All but wholly right, at 8 steps' pitch: the left channel's share of the energy is
@@ -88,8 +88,7 @@ TEST(SdlDiskAudio, ATurnsCueIsWrittenAtItsPanAndLength) {
     const double angle = (8 / std::hypot(8.0, 1.0) + 1) * std::numbers::pi / 4;
     std::printf("left share %.6f, expected %.6f\n", heard.left / (heard.left + heard.right),
                 std::cos(angle) * std::cos(angle));
-    EXPECT_NEAR(heard.left / (heard.left + heard.right), std::cos(angle) * std::cos(angle),
-                1e-4);
+    EXPECT_NEAR(heard.left / (heard.left + heard.right), std::cos(angle) * std::cos(angle), 1e-4);
     EXPECT_GT(heard.right, 1000 * heard.left);
     EXPECT_NEAR(static_cast<double>(heard.zeroCrossings), 2 * 880 * cuePitch(8) * seconds, 3);
     // Played at once: within the device's first buffers.

@@ -50,9 +50,9 @@ void SpeechDispatcher::speak(std::string_view words, Urgency urgency) {
     spd_cancel(connection_->handle);
     dangerMessage = 0;
     const std::string text(words);
-    const int message = spd_say(connection_->handle,
-                                urgency == Urgency::Assertive ? SPD_IMPORTANT : SPD_TEXT,
-                                text.c_str());
+    const int message =
+        spd_say(connection_->handle, urgency == Urgency::Assertive ? SPD_IMPORTANT : SPD_TEXT,
+                text.c_str());
     if (urgency == Urgency::Assertive && message > 0) {
         dangerMessage = static_cast<std::size_t>(message);
     }
