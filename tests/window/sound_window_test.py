@@ -6,7 +6,9 @@ which writes what the device plays (silence too) to the file SDL_DISKAUDIOFILE n
 Without --sound the game never opens the audio device, and no file is written. With it, each
 turn is heard: a turn whose one cue is the step's (the player moved, no robot next to it, none
 wrecked) is 50 ms long, at the pan of the nearest robot that the window shows and at the pitch
-of its distance.
+of its distance. With --speak the sounds are on, and beneath the words: while the words of a
+danger are being spoken (until the stand-in speech-dispatcher tells of their end), the next
+turn's cues are not played; once it has, they are.
 """
 
 import math
@@ -21,13 +23,14 @@ from game_window_test import (DIAGONALS, FIRST_STATUS, HELP_PAGE, PROMPT_ROW,  #
                               SPRITE_MARKS, Game)
 from screen_text import ScreenText  # noqa: E402
 from sound_file import RATE, frames_written, heard  # noqa: E402
+from speech_test import SpeechServer  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
 STEPS = [("8", (0, -1)), ("4", (-1, 0)), ("6", (1, 0)), ("2", (0, 1))] + DIAGONALS
 
 
-def start(binary, server, folder, arguments):
-    env = server.env()
+def start(binary, server, folder, arguments, extra_env=None):
+    env = dict(server.env(), **(extra_env or {}))
     for name in ("HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
         env[name] = os.path.join(folder, name.lower())
     env["SDL_AUDIODRIVER"] = "disk"
@@ -112,6 +115,62 @@ def a_step_is_heard_where_its_robot_is(binary, reader, server, folder):
     raise HarnessError("no turn of a single step cue in 40 turns")
 
 
+def no_cue_over_a_dangers_words(binary, reader, server, folder):
+    socket_path = os.path.join(folder, "speechd.sock")
+    speech = SpeechServer(socket_path)
+    program = start(binary, server, folder, ["--speak"],
+                    {"SPEECHD_ADDRESS": f"unix_socket:{socket_path}"})
+    window = server.find_window(game_caption(binary))
+    server.focus(window)
+    game = Game(server, window, reader, SPRITE_MARKS)
+    to_first_board(game, server)
+    path = os.path.join(folder, "sound.raw")
+
+    def turn(key):
+        """Presses `key` and returns the file's frames before it and the turn's words."""
+        said = len(speech.messages)
+        written = frames_written(path)
+        server.key(key)
+        speech.wait_for(said + 1, server.timeout)
+        # Half a second of the file past the words holds the whole of the turn's cues.
+        ready = frames_written(path) + RATE // 2
+        wait_until(lambda: frames_written(path) > ready, server.timeout, "the turn's sound")
+        return written, speech.messages[-1]
+
+    # Toward the nearest robot until a turn's words are a danger's.
+    for _ in range(60):
+        key = game.next_step(game.pixels())
+        if key is None:
+            raise HarnessError("the player left the board before any danger")
+        written, words = turn(key)
+        if words.startswith("Caught"):
+            raise HarnessError("caught before any danger was said")
+        if words.startswith("Danger"):
+            break
+    else:
+        raise HarnessError("no danger in 60 steps toward the robots")
+    if speech.priorities[-1] != "important":
+        raise HarnessError(f"the danger came at priority {speech.priorities[-1]}")
+    if heard(path, written) is None:
+        raise HarnessError("the danger's turn gave no sound before its words")
+    danger = len(speech.messages)
+    # Its words still sound: the next turn is silent.
+    written, words = turn(game.safe_key(STEPS) or "t")
+    if heard(path, written) is not None:
+        raise HarnessError("a cue played over a danger's words")
+    print(f"ok: no cue while the danger's words are spoken ({words[:40]!r} next)", flush=True)
+    if speech.priorities[-1] == "important":
+        speech.tell_end(len(speech.messages))
+    else:
+        speech.tell_end(danger)
+    written, words = turn(game.safe_key(STEPS) or "t")
+    if heard(path, written) is None:
+        raise HarnessError("no cue once the danger's words had ended")
+    print("ok: once they have ended, the next turn is heard", flush=True)
+    program.kill()
+    program.wait()
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -122,6 +181,8 @@ def main():
             silent_without_the_option(sys.argv[1], reader, server, folder)
         with tempfile.TemporaryDirectory() as folder:
             a_step_is_heard_where_its_robot_is(sys.argv[1], reader, server, folder)
+        with tempfile.TemporaryDirectory() as folder:
+            no_cue_over_a_dangers_words(sys.argv[1], reader, server, folder)
     return 0
 
 

@@ -42,6 +42,9 @@ class SpeechServer:
     def __init__(self, path):
         self.messages = []
         self.commands = []
+        # Each message's priority, and the client's stream, on which events are told.
+        self.priorities = []
+        self.stream = None
         self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self._listener.bind(path)
         self._listener.listen(4)
@@ -54,13 +57,16 @@ class SpeechServer:
 
     def _serve(self, client):
         stream = client.makefile("rwb", buffering=0)
+        self.stream = stream
         receiving = None
         message_id = 0
+        priority = "text"
         for raw in stream:
             line = raw.decode("utf-8").rstrip("\r\n")
             if receiving is not None:
                 if line == ".":
                     message_id += 1
+                    self.priorities.append(priority)
                     self.messages.append("\n".join(receiving))
                     receiving = None
                     stream.write(f"225-{message_id}\r\n225 OK MESSAGE QUEUED\r\n".encode())
@@ -75,11 +81,16 @@ class SpeechServer:
             elif line.upper().startswith("CANCEL"):
                 stream.write(b"210 OK CANCELED\r\n")
             elif line.upper().startswith("SET SELF PRIORITY"):
+                priority = line.split()[-1].lower()
                 stream.write(b"202 OK PRIORITY SET\r\n")
             elif line.upper().startswith("SET SELF CLIENT_NAME"):
                 stream.write(b"208 OK CLIENT NAME SET\r\n")
             else:
                 stream.write(b"200 OK\r\n")
+
+    def tell_end(self, message_id):
+        """Tells the client that message `message_id` (counted from 1) has been spoken."""
+        self.stream.write(f"702-{message_id}\r\n702-1\r\n702 END\r\n".encode())
 
     def wait_for(self, count, timeout):
         wait_until(lambda: len(self.messages) >= count, timeout,
