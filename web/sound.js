@@ -37,9 +37,14 @@
       return box.checked;
     },
     // Plays the two channels at once, in place of whatever of the last sound still plays.
+    // No samples stop it.
     play: function (left, right, rate) {
+      if (playing) {
+        playing.stop();
+        playing = null;
+      }
       var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) {
+      if (!Context || left.length === 0) {
         return;
       }
       if (!context) {
@@ -51,9 +56,6 @@
       var buffer = context.createBuffer(2, left.length, rate);
       buffer.copyToChannel(left, 0);
       buffer.copyToChannel(right, 1);
-      if (playing) {
-        playing.stop();
-      }
       playing = context.createBufferSource();
       playing.buffer = buffer;
       playing.connect(context.destination);

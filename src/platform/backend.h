@@ -82,7 +82,8 @@ public:
     virtual void say(std::string_view words, Urgency urgency);
 
     // Plays `frames` (interleaved left and right 16-bit samples at kSoundRate of cues.h) at
-    // once, in place of whatever of the last sound is still playing. By default nothing plays.
+    // once, in place of whatever of the last sound is still playing; no frames stop it. By
+    // default nothing plays.
     virtual void playSound(std::span<const std::int16_t> frames);
 };
 

@@ -7,8 +7,9 @@ Without --sound the game never opens the audio device, and no file is written. W
 turn is heard: a turn whose one cue is the step's (the player moved, no robot next to it, none
 wrecked) is 50 ms long, at the pan of the nearest robot that the window shows and at the pitch
 of its distance. With --speak the sounds are on, and beneath the words: while the words of a
-danger are being spoken (until the stand-in speech-dispatcher tells of their end), the next
-turn's cues are not played; once it has, they are.
+danger are being spoken (from their start, which stops the turn's own cues, until the
+stand-in speech-dispatcher tells of their end), the next turn's cues are not played; once it
+has, they are.
 """
 
 import math
@@ -87,15 +88,19 @@ def a_step_is_heard_where_its_robot_is(binary, reader, server, folder):
     to_first_board(game, server)
     path = os.path.join(folder, "sound.raw")
     for _ in range(40):
-        player, robots, _, _ = nearest(game)
+        player, robots, near, _ = nearest(game)
         written = frames_written(path)
-        game.take_safe_step(STEPS)
+        # Robots that follow step by step are left by a teleport, whose turn is not measured.
+        if near <= 2:
+            game.press_and_wait_for_change("t")
+        else:
+            game.take_safe_step(STEPS)
         moved, left, steps, offsets = nearest(game)
         pans = {round(dx / math.hypot(dx, dy), 6) if dx else 0.0 for dx, dy in offsets}
         # Each turn is heard; half a second of the file past it holds the whole of its cues.
         wait_until(lambda: frames_written(path) > written + RATE // 2
                    and heard(path, written) is not None, server.timeout, "the turn's sound")
-        if moved == player or left != robots or steps == 1 or len(pans) != 1:
+        if near <= 2 or moved == player or left != robots or steps == 1 or len(pans) != 1:
             continue
         sound = heard(path, written)
         pan = pans.pop()
@@ -137,9 +142,11 @@ def no_cue_over_a_dangers_words(binary, reader, server, folder):
         wait_until(lambda: frames_written(path) > ready, server.timeout, "the turn's sound")
         return written, speech.messages[-1]
 
-    # Toward the nearest robot until a turn's words are a danger's.
+    # Toward the nearest robot until it is 3 steps away, then away from where any robot
+    # stands, until a turn's words are a danger's.
     for _ in range(60):
-        key = game.next_step(game.pixels())
+        _, _, near, _ = nearest(game)
+        key = game.next_step(game.pixels()) if near > 3 else game.safe_key(STEPS) or "t"
         if key is None:
             raise HarnessError("the player left the board before any danger")
         written, words = turn(key)
@@ -151,19 +158,29 @@ def no_cue_over_a_dangers_words(binary, reader, server, folder):
         raise HarnessError("no danger in 60 steps toward the robots")
     if speech.priorities[-1] != "important":
         raise HarnessError(f"the danger came at priority {speech.priorities[-1]}")
-    if heard(path, written) is None:
-        raise HarnessError("the danger's turn gave no sound before its words")
-    danger = len(speech.messages)
+    # Its own cues stop as its words begin: the danger's two beeps take 0.12 s.
+    cut = heard(path, written)
+    print("the danger's turn:", cut, flush=True)
+    if cut is not None and cut["frames"] >= 0.12 * RATE:
+        raise HarnessError("the danger's turn's cues played on under its words")
     # Its words still sound: the next turn is silent.
     written, words = turn(game.safe_key(STEPS) or "t")
     if heard(path, written) is not None:
         raise HarnessError("a cue played over a danger's words")
     print(f"ok: no cue while the danger's words are spoken ({words[:40]!r} next)", flush=True)
-    if speech.priorities[-1] == "important":
-        speech.tell_end(len(speech.messages))
+    # Once the last danger's words have ended, a turn without danger is heard (a danger's turn
+    # stops its own cues as its words begin).
+    for _ in range(20):
+        if speech.priorities[-1] == "important":
+            speech.tell_end(len(speech.messages))
+        # A teleport leaves the robots that follow.
+        written, words = turn("t")
+        if words.startswith("Caught"):
+            raise HarnessError("caught before a turn without danger")
+        if not words.startswith("Danger"):
+            break
     else:
-        speech.tell_end(danger)
-    written, words = turn(game.safe_key(STEPS) or "t")
+        raise HarnessError("20 turns of danger in a row")
     if heard(path, written) is None:
         raise HarnessError("no cue once the danger's words had ended")
     print("ok: once they have ended, the next turn is heard", flush=True)

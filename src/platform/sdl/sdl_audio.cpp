@@ -47,6 +47,10 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::play(std::span<const std::int16_t> frames) {
+    // Silence needs no device.
+    if (frames.empty() && device_ == 0) {
+        return;
+    }
     if (device_ == 0 && !failed_) {
         const StderrSilenced quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

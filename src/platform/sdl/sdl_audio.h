@@ -15,7 +15,7 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     // Replaces whatever of the last sound has not played yet with `frames` (left and right
-    // 16-bit samples at kSoundRate).
+    // 16-bit samples at kSoundRate); none stops it.
     void play(std::span<const std::int16_t> frames);
     // Closes the device, before SDL itself is shut down.
     void close();

@@ -43,8 +43,14 @@ public:
     void sleepMilliseconds(int milliseconds) override { inner_.sleepMilliseconds(milliseconds); }
     double clockSeconds() override { return inner_.clockSeconds(); }
     std::unique_ptr<HeldLock> lockWorkingFolder() override { return inner_.lockWorkingFolder(); }
-    void say(std::string_view words, Urgency urgency) override { speech_.speak(words, urgency); }
-    // No cue over the words of a danger.
+    // No cue over the words of a danger: what still plays of the last stops as they begin, and
+    // none plays until they end.
+    void say(std::string_view words, Urgency urgency) override {
+        if (urgency == Urgency::Assertive) {
+            inner_.playSound({});
+        }
+        speech_.speak(words, urgency);
+    }
     void playSound(std::span<const std::int16_t> frames) override {
         if (!speech_.speakingDanger()) {
             inner_.playSound(frames);
