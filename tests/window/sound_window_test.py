@@ -41,6 +41,36 @@ def start(binary, server, folder, arguments, extra_env=None):
                             stderr=subprocess.PIPE, text=True)
 
 
+def audio_threads(pid):
+    """The names of the process's threads that SDL's audio device runs."""
+    names = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                names.append(comm.read().strip())
+        except FileNotFoundError:
+            continue
+    return [name for name in names if name.startswith("SDLAudio")]
+
+
+def turn_sound(path, written, pid, timeout):
+    """The heard span of what the turn played whose key came when the file held `written`
+    frames; None for silence. The device, opened again for its cues once it has closed, writes
+    the file from its start; the wait ends once half a second past the key is written (every
+    turn's cues are shorter) or, where the turn may be silent, once the device of process
+    `pid` is closed (called only after the turn has played its cues, if any)."""
+    start = [written]
+
+    def ready():
+        size = frames_written(path)
+        if size < start[0]:
+            start[0] = 0
+        return size > start[0] + RATE // 2 or (pid is not None and not audio_threads(pid))
+
+    wait_until(ready, timeout, "half a second of the turn's sound")
+    return heard(path, start[0])
+
+
 def to_first_board(game, server):
     server.key("space")
     game.wait_for_row(PROMPT_ROW, HELP_PAGE[PROMPT_ROW])
@@ -87,6 +117,7 @@ def a_step_is_heard_where_its_robot_is(binary, reader, server, folder):
     game = Game(server, window, reader, SPRITE_MARKS)
     to_first_board(game, server)
     path = os.path.join(folder, "sound.raw")
+    seen_thread = False
     for _ in range(40):
         player, robots, near, _ = nearest(game)
         written = frames_written(path)
@@ -97,12 +128,13 @@ def a_step_is_heard_where_its_robot_is(binary, reader, server, folder):
             game.take_safe_step(STEPS)
         moved, left, steps, offsets = nearest(game)
         pans = {round(dx / math.hypot(dx, dy), 6) if dx else 0.0 for dx, dy in offsets}
-        # Each turn is heard; half a second of the file past it holds the whole of its cues.
-        wait_until(lambda: frames_written(path) > written + RATE // 2
-                   and heard(path, written) is not None, server.timeout, "the turn's sound")
+        # Each turn is heard.
+        sound = turn_sound(path, written, None, server.timeout)
+        if sound is None:
+            raise HarnessError("a turn gave no sound")
+        seen_thread = seen_thread or bool(audio_threads(program.pid))
         if near <= 2 or moved == player or left != robots or steps == 1 or len(pans) != 1:
             continue
-        sound = heard(path, written)
         pan = pans.pop()
         seconds = sound["frames"] / RATE
         left_share = sound["left"] / (sound["left"] + sound["right"])
@@ -110,6 +142,12 @@ def a_step_is_heard_where_its_robot_is(binary, reader, server, folder):
         print(f"step cue: {sound['frames']} frames ({seconds:.4f} s), left share "
               f"{left_share:.4f} for pan {pan:.4f} (expected {expected:.4f}), robot {steps} "
               "steps away", flush=True)
+        # The device's thread wakes at every buffer: it is gone a second or so after the cue.
+        if not seen_thread:
+            raise HarnessError("no thread of SDL's audio device seen while the cues played")
+        wait_until(lambda: not audio_threads(program.pid), server.timeout,
+                   "the audio device to close after the cue")
+        print("ok: the audio device closes once the cue is over", flush=True)
         finish(program, server)
         if abs(seconds - 0.05) > 0.003:
             raise HarnessError(f"the step's cue lasts {seconds} s, not 50 ms")
@@ -132,15 +170,12 @@ def no_cue_over_a_dangers_words(binary, reader, server, folder):
     path = os.path.join(folder, "sound.raw")
 
     def turn(key):
-        """Presses `key` and returns the file's frames before it and the turn's words."""
+        """Presses `key` and returns what the turn played and its words."""
         said = len(speech.messages)
         written = frames_written(path)
         server.key(key)
         speech.wait_for(said + 1, server.timeout)
-        # Half a second of the file past the words holds the whole of the turn's cues.
-        ready = frames_written(path) + RATE // 2
-        wait_until(lambda: frames_written(path) > ready, server.timeout, "the turn's sound")
-        return written, speech.messages[-1]
+        return turn_sound(path, written, program.pid, server.timeout), speech.messages[-1]
 
     # Toward the nearest robot until it is 3 steps away, then away from where any robot
     # stands, until a turn's words are a danger's.
@@ -149,7 +184,7 @@ def no_cue_over_a_dangers_words(binary, reader, server, folder):
         key = game.next_step(game.pixels()) if near > 3 else game.safe_key(STEPS) or "t"
         if key is None:
             raise HarnessError("the player left the board before any danger")
-        written, words = turn(key)
+        sound, words = turn(key)
         if words.startswith("Caught"):
             raise HarnessError("caught before any danger was said")
         if words.startswith("Danger"):
@@ -159,13 +194,12 @@ def no_cue_over_a_dangers_words(binary, reader, server, folder):
     if speech.priorities[-1] != "important":
         raise HarnessError(f"the danger came at priority {speech.priorities[-1]}")
     # Its own cues stop as its words begin: the danger's two beeps take 0.12 s.
-    cut = heard(path, written)
-    print("the danger's turn:", cut, flush=True)
-    if cut is not None and cut["frames"] >= 0.12 * RATE:
+    print("the danger's turn:", sound, flush=True)
+    if sound is not None and sound["frames"] >= 0.12 * RATE:
         raise HarnessError("the danger's turn's cues played on under its words")
     # Its words still sound: the next turn is silent.
-    written, words = turn(game.safe_key(STEPS) or "t")
-    if heard(path, written) is not None:
+    sound, words = turn(game.safe_key(STEPS) or "t")
+    if sound is not None:
         raise HarnessError("a cue played over a danger's words")
     print(f"ok: no cue while the danger's words are spoken ({words[:40]!r} next)", flush=True)
     # Once the last danger's words have ended, a turn without danger is heard (a danger's turn
@@ -174,14 +208,14 @@ def no_cue_over_a_dangers_words(binary, reader, server, folder):
         if speech.priorities[-1] == "important":
             speech.tell_end(len(speech.messages))
         # A teleport leaves the robots that follow.
-        written, words = turn("t")
+        sound, words = turn("t")
         if words.startswith("Caught"):
             raise HarnessError("caught before a turn without danger")
         if not words.startswith("Danger"):
             break
     else:
         raise HarnessError("20 turns of danger in a row")
-    if heard(path, written) is None:
+    if sound is None:
         raise HarnessError("no cue once the danger's words had ended")
     print("ok: once they have ended, the next turn is heard", flush=True)
     program.kill()

@@ -170,7 +170,8 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
 
     def press_keys(window):
         # The device plays the tone out before the game's end closes it.
-        wait_until(lambda: frames_written(tone) > RATE, server.timeout, "a second of sound")
+        wait_until(lambda: frames_written(tone) > RATE // 2, server.timeout,
+                   "half a second of sound")
         game = Game(server, window, reader, SPRITE_MARKS)
         for key, screen in SILENT_KEYS:
             if screen is not None:

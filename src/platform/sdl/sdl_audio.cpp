@@ -53,10 +53,11 @@ void SdlAudio::play(std::span<const std::int16_t> frames) {
     }
     if (device_ == 0 && !failed_) {
         const StderrSilenced quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!started_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             failed_ = true;
             return;
         }
+        started_ = true;
         SDL_AudioSpec wanted{};
         wanted.freq = kSoundRate;
         wanted.format = AUDIO_S16SYS;
@@ -66,7 +67,6 @@ void SdlAudio::play(std::span<const std::int16_t> frames) {
         // SDL converts to what the device takes.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
         if (device_ == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             failed_ = true;
             return;
         }
@@ -77,13 +77,26 @@ void SdlAudio::play(std::span<const std::int16_t> frames) {
     }
     SDL_ClearQueuedAudio(device_);
     SDL_QueueAudio(device_, frames.data(), static_cast<std::uint32_t>(frames.size_bytes()));
+    lastPlayedMs_ = SDL_GetTicks64();
+}
+
+void SdlAudio::rest() {
+    constexpr std::uint64_t kOpenAfterSoundMs = 1000;
+    if (device_ != 0 && SDL_GetQueuedAudioSize(device_) == 0 &&
+        SDL_GetTicks64() - lastPlayedMs_ > kOpenAfterSoundMs) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
 }
 
 void SdlAudio::close() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device_ = 0;
+    }
+    if (started_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        started_ = false;
     }
 }
 

@@ -394,6 +394,7 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& queue) {
 }
 
 void SdlBackend::waitForEvent(int timeoutMs) {
+    audio_.rest();
     if (window_ == nullptr) {
         sleepMilliseconds(timeoutMs >= 0 ? timeoutMs : kIdleWaitMs);
         return;
