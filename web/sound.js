@@ -6,6 +6,9 @@
   var kSoundKey = 'skarmo-sound';
   var context = null;
   var playing = null;
+  // The context is suspended a second after the last sound, so that the browser's audio
+  // thread rests between turns.
+  var resting = null;
 
   function stored() {
     try {
@@ -39,6 +42,7 @@
     // Plays the two channels at once, in place of whatever of the last sound still plays.
     // No samples stop it.
     play: function (left, right, rate) {
+      window.clearTimeout(resting);
       if (playing) {
         playing.stop();
         playing = null;
@@ -56,7 +60,15 @@
       var buffer = context.createBuffer(2, left.length, rate);
       buffer.copyToChannel(left, 0);
       buffer.copyToChannel(right, 1);
-      playing = context.createBufferSource();
+      var source = context.createBufferSource();
+      playing = source;
+      source.addEventListener('ended', function () {
+        if (playing === source) {
+          resting = window.setTimeout(function () {
+            context.suspend();
+          }, 1000);
+        }
+      });
       playing.buffer = buffer;
       playing.connect(context.destination);
       playing.start();

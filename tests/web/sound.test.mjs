@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {Listener, chooseKey} from './blind.mjs';
-import {launchBrowser, openSite, readBoard} from './harness.mjs';
+import {launchBrowser, openSite, readBoard, waitFor} from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -22,6 +22,7 @@ function recordSounds() {
   AudioBufferSourceNode.prototype.start = function (...args) {
     if (!(this.context instanceof OfflineAudioContext)) {
       window.__sounds.push(this.buffer);
+      window.__context = this.context;
     }
     return start.apply(this, args);
   };
@@ -145,6 +146,14 @@ test('a turn\'s cue is heard only with the setting on, placed at the nearest rob
     assert.ok(Math.abs(seconds - 0.05) < 0.003, `the step's 50 ms, not ${seconds} s`);
     assert.ok(Math.abs(leftShare - Math.cos(angle) ** 2) < 1e-3, 'the pan of the robot');
     assert.ok(Math.abs(sound.crossings - 2 * 880 * pitch * seconds) <= 3, 'the pitch of its steps');
+
+    // The context rests once the sound is over, and wakes for the next turn's.
+    await waitFor(() => page.evaluate(() => window.__context.state === 'suspended'),
+                  async () => 'the audio context suspended after the sound');
+    const look = await listener.press('l', 'the cells around');
+    words = await listener.press(chooseKey(words.text, look.text), 'the turn\'s words');
+    await waitFor(() => page.evaluate(() => window.__context.state === 'running'),
+                  async () => 'the audio context running for the next sound');
 
     // Kept for the next visit.
     await page.close();
