@@ -116,12 +116,12 @@ test('a turn\'s cue is heard only with the setting on, placed at the nearest rob
       const key = chooseKey(words.text, look.text);
       const count = await page.evaluate(() => window.__sounds.length);
       words = await listener.press(key, 'the turn\'s words');
-      if (/Caught|Exit reached/.test(words.text)) {
+      if (/Caught/.test(words.text)) {
         break;
       }
       assert.equal(await page.evaluate(() => window.__sounds.length), count + 1,
                    'one sound a turn');
-      if (/Danger|debris/.test(words.text)) {
+      if (/Danger|debris|Exit reached/.test(words.text)) {
         continue;
       }
       const board = readBoard(await game.settledState('board'));
