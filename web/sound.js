@@ -25,7 +25,8 @@
   box.checked = stored();
   label.appendChild(box);
   label.appendChild(document.createTextNode(' Sounds'));
-  label.title = 'Short sounds for each turn, placed left or right where the robots are, higher the nearer';
+  label.title =
+      'Short sounds for each turn, placed left or right where the robots are, higher the nearer';
   document.getElementById('settings').appendChild(label);
   box.addEventListener('change', function () {
     try {
