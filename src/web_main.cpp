@@ -37,6 +37,8 @@ skarmo::app::RunSetup setupOf(const std::string& fragment) {
     }
     skarmo::app::RunSetup setup = skarmo::app::runSetupOf(options, std::time(nullptr));
     setup.stateFolder = kKeptFolder;
+    // The page's own setting decides whether the cues are heard.
+    setup.sound = true;
     setup.gameKept = [](const skarmo::game::Tape& tape) {
         skarmo::platform::offerTapeLink(skarmo::app::linkOfTape(tape));
     };

@@ -10,6 +10,7 @@
 #include "game/high_scores.h"
 #include "game/tape_recorder.h"
 #include "game/turn.h"
+#include "game/turn_cues.h"
 #include "game/turn_loop.h"
 #include "game/turn_words.h"
 #include "platform/platform.h"
@@ -94,8 +95,14 @@ bool playOneGame(Run& run) {
     game::beginGame(run.game);
     game::drawBoard(run.game);
     game::sayLevelStart(run.game, run.words);
-    const game::TurnOutcome outcome = game::runTurnLoop(
-        run.game, run.words, [&](const game::Turn& turn) { recorder.observe(turn); });
+    game::TurnCues cues(run.game);
+    const game::TurnOutcome outcome =
+        game::runTurnLoop(run.game, run.words, [&](const game::Turn& turn) {
+            recorder.observe(turn);
+            if (run.setup.sound) {
+                platform::playCues(cues.next(turn));
+            }
+        });
     // Kept once the table is left, so that its save never waits on the table's own, nor a
     // browser's note on the table's fate tells of the tape.
     return endGame(run.game, outcome, [&] { keepGame(run, recorder, outcome); });
