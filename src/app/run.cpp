@@ -114,9 +114,14 @@ bool playOneGame() {
     recorder.begin(heading);
     game::beginGame();
     game::drawBoard();
-    game::sayLevelStart();
-    const game::TurnOutcome outcome =
-        game::runTurnLoop([&](const game::Turn& turn) { recorder.observe(turn); });
+    game::TurnWords words;
+    words.sayLevelStart();
+    const game::TurnOutcome outcome = game::runTurnLoop(
+        [&](const game::Turn& turn) {
+            recorder.observe(turn);
+            words.sayTurn(turn);
+        },
+        [&](std::string_view key) { words.sayReading(key); });
     // Kept once the table is left, so that its save never waits on the table's own, nor a
     // browser's note on the table's fate tells of the tape.
     return endGame(outcome, [&] { keepGame(recorder, outcome); });

@@ -28,4 +28,14 @@ void Backend::say(std::string_view words, Urgency urgency) {
     static_cast<void>(urgency);
 }
 
+std::string Backend::keptSetting(std::string_view name) {
+    static_cast<void>(name);
+    return {};
+}
+
+void Backend::keepSetting(std::string_view name, std::string_view value) {
+    static_cast<void>(name);
+    static_cast<void>(value);
+}
+
 }  // namespace skarmo::platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/key_queue.h"
@@ -79,6 +80,11 @@ public:
     // Hands on the words of the moment, for a screen reader or a speech synthesizer; each
     // replaces whatever was said before it. By default nobody listens.
     virtual void say(std::string_view words, Urgency urgency);
+
+    // A choice of the player's kept from run to run under `name`, as the frame's scale is; empty
+    // when none is kept. By default nothing is kept.
+    virtual std::string keptSetting(std::string_view name);
+    virtual void keepSetting(std::string_view name, std::string_view value);
 };
 
 }  // namespace skarmo::platform

@@ -374,7 +374,7 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
     EXPECT_NE(said[1].find("\nPlay ascii [A] or graphical [G]?"), std::string::npos);
     EXPECT_EQ(said[2].rfind("Level 1. 10 robots. Nearest: robot ", 0), 0U) << said[2];
     EXPECT_EQ(said[3], "Level 1, score 0.");
-    EXPECT_EQ(said[4], "Exit north, 44 steps.");
+    EXPECT_EQ(said[4], "Exit 10 east, 44 north.");
     EXPECT_EQ(said[5], "Do you want to play again? [Y/N]");
 
     const testing::Screen screen(board);
