@@ -132,6 +132,19 @@ std::string dangerWords() {
     return text.empty() ? text : text + ".";
 }
 
+// With a danger, the ways no step takes, so that the listener flees by one that it can.
+std::string closedWays() {
+    std::string text;
+    for (std::size_t d = 0; d < directions.size(); ++d) {
+        const GridPoint cell = playerPos + directions[d];
+        if (!playerMayEnter(cell) || board.at(cell.getX(), cell.getY()) == CellKind::Debris) {
+            text += text.empty() ? "No step " : ", ";
+            text += compassPoint(GridPoint(0, 0), directions[d]);
+        }
+    }
+    return text.empty() ? text : text + ".";
+}
+
 // Where a teleport left the player, when the place itself matters.
 std::string landingWords() {
     if (playerPos.getY() > kPlayerLastRow + 1) {
@@ -280,6 +293,9 @@ std::string TurnWords::surroundings() const {
 Words TurnWords::levelStart() {
     const std::string danger = dangerWords();
     std::string text = danger;
+    if (!danger.empty()) {
+        append(text, closedWays());
+    }
     append(text, "Level " + platform::toDecimal(level) + ". " +
                      counted(static_cast<std::size_t>(robotCount), "robot") + ".");
     append(text, surroundings());
@@ -338,6 +354,9 @@ Words TurnWords::afterTurn(const Turn& turn) {
     }
     const std::string danger = dangerWords();
     std::string text = danger;
+    if (!danger.empty()) {
+        append(text, closedWays());
+    }
     append(text, turnText(turn));
     append(text, surroundings());
     return remembered(

@@ -144,6 +144,18 @@ TEST_F(TurnWordsTest, BoardsAndTheirWords) {
          "Danger: robot north-east. Level 1. 2 robots. Nearest: robot 1 east, 1 north; robot "
          "3 south. 2 robots left. Exit 10 south.",
          assertive},
+        {"the ways no step takes, in danger",
+         {1, 1},
+         {10, 10},
+         {{2, 2}},
+         {{1, 2}},
+         {},
+         Verbosity::Full,
+         "",
+         "Danger: robot south-east. No step north, north-east, south, south-west, west, "
+         "north-west. Level 1. 1 robot. Nearest: robot 1 east, 1 south. 1 robot left. "
+         "Exit 9 east, 9 south.",
+         assertive},
         {"blocked by debris",
          {20, 20},
          {20, 5},
@@ -197,7 +209,8 @@ TEST_F(TurnWordsTest, BoardsAndTheirWords) {
          {{41, 58}},
          Verbosity::Full,
          "t",
-         "Danger: robot east. Teleported. On row 58, which no step leaves: only a teleport. "
+         "Danger: robot east. No step north, north-east, east, south-east, south, south-west, "
+         "west, north-west. Teleported. On row 58, which no step leaves: only a teleport. "
          "Nearest: robot 1 east. 1 robot left. Exit 31 west, 48 north.",
          assertive},
         {"a teleport into the last column, which robots never enter",

@@ -114,6 +114,8 @@ HeardWords hear(std::string_view text) {
             for (const std::string& robot : splitWords(sentence.substr(8), ", ")) {
                 heard.danger.push_back(robot.substr(std::string_view("robot ").size()));
             }
+        } else if (startsWith(sentence, "No step ")) {
+            heard.closed = splitWords(sentence.substr(8), ", ");
         } else if (startsWith(sentence, "Blocked by debris ")) {
             heard.blockedBy = "debris";
             heard.blockedWay = sentence.substr(std::string_view("Blocked by debris ").size());

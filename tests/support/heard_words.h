@@ -36,6 +36,8 @@ struct HeardWords {
     std::vector<std::string> danger;
     // Where the danger sentence stands among the sentences.
     std::optional<std::size_t> dangerAt;
+    // With a danger, the ways no step takes.
+    std::vector<std::string> closed;
     // "debris" or "edge", and the way of the step.
     std::string blockedBy;
     std::string blockedWay;
