@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,26 @@ TEST(PadInputTest, EveryActionHasAButtonOfItsOwnAndTheGameKnowsItsKey) {
             EXPECT_NE(kPadActions.at(i).button, kPadActions.at(j).button);
             EXPECT_NE(kPadActions.at(i).key, kPadActions.at(j).key);
         }
+    }
+}
+
+TEST(PadInputTest, WithTheShoulderHeldTheFaceButtonsGiveTheReadingKeys) {
+    for (const PadAction& reading : kPadReadings) {
+        SCOPED_TRACE(std::string(reading.label));
+        PadFixture pad;
+        EXPECT_EQ(pad.at(1000, pressed({kReadingShoulder})), Keys{"g"});
+        EXPECT_EQ(pad.at(1100, pressed({kReadingShoulder, reading.button})),
+                  Keys{std::string(reading.key)});
+        EXPECT_EQ(pad.at(1200, pressed({kReadingShoulder, reading.button})), Keys{})
+            << "a held button repeats";
+        EXPECT_EQ(pad.at(1300, pressed({kReadingShoulder})), Keys{});
+        // Let go of the shoulder, and the button is its own again.
+        EXPECT_EQ(pad.at(1400, kNothing), Keys{});
+        const auto own =
+            std::find_if(kPadActions.begin(), kPadActions.end(),
+                         [&](const PadAction& a) { return a.button == reading.button; });
+        ASSERT_NE(own, kPadActions.end());
+        EXPECT_EQ(pad.at(1500, pressed({reading.button})), Keys{std::string(own->key)});
     }
 }
 
