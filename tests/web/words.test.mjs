@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {createRequire} from 'node:module';
 import {after, before, test} from 'node:test';
 
-import {Listener, chooseKey} from './blind.mjs';
+import {Listener, chooseKey, nearestWay} from './blind.mjs';
 import {launchBrowser, openSite, readBoard} from './harness.mjs';
 import {cellAt} from './screen.mjs';
 import {shoot} from './shots.mjs';
@@ -51,9 +51,9 @@ async function playBlind(listener, start) {
       break;
     }
     // At level 2 the game is made to end: toward the nearest robot.
-    const nearest = /Nearest: robot ([a-z-]+),/.exec(words.text);
+    const nearest = nearestWay(words.text);
     if (level >= 2 && nearest) {
-      words = await listener.press(kStepKeys[nearest[1]], 'the turn\'s words');
+      words = await listener.press(kStepKeys[nearest], 'the turn\'s words');
       continue;
     }
     const around = await listener.press('l', 'the cells around');
@@ -102,7 +102,8 @@ test('the words of every screen reach the live region, and axe-core finds nothin
     await check('the help page');
 
     const start = await listener.press('g', 'the level\'s start');
-    assert.match(start.text, /^(Danger: [^.]+\. )?Level 1\. 10 robots\. Nearest: robot /);
+    assert.match(start.text,
+                 /^(Danger: [^.]+\. (No step [^.]+\. )?)?Level 1\. 10 robots\. Nearest: robot /);
     assert.equal(await label(page), 'Skarmo: the board, level 1');
     await check('a board');
     // The same words again are a new message, read again.
@@ -113,8 +114,7 @@ test('the words of every screen reach the live region, and axe-core finds nothin
     // Toward the nearest robot until caught.
     let words = start;
     while (!words.text.startsWith('Caught by a robot.')) {
-      const nearest = /Nearest: robot ([a-z-]+),/.exec(words.text);
-      words = await listener.press(kStepKeys[nearest[1]], 'the turn\'s words');
+      words = await listener.press(kStepKeys[nearestWay(words.text)], 'the turn\'s words');
       if (words.text.startsWith('Danger: ')) {
         assert.ok(words.assertive, 'danger comes assertively');
       }
