@@ -97,9 +97,10 @@ std::string robotWords(const GridPoint& robot) {
 // more within kNearbySteps.
 std::string robotList(std::size_t farther) {
     std::string text;
+    std::size_t beyond = 0;
     for (const GridPoint& robot : robotsByDistance()) {
         const std::int32_t steps = stepsBetween(playerPos, robot);
-        if (steps > kNearbySteps || (steps > kExactSteps && farther-- == 0)) {
+        if (steps > kNearbySteps || (steps > kExactSteps && beyond++ == farther)) {
             break;
         }
         if (!text.empty()) {

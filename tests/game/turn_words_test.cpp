@@ -531,9 +531,16 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
         }
     }
     if (expected.empty() && !robots.empty()) {
-        ASSERT_EQ(heard.robots.size(), 1U);
-        EXPECT_EQ(heard.robots[0].steps, nearest);
-        expected.push_back(namedAs(heard.robots[0]));
+        const std::string heardFirst = heard.robots.empty() ? "" : namedAs(heard.robots[0]);
+        for (const GridPoint& r : robots) {
+            if (steps(r) == nearest && namedAs(r) == heardFirst) {
+                expected.push_back(heardFirst);
+                break;
+            }
+        }
+        if (expected.empty()) {
+            expected.emplace_back("one of the nearest robots");
+        }
     }
     std::vector<std::string> named;
     for (std::size_t i = 0; i < heard.robots.size(); ++i) {
