@@ -110,6 +110,10 @@ test('the words of every screen reach the live region, and axe-core finds nothin
     const again = await listener.press('r', 'the words repeated');
     assert.equal(again.text, start.text);
     assert.ok(again.serial > start.serial);
+    // r after another reading key still repeats the turn's words.
+    const around = await listener.press('l', 'the cells around');
+    assert.match(around.text, /^Around: /);
+    assert.equal((await listener.press('r', 'the turn repeated after l')).text, start.text);
 
     // Toward the nearest robot until caught.
     let words = start;
