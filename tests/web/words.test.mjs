@@ -36,6 +36,11 @@ async function label(page) {
 const kStepKeys = {'north': '8', 'north-east': '9', 'east': '6', 'south-east': '3', 'south': '2',
                    'south-west': '1', 'west': '4', 'north-west': '7'};
 
+// A step toward the nearest robot, or a teleport where the last one was blocked.
+function towardKey(text) {
+  return text.includes('Blocked by') ? 't' : kStepKeys[nearestWay(text)];
+}
+
 // Plays one game from its first words to the question, by the words alone, and makes it end
 // once it has reached level 2, so that fifty games stay short; the highest level reached and
 // what the table and the question said.
@@ -50,10 +55,11 @@ async function playBlind(listener, start) {
     if (words.text.startsWith('Caught by a robot.') || words.text.startsWith('Last level done')) {
       break;
     }
-    // At level 2 the game is made to end: toward the nearest robot.
+    // At level 2 the game is made to end: toward the nearest robot, or away from the debris or
+    // the edge in the way, which a robot held by the exit may never pass.
     const nearest = nearestWay(words.text);
     if (level >= 2 && nearest) {
-      words = await listener.press(kStepKeys[nearest], 'the turn\'s words');
+      words = await listener.press(towardKey(words.text), 'the turn\'s words');
       continue;
     }
     const around = await listener.press('l', 'the cells around');
@@ -118,7 +124,7 @@ test('the words of every screen reach the live region, and axe-core finds nothin
     // Toward the nearest robot until caught.
     let words = start;
     while (!words.text.startsWith('Caught by a robot.')) {
-      words = await listener.press(kStepKeys[nearestWay(words.text)], 'the turn\'s words');
+      words = await listener.press(towardKey(words.text), 'the turn\'s words');
       if (words.text.startsWith('Danger: ')) {
         assert.ok(words.assertive, 'danger comes assertively');
       }
