@@ -21,6 +21,15 @@ std::string_view stepKey(int x, int y) {
     return kSteps.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
 }
 
+// The review cursor's key for a D-pad direction pressed with the shoulder held; the vertical
+// of a diagonal.
+std::string_view cursorKey(int x, int y) {
+    if (y != 0) {
+        return y < 0 ? "i" : "m";
+    }
+    return x < 0 ? "j" : "k";
+}
+
 // Whether `button` gives a reading key while the shoulder is held.
 bool readsWithShoulder(PadButton button) {
     for (const PadAction& reading : kPadReadings) {
@@ -111,6 +120,12 @@ void PadInput::updateDpad(const PadState& state, std::uint64_t nowMs, KeyQueue& 
     }
     if (!dpadSince_) {
         dpadSince_ = nowMs;
+        // The review cursor moves at once, one cell a press.
+        if (state.isDown(kReadingShoulder)) {
+            dpadSpent_ = true;
+            queue.push(std::string(cursorKey(x, y)));
+            return;
+        }
     }
     // A direction that comes after the window has closed joins nothing.
     const bool late = nowMs - *dpadSince_ >= kDiagonalMs;

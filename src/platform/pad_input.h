@@ -64,8 +64,9 @@ inline constexpr std::array<PadAction, 6> kPadActions = {{
 }};
 
 // While the left shoulder is held, these buttons give the reading keys instead of their own: the
-// last turn's words again, the cells around, the exit and the level with the score. The shoulder
-// alone gives its own key at its press, which takes no turn during play.
+// last turn's words again, the cells around, the exit and the level with the score; and a D-pad
+// press moves the review cursor one cell (i, m, j, k), the vertical way of a diagonal. The
+// shoulder alone gives its own key at its press, which takes no turn during play.
 inline constexpr PadButton kReadingShoulder = PadButton::LeftShoulder;
 inline constexpr std::array<PadAction, 4> kPadReadings = {{
     {PadButton::X, "left shoulder held, X", "r", 0},

@@ -91,6 +91,26 @@ TEST(PadInputTest, WithTheShoulderHeldTheFaceButtonsGiveTheReadingKeys) {
     }
 }
 
+TEST(PadInputTest, WithTheShoulderHeldTheDpadMovesTheReviewCursor) {
+    struct Case {
+        PadButton direction;
+        std::string key;
+    };
+    for (const Case& c : {Case{PadButton::DpadUp, "i"}, Case{PadButton::DpadDown, "m"},
+                          Case{PadButton::DpadLeft, "j"}, Case{PadButton::DpadRight, "k"}}) {
+        SCOPED_TRACE(c.key);
+        PadFixture pad;
+        EXPECT_EQ(pad.at(1000, pressed({kReadingShoulder})), Keys{"g"});
+        EXPECT_EQ(pad.at(1010, pressed({kReadingShoulder, c.direction})), Keys{c.key});
+        EXPECT_EQ(pad.at(1200, pressed({kReadingShoulder, c.direction})), Keys{});
+        EXPECT_EQ(pad.at(1210, pressed({kReadingShoulder})), Keys{}) << "the release steps";
+        // Without the shoulder the D-pad steps again.
+        EXPECT_EQ(pad.at(1300, kNothing), Keys{});
+        EXPECT_EQ(pad.at(1310, pressed({c.direction})), Keys{});
+        EXPECT_EQ(pad.at(1320, kNothing).size(), 1U);
+    }
+}
+
 TEST(PadInputTest, TheGiveUpButtonWantsHalfASecond) {
     PadFixture pad;
     const PadState back = pressed({PadButton::Back});
