@@ -10,6 +10,7 @@
 #include "game/cell_look.h"
 #include "game/high_scores.h"
 #include "game/turn.h"
+#include "game/turn_cues.h"
 #include "game/turn_loop.h"
 #include "game/turn_words.h"
 #include "platform/platform.h"
@@ -106,9 +107,13 @@ bool playOneGame() {
     game::drawBoard();
     game::TurnWords words;
     words.sayLevelStart();
+    game::TurnCues cues;
     const game::TurnOutcome outcome = game::runTurnLoop(
         [&](const game::Turn& turn) {
             recorder.observe(turn);
+            if (run.setup.sound) {
+                platform::playCues(cues.next(turn));
+            }
             words.sayTurn(turn);
         },
         [&](std::string_view key) { words.sayReading(key); });

@@ -38,4 +38,8 @@ void Backend::keepSetting(std::string_view name, std::string_view value) {
     static_cast<void>(value);
 }
 
+void Backend::playSound(std::span<const std::int16_t> frames) {
+    static_cast<void>(frames);
+}
+
 }  // namespace skarmo::platform

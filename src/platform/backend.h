@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "platform/key_queue.h"
@@ -85,6 +86,10 @@ public:
     // when none is kept. By default nothing is kept.
     virtual std::string keptSetting(std::string_view name);
     virtual void keepSetting(std::string_view name, std::string_view value);
+    // Plays `frames` (interleaved left and right 16-bit samples at kSoundRate of cues.h) at
+    // once, in place of whatever of the last sound is still playing; no frames stop it. By
+    // default nothing plays.
+    virtual void playSound(std::span<const std::int16_t> frames);
 };
 
 }  // namespace skarmo::platform

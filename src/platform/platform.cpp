@@ -365,6 +365,13 @@ void keepSetting(std::string_view name, std::string_view value) {
     }
 }
 
+void playCues(std::span<const Cue> cues) {
+    Backend* backend = services().backend;
+    if (backend != nullptr && !cues.empty()) {
+        backend->playSound(cueSound(cues));
+    }
+}
+
 WorkingFolderLock::WorkingFolderLock() {
     Backend* backend = services().backend;
     lock_ = backend != nullptr ? backend->lockWorkingFolder() : noLock();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/cues.h"
 #include "platform/screen_format.h"
 
 // The services the game calls. They act on the backend installed with BackendScope; every
@@ -128,6 +129,12 @@ void keepSilent();
 // A choice of the player's kept by the backend from run to run; empty when none is kept.
 std::string keptSetting(std::string_view name);
 void keepSetting(std::string_view name, std::string_view value);
+
+// --- Sounds -------------------------------------------------------------------------------
+
+// Plays the cues one after another through the backend, in place of the last cues if they
+// still sound.
+void playCues(std::span<const Cue> cues);
 
 // --- Working folder -------------------------------------------------------------------------
 
