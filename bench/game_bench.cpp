@@ -9,6 +9,7 @@
 #include "baseline.h"
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/key_table.h"
 #include "game/turn_words.h"
 #include "headless_screen.h"
 #include "platform/platform.h"
@@ -124,7 +125,7 @@ void turnAt(benchmark::State& state, std::int32_t mode, bool withWords = false) 
     const HeadlessScreen screen;
     const Level100& fixed = level100();
     Game game;
-    TurnWords words;
+    TurnWords words(game);
     measure(
         state, kTurnTarget,
         [&] {
@@ -136,7 +137,7 @@ void turnAt(benchmark::State& state, std::int32_t mode, bool withWords = false) 
             benchmark::DoNotOptimize(robotTurn(game));
             drawBoard(game);
             if (withWords) {
-                sayAfterKey(game, words, "6", std::nullopt);
+                words.sayTurn({commandForKey("6"), TurnOutcome::Continue});
             }
         });
 }

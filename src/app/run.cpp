@@ -94,15 +94,19 @@ bool playOneGame(Run& run) {
     recorder.begin(heading);
     game::beginGame(run.game);
     game::drawBoard(run.game);
-    game::sayLevelStart(run.game, run.words);
+    game::TurnWords words(run.game);
+    words.sayLevelStart();
     game::TurnCues cues(run.game);
-    const game::TurnOutcome outcome =
-        game::runTurnLoop(run.game, run.words, [&](const game::Turn& turn) {
+    const game::TurnOutcome outcome = game::runTurnLoop(
+        run.game,
+        [&](const game::Turn& turn) {
             recorder.observe(turn);
             if (run.setup.sound) {
                 platform::playCues(cues.next(turn));
             }
-        });
+            words.sayTurn(turn);
+        },
+        [&](std::string_view key) { words.sayReading(key); });
     // Kept once the table is left, so that its save never waits on the table's own, nor a
     // browser's note on the table's fate tells of the tape.
     return endGame(run.game, outcome, [&] { keepGame(run, recorder, outcome); });

@@ -8,7 +8,6 @@
 #include "game/game.h"
 #include "game/tape.h"
 #include "game/turn_outcome.h"
-#include "game/turn_words.h"
 
 // The run from start to end: the opening screens, one game after another, the end of each.
 namespace skarmo::app {
@@ -30,13 +29,12 @@ struct RunSetup {
     bool sound = false;
 };
 
-// The run under way: its setup and seed, the game it plays again and again (whose generator,
-// seeded once, goes on from game to game) and what the game's words remember.
+// The run under way: its setup and seed, and the game it plays again and again, whose
+// generator, seeded once, goes on from game to game.
 struct Run {
     RunSetup setup;
     std::uint64_t seed = 0;
     game::Game game;
-    game::TurnWords words;
 };
 
 // The whole run on the installed platform backend: start-up with the opening screens, shown

@@ -15,6 +15,17 @@ namespace skarmo::game {
 // A uniform integer in low..high, drawn from the game's generator; low must not be above high.
 std::int32_t randomInt(Game& game, std::int32_t low, std::int32_t high);
 
+// The player walks on rows 1..kPlayerLastRow of every column; the rows below are reached only by
+// teleporting.
+inline constexpr std::int32_t kPlayerLastRow = 56;
+// Robots enter every row but never the last column, so a player there cannot be reached.
+inline constexpr std::int32_t kRobotLastColumn = Board::kColumns - 1;
+
+// Whether a step may take the player onto `cell`, what it holds aside.
+bool playerMayEnter(const GridPoint& cell);
+// Whether a robot's step may take it onto `cell`, what it holds aside.
+bool robotMayEnter(const GridPoint& cell);
+
 void initDirections(Game& game);
 
 // Moves on to the next level: one robot more, a new board and a new roster. Past the last level

@@ -42,7 +42,7 @@ TEST_F(EndOfGameTest, EscapeOrCloseLeadsToTheQuestionOnAClearedScreen) {
         putRobots(game, {});
         drawBoard(game);
         backend.type({endKey, kEscape, kClose, "x", "", "n"});
-        const TurnOutcome outcome = runTurnLoop(game, turnWords);
+        const TurnOutcome outcome = runTurnLoop(game);
         EXPECT_EQ(outcome, TurnOutcome::Continue);
         EXPECT_FALSE(endGame(game, outcome));
         const testing::Screen shown = live();
@@ -140,7 +140,7 @@ TEST_F(EndOfGameTest, ADefeatWithPointsShowsThePictureThenTheTableWithItsLineThe
     putPlayer(game, {10, 10});
     putRobots(game, {GridPoint(11, 10)});
     backend.type({"6", "x", "k", "n"});
-    const TurnOutcome outcome = runTurnLoop(game, turnWords);
+    const TurnOutcome outcome = runTurnLoop(game);
     ASSERT_EQ(outcome, TurnOutcome::Defeat);
     watchScreensAfterThePicture();
     EXPECT_FALSE(endGame(game, outcome));
@@ -183,7 +183,7 @@ TEST_F(EndOfGameTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
         putRobots(game, {});
         backend.type({endKey, "n"});
         const std::uint64_t frames = backend.frameCount();
-        EXPECT_FALSE(endGame(game, runTurnLoop(game, turnWords)));
+        EXPECT_FALSE(endGame(game, runTurnLoop(game)));
         EXPECT_EQ(backend.frameCount(), frames + 4) << "two clears and two prints only";
         EXPECT_EQ(highScores.getCount(), 0);
         EXPECT_EQ(stored(), lineFeedsOnly);
@@ -218,7 +218,7 @@ TEST_F(EndOfGameTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
 TEST_F(EndOfGameTest, AVictoryRecordsLevel101) {
     standBelowTheLastExit();
     backend.type({"8", "x", "x", "n"});
-    EXPECT_FALSE(endGame(game, runTurnLoop(game, turnWords)));
+    EXPECT_FALSE(endGame(game, runTurnLoop(game)));
     EXPECT_EQ(stored(), "Score:        610 Level: 101\r\n");
 }
 
@@ -370,9 +370,19 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
     EXPECT_EQ(said[1].rfind("Skarmo\nSkarmo is based on the classic Zundrel game. The goal is", 0),
               0U);
     EXPECT_NE(said[1].find("\nPlay ascii [A] or graphical [G]?"), std::string::npos);
+    // The legend says what each glyph and sprite shows, and the reading keys come before the
+    // prompt.
+    EXPECT_NE(said[1].find("\nAscii: Robot: the letter R. Debri: an asterisk. Exit: a less-than "
+                           "sign. Character: an at sign.\nGraphical: Robot: a red robot with "
+                           "yellow eyes and hands. Debri: a brown heap of rubble. Exit: a blue "
+                           "door with a yellow post. Character: a green figure with a pink head "
+                           "and yellow arms.\nWhile you play, the reading keys take no turn: r "
+                           "repeats the last turn's words"),
+              std::string::npos)
+        << said[1];
     EXPECT_EQ(said[2].rfind("Level 1. 10 robots. Nearest: robot ", 0), 0U) << said[2];
     EXPECT_EQ(said[3], "Level 1, score 0.");
-    EXPECT_EQ(said[4], "Exit north, 44 steps.");
+    EXPECT_EQ(said[4], "Exit 10 east, 44 north.");
     EXPECT_EQ(said[5], "Do you want to play again? [Y/N]");
 
     const testing::Screen screen(board);

@@ -52,7 +52,7 @@ TEST_F(TurnLatencyTest, ATurnIsShownInItsOwnPassOrWhenTenMillisecondsHavePassed)
     backend.type("6");
     idleFor(10);
     backend.type("\x1B");
-    EXPECT_EQ(runTurnLoop(game, turnWords), TurnOutcome::Continue);
+    EXPECT_EQ(runTurnLoop(game), TurnOutcome::Continue);
 
     ASSERT_EQ(completedAtMs.size(), 2U);
     ASSERT_EQ(presentedAtMs.size(), 3U);

@@ -37,7 +37,7 @@ TEST_F(TurnLoopTest, KeysOutsideTheTableTakeNoTurnAndDrawNothing) {
     const std::uint64_t frames = backend.frameCount();
     backend.type({"5", "x", "\r", keys::kHome, keys::kEnd, keys::kPageUp, keys::kPageDown, "t\xFF",
                   "", kEscape});
-    EXPECT_EQ(runTurnLoop(game, turnWords), TurnOutcome::Continue);
+    EXPECT_EQ(runTurnLoop(game), TurnOutcome::Continue);
     EXPECT_EQ(backend.frameCount(), frames);
     EXPECT_EQ(game.roster.at(1).getX(), 30);
     EXPECT_EQ(game.playerPos.getX(), 20);
@@ -60,7 +60,7 @@ TEST_F(TurnLoopTest, EveryTableKeyStepsInItsDirection) {
         putPlayer(game, {20, 20});
         putRobots(game, {});
         backend.type({c.key, kEscape});
-        runTurnLoop(game, turnWords);
+        runTurnLoop(game);
         EXPECT_EQ(game.playerPos.getX(), 20 + c.dx) << c.key;
         EXPECT_EQ(game.playerPos.getY(), 20 + c.dy) << c.key;
     }
@@ -72,7 +72,7 @@ TEST_F(TurnLoopTest, ARefusedStepStillMovesTheRobots) {
     putRobots(game, {GridPoint(40, 50)});
     const std::uint64_t frames = backend.frameCount();
     backend.type({"2", "4", kEscape});
-    runTurnLoop(game, turnWords);
+    runTurnLoop(game);
     EXPECT_EQ(game.playerPos.getY(), 56);
     EXPECT_EQ(game.playerPos.getX(), 40);
     EXPECT_EQ(game.roster.at(1).getY(), 52);
@@ -88,7 +88,7 @@ TEST_F(TurnLoopTest, TeleportInEitherCaseIsOneTurnOfPlayerAndRobots) {
         putRobots(game, {GridPoint(60, 40)});
         const std::uint64_t frames = backend.frameCount();
         backend.type({key, kEscape});
-        runTurnLoop(game, turnWords);
+        runTurnLoop(game);
         EXPECT_NE(game.playerPos.getX() * 100 + game.playerPos.getY(), 20 * 100 + 20) << key;
         EXPECT_EQ(game.board.at(game.playerPos.getX(), game.playerPos.getY()), CellKind::Player)
             << key;
@@ -105,7 +105,7 @@ TEST_F(TurnLoopTest, TheExitGivesTenPointsAndANewLevelWithoutRobotMoves) {
     game.random.reseed(99);
     backend.type({"6", kEscape});
     watchFrames();
-    runTurnLoop(game, turnWords);
+    runTurnLoop(game);
     const Board played = game.board;
     EXPECT_EQ(game.score, 10);
     EXPECT_EQ(game.level, 2);
@@ -123,7 +123,7 @@ TEST_F(TurnLoopTest, SteppingOntoARobotEndsInDefeatWithoutARedraw) {
     putRobots(game, {GridPoint(11, 10), GridPoint(30, 30)});
     const std::uint64_t frames = backend.frameCount();
     backend.type({"6", "x"});
-    EXPECT_EQ(runTurnLoop(game, turnWords), TurnOutcome::Defeat);
+    EXPECT_EQ(runTurnLoop(game), TurnOutcome::Defeat);
     EXPECT_EQ(backend.frameCount(), frames);
     EXPECT_EQ(game.roster.at(2).getX(), 30);
     EXPECT_EQ(game.playerPos.getX(), 10);
@@ -136,7 +136,7 @@ TEST_F(TurnLoopTest, ARobotReachingThePlayerEndsTheGameAndLeavesThePreviousFrame
     putRobots(game, {GridPoint(12, 10)});
     watchFrames();
     backend.type({"4", "4"});
-    EXPECT_EQ(runTurnLoop(game, turnWords), TurnOutcome::Defeat);
+    EXPECT_EQ(runTurnLoop(game), TurnOutcome::Defeat);
     EXPECT_EQ(statusLines().size(), 1U);
     EXPECT_EQ(live().text(10, 9, 2), "*@");
     EXPECT_EQ(game.roster.at(1).getX(), 11);
@@ -150,7 +150,7 @@ TEST_F(TurnLoopTest, KeysPressedAtOnceAreTakenOnePerPass) {
     for (const char* key : {"6", "6", "6", "\x1B"}) {
         backend.press(key);
     }
-    runTurnLoop(game, turnWords);
+    runTurnLoop(game);
     EXPECT_EQ(game.playerPos.getX(), 23);
     EXPECT_EQ(backend.sleptMilliseconds(), 4U);
 }
@@ -160,7 +160,7 @@ TEST_F(TurnLoopTest, TheExitOfLevel100WinsWithOneMoreBoardShowingLevel101) {
     const Board before = game.board;
     watchFrames();
     backend.type({"8", "x"});
-    EXPECT_EQ(runTurnLoop(game, turnWords), TurnOutcome::Victory);
+    EXPECT_EQ(runTurnLoop(game), TurnOutcome::Victory);
     EXPECT_EQ(game.score, 610);
     EXPECT_EQ(game.level, 101);
     EXPECT_EQ(statusLines(), std::vector<std::string>{"SKARMO  Level: 101 Score: 610"});

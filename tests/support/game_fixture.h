@@ -4,7 +4,6 @@
 
 #include "game/board_view.h"
 #include "game/game.h"
-#include "game/turn_words.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "support/board_setup.h"
@@ -12,8 +11,7 @@
 
 namespace skarmo::testing {
 
-// A headless window over a game on a cleared board (see clearBoardState), ascii mode off, and
-// the memory of the game's words.
+// A headless window over a game on a cleared board (see clearBoardState), ascii mode off.
 class GameFixture : public ::testing::Test {
 protected:
     GameFixture() : scope(backend) {
@@ -27,7 +25,6 @@ protected:
     platform::HeadlessBackend backend;
     platform::BackendScope scope;
     game::Game game;
-    game::TurnWords turnWords;
 };
 
 }  // namespace skarmo::testing
