@@ -24,7 +24,7 @@ struct Use {
 
 constexpr const char* kNotASeed =
     "--seed takes a whole number from 0 to 18446744073709551615, not ";
-constexpr const char* kOneAtATime = "only one of --seed, --daily, --replay and --verify at a time";
+constexpr const char* kOneAtATime = "only one of --seed, --daily, --replay, --verify and --send at a time";
 
 TEST(OptionsTest, ReadsEachUseAndAnswersABadOneWithOneLine) {
     const std::string seeHelp = "; skarmo --help lists the options";
