@@ -12,6 +12,7 @@ games. Bounded: N requests of each (2,000 by default) and S seconds in all (300)
 import argparse
 import http.client
 import json
+import os
 import pathlib
 import re
 import subprocess
@@ -91,7 +92,7 @@ def main():
             print(f"{args.table} ({rows} rows): p99 {p99['page'] / p99['file']:.2f} times the "
                   f"static file's (target: at most {TARGET:g})")
             if args.submit:
-                body = json.dumps({"name": "latency", "tape": pathlib.Path(args.submit).read_text()})
+                body = json.dumps({"name": f"latency-{os.getpid()}", "tape": pathlib.Path(args.submit).read_text()})
                 started = time.perf_counter_ns()
                 table.request("POST", "/api/v1/games", body=body,
                               headers={"Content-Type": "application/json"})

@@ -122,7 +122,8 @@ class Fresh(unittest.TestCase):
     def setUp(self):
         if ARGS.store == "postgresql":
             subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS games, players, "
-                            "schema_migrations"], check=True, capture_output=True)
+                            "schema_migrations, score_counts; DROP FUNCTION IF EXISTS "
+                            "count_score()"], check=True, capture_output=True)
         self.server = Server("--rate", "0")
 
     def tearDown(self):
@@ -329,6 +330,35 @@ class Tables(Fresh):
         self.assertEqual(seeded["rows"][0]["score"], 2)
         _, empty, _ = self.server.request("GET", "/api/v1/tables/daily/2026-12-21")
         self.assertEqual(empty, {"rows": [], "next": None})
+
+    def test_each_rank_counts_the_better_games_stored_and_not_those_withdrawn(self):
+        names = sorted(p.name for p in pathlib.Path(ARGS.tapes).glob("*.tape"))
+        names += [f"bot-{n}.tape" for n in range(1, 17)]
+        stored, token = [], None
+        for name in names:
+            status, answer = self.server.submit("ranks", tape(name), token)
+            self.assertEqual(status, 201, answer)
+            token = answer.get("token", token)
+            score, number = answer["score"], int(answer["id"])
+            better = sum(1 for s, n in stored if s > score or (s == score and n < number))
+            self.assertEqual(answer["rank"], better + 1, name)
+            stored.append((score, number))
+        # Equal scores rank by the earlier game, and a game withdrawn no longer counts.
+        self.assertLess(len({s for s, _ in stored}), len(stored))
+        best = max(stored, key=lambda game: (game[0], -game[1]))
+        status, _, _ = self.server.request("DELETE", f"/api/v1/games/{best[1]}", {"token": token})
+        self.assertEqual(status, 200)
+        stored.remove(best)
+        expected = sorted(stored, key=lambda game: (-game[0], game[1]))
+        _, rows, _ = self.server.request("GET", "/api/v1/players/ranks")
+        ranked = {int(row["id"]): row["rank"] for row in rows["rows"]}
+        for rank, (_, number) in enumerate(expected, 1):
+            if number in ranked:
+                self.assertEqual(ranked[number], rank)
+        _, page, _ = self.server.request("GET", f"/api/v1/tables/all?limit=3&after="
+                                                f"{expected[2][0]}.{expected[2][1]}")
+        self.assertEqual([(int(r["id"]), r["rank"]) for r in page["rows"]],
+                         [(n, rank) for rank, (_, n) in enumerate(expected[3:6], 4)])
 
     def test_health_metrics_and_unknown_paths(self):
         self.assertEqual(self.server.request("GET", "/healthz")[:2], (200, "ok\n"))
