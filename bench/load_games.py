@@ -60,7 +60,10 @@ def sqlite_load(path, games):
 
 
 def postgres_load(games):
-    sql = f"""
+    # The triggers (the score counts) and the keys are left out while the games go in, in one
+    # transaction; the counts are then made once, as the migration makes them.
+    load = f"""
+        SET session_replication_role = replica;
         INSERT INTO players (name, token_digest, created)
           SELECT 'bench-' || i, repeat('0', 64), '2027-01-01T00:00:00Z'
           FROM generate_series(0, {NAMES - 1}) AS i;
@@ -73,9 +76,11 @@ def postgres_load(games):
                  to_char(DATE '2024-01-01' + (i % {DAYS}), 'YYYY-MM-DD'), 'bench-' || i,
                  'a stand-in for the tape of game ' || i, '2027-01-01T00:00:00Z'
           FROM generate_series(1, {int(games)}) AS i;
-        VACUUM ANALYZE games;
-        SELECT pg_database_size(current_database());"""
-    done = subprocess.run(["psql", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-c", sql],
+        DELETE FROM score_counts;
+        INSERT INTO score_counts SELECT score, COUNT(*) FROM games GROUP BY score;"""
+    done = subprocess.run(["psql", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-c", load,
+                           "-c", "VACUUM ANALYZE games",
+                           "-c", "SELECT pg_database_size(current_database())"],
                           check=True, capture_output=True, text=True)
     return int(done.stdout.split()[-1])
 
