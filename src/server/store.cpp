@@ -245,6 +245,11 @@ TablePage Store::table(const TableQuery& query) {
             row.rank = page.rows[i - 1].rank + 1;
             continue;
         }
+        // The first row of a table's first page is its best game: nothing to count.
+        if (query.kind != TableKind::Player && !query.after) {
+            row.rank = 1;
+            continue;
+        }
         if (query.kind == TableKind::Player || query.kind == TableKind::All) {
             const std::vector<Row> better =
                 database_->run(kBetterAmongAll, {std::to_string(row.score), row.id});
