@@ -15,6 +15,7 @@
 #include "game/tape.h"
 #include "platform/files/folders.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "platform/sdl/input_method.h"
 #include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
@@ -157,7 +158,8 @@ int play(int argc, char** argv, const skarmo::app::Options& options) {
 int replay(int argc, char** argv, const std::string& path) {
     const skarmo::game::TapeReading reading = skarmo::app::loadTape(path);
     if (!reading.tape) {
-        std::fprintf(stderr, "skarmo: %s: %s\n", path.c_str(), reading.error.c_str());
+        std::fprintf(stderr, "skarmo: %s: %s\n", skarmo::platform::escapeControls(path).c_str(),
+                     skarmo::platform::escapeControls(reading.error).c_str());
         return 1;
     }
     return inWindow(argc, argv, [&] { return skarmo::app::replayTape(*reading.tape); });

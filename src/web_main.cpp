@@ -13,6 +13,7 @@
 #include "app/tape_files.h"
 #include "game/tape.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -58,9 +59,10 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     link.remove_prefix(kTapeLink.size());
     skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(link);
     if (!reading.tape) {
+        const std::string shown = skarmo::platform::escapeControls(reading.error);
         emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
-                       reading.error.c_str());
-        skarmo::platform::showLinkProblem(reading.error);
+                       shown.c_str());
+        skarmo::platform::showLinkProblem(shown);
     }
     return std::move(reading.tape);
 }

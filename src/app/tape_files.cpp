@@ -6,6 +6,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/text_file.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace skarmo::app {
 namespace {
@@ -93,25 +94,17 @@ game::TapeReading tapeOfLink(std::string_view text) {
 }
 
 game::TapeReading loadTape(const std::string& path) {
-    platform::TextFile file;
-    if (!file.openForReading(path)) {
-        return {std::nullopt, "cannot be read"};
-    }
     std::vector<std::string> lines;
-    std::size_t size = 0;
-    const bool whole = file.readLines([&](std::string_view line) {
-        size += line.size() + 1;
-        if (size > kLargestTape) {
-            return false;
-        }
-        lines.emplace_back(line);
-        return true;
-    });
-    if (size > kLargestTape) {
+    const platform::FileReading read =
+        platform::readOutsideFile(path, kTapeBounds, [&lines](std::string_view line) {
+            lines.emplace_back(line);
+            return true;
+        });
+    if (read.outcome.status == platform::FileStatus::TooLarge) {
         return {std::nullopt, "too large for a tape"};
     }
-    if (!whole || !file.close()) {
-        return {std::nullopt, "cannot be read"};
+    if (read.outcome.status != platform::FileStatus::Done) {
+        return {std::nullopt, "cannot be read: " + read.problem};
     }
     return game::readTape(lines);
 }
@@ -130,7 +123,10 @@ int verifyTapeFiles(const std::vector<std::string>& paths, std::FILE* out) {
         } else {
             status = 1;
         }
-        std::fprintf(out, "%s: %s\n", path.c_str(), verdict.c_str());
+        // Each verdict is out before the next tape is read, whatever that one does.
+        std::fprintf(out, "%s: %s\n", platform::escapeControls(path).c_str(),
+                     platform::escapeControls(verdict).c_str());
+        std::fflush(out);
     }
     return status;
 }

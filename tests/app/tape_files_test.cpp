@@ -162,7 +162,7 @@ TEST(VerifyTapeFilesTest, PrintsOneLineATapeAndFailsWhenAnyPartsFromItsRecord) {
     EXPECT_EQ(lines[1], lines[0]);
     EXPECT_NE(lines[2].find(": the board differs in turns 1 to "), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], folder.file("other.txt") + ": not a tape");
-    EXPECT_EQ(lines[4], folder.file("none") + ": cannot be read");
+    EXPECT_EQ(lines[4], folder.file("none") + ": cannot be read: No such file or directory");
 }
 
 TEST(TapeLinkTest, ATapeGoesIntoALinkAndBack) {
