@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,12 @@ game::Tape shortTape() {
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
-    return platform::folderNames(folder.string());
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(StateFolderTest, TakesXdgStateHomeThenHomeAndOnlyAbsoluteValues) {
@@ -92,7 +98,7 @@ TEST(KeepTapeTest, AStateFolderThatCannotTakeTheTapeSaysSoInOneLine) {
              f.write("state", "x");
              return f.file("state/skarmo");
          },
-         "/state/skarmo/games: Not a directory\n"},
+         "/state: Not a directory\n"},
         {"no folder at all", [](const testing::TempFolder&) { return std::string(); },
          "skarmo: the game was not kept as a tape: neither XDG_STATE_HOME nor HOME names a "
          "folder\n"},
@@ -111,19 +117,26 @@ TEST(KeepTapeTest, AStateFolderThatCannotTakeTheTapeSaysSoInOneLine) {
 }
 
 TEST(KeepTapeTest, AFolderThatMayNotBeWrittenSaysSo) {
-    const testing::UnprivilegedFileAccess unprivileged;
-    if (!unprivileged.effective()) {
-        GTEST_SKIP() << "file access is not checked as an unprivileged user here";
-    }
+    // Made first, so that its folders are the player's own under the switch below too; the
+    // games folder may be read by all and written by none.
     const testing::TempFolder folder;
-    fs::create_directories(folder.path() / "games");
-    fs::permissions(folder.path() / "games", fs::perms::owner_read | fs::perms::owner_exec);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(keepTape(folder.path().string(), shortTape(), 0, 0), "");
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    fs::permissions(folder.path() / "games", fs::perms::owner_all);
+    const fs::path games = folder.path() / "games";
+    fs::create_directories(games);
+    fs::permissions(games, fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                              fs::perms::others_write));
+    std::string said;
+    {
+        const testing::UnprivilegedFileAccess unprivileged;
+        if (!unprivileged.effective()) {
+            GTEST_SKIP() << "file access is not checked as an unprivileged user here";
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(keepTape(folder.path().string(), shortTape(), 0, 0), "");
+        said = ::testing::internal::GetCapturedStderr();
+    }
+    fs::permissions(games, fs::perms::owner_all);
     EXPECT_NE(said.find("Permission denied\n"), std::string::npos) << said;
-    EXPECT_TRUE(namesIn(folder.path() / "games").empty());
+    EXPECT_TRUE(namesIn(games).empty());
 }
 
 TEST(VerifyTapeFilesTest, PrintsOneLineATapeAndFailsWhenAnyPartsFromItsRecord) {

@@ -684,7 +684,11 @@ void removeStaleTemporaries(int folder, const std::string& base) {
 }
 
 FileOutcome writeLines(const std::string& name, const LineSource& lines) {
-    OpenedName target = openByRule(name, O_WRONLY);
+    return writeLinesIn(AT_FDCWD, name, lines);
+}
+
+FileOutcome writeLinesIn(int folder, const std::string& name, const LineSource& lines) {
+    OpenedName target = openByRuleAt(folder, name, O_WRONLY);
     const FileOutcome outcome = saveLines(target, lines, nullptr);
     if (target.folder.valid()) {
         removeStaleTemporaries(target.folder.get(), target.base);

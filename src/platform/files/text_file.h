@@ -102,6 +102,8 @@ struct LineSource {
 // byte for byte and nothing is left beside it; only a failure to flush the folder after the
 // rename, also reported, finds the new file already in place.
 FileOutcome writeLines(const std::string& name, const LineSource& lines);
+// The same for a name relative to the opened folder `folder`.
+FileOutcome writeLinesIn(int folder, const std::string& name, const LineSource& lines);
 
 // The save of writeLines() to a name already opened by the rule (with O_WRONLY or O_RDWR).
 // With `began`, nothing is written unless the name still gives that file, unchanged, just
