@@ -64,7 +64,7 @@ TEST(PlayerConfigTest, AFolderThatCannotBeMadeSaysWhy) {
     const std::string folder = temp.file("a-file") + "/skarmo";
     std::string error;
     EXPECT_FALSE(keepFrameScale(folder, FrameScale::Fill, error));
-    EXPECT_NE(error.find(folder), std::string::npos) << error;
+    EXPECT_EQ(error, temp.file("a-file") + ": Not a directory");
     EXPECT_FALSE(keepFrameScale("", FrameScale::Fill, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(keptFrameScale(folder), FrameScale::Whole);
