@@ -1,6 +1,7 @@
 #include "app/tape_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +15,12 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/high_scores.h"
+#include "platform/files/file_names.h"
 #include "platform/files/folders.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
+#include "support/hostile_files.h"
 #include "support/tape_bot.h"
 #include "support/temp_folder.h"
 
@@ -25,6 +28,8 @@ namespace skarmo::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
 game::Tape shortTape() {
     game::Tape tape = testing::playBotGame(3, 0, 3, {.strayPercent = 50, .turnLimit = 40}).tape;
@@ -176,6 +181,74 @@ TEST(VerifyTapeFilesTest, PrintsOneLineATapeAndFailsWhenAnyPartsFromItsRecord) {
     EXPECT_NE(lines[2].find(": the board differs in turns 1 to "), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], folder.file("other.txt") + ": not a tape");
     EXPECT_EQ(lines[4], folder.file("none") + ": cannot be read: No such file or directory");
+}
+
+// Every hostile file in one batch, then a good tape: each is refused in one line of its own,
+// out before the next is read, with no byte of the files' own reaching the output raw, in
+// little more memory than a tape's bound.
+TEST(HostileFileTest, EachTapeThatIsNoneIsRefusedInOneLineWithinBounds) {
+    const testing::TempFolder folder;
+    std::vector<std::string> paths;
+    std::vector<std::string> whats;
+    int row = 0;
+    for (const testing::HostileFile& file : testing::hostileFiles()) {
+        paths.push_back(file.make(folder, "row" + std::to_string(row++) + ".tape"));
+        whats.emplace_back(file.what);
+    }
+    paths.emplace_back("/dev/zero");
+    whats.emplace_back("/dev/zero as the path");
+    std::string good;
+    for (const std::string& line : game::tapeLines(shortTape())) {
+        good += line + "\n";
+    }
+    folder.write("good.tape", good);
+    paths.push_back(folder.file("good.tape"));
+    const std::string output = folder.file("verdicts.txt");
+    const int status = testing::statusWithinBounds(kLargestTape + 64 * kMegabyte, [&] {
+        std::FILE* out = std::fopen(output.c_str(), "w");
+        return out != nullptr && verifyTapeFiles(paths, out) == 1 && std::fclose(out) == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not one refusal; 6: it threw; 7: no cap";
+    const std::string verdicts = folder.read("verdicts.txt");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < verdicts.size();) {
+        const std::size_t end = verdicts.find('\n', at);
+        lines.push_back(verdicts.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), paths.size()) << verdicts;
+    for (std::size_t i = 0; i + 1 < paths.size(); ++i) {
+        SCOPED_TRACE(whats[i]);
+        EXPECT_TRUE(lines[i].starts_with(paths[i] + ": ")) << lines[i];
+        EXPECT_FALSE(lines[i].ends_with(": as recorded")) << lines[i];
+    }
+    EXPECT_TRUE(lines.back().ends_with(": as recorded")) << lines.back();
+    EXPECT_EQ(verdicts.find_first_of(std::string("\x1b\x07\r\0\x9b", 5)), std::string::npos);
+    EXPECT_EQ(lines[0], paths[0] + ": too large for a tape");
+    EXPECT_EQ(lines[2], paths[2] + ": cannot be read: not a regular file");
+    EXPECT_EQ(lines[3], paths[3] + ": cannot be read: not a regular file");
+    EXPECT_EQ(lines[4], paths[4] + ": cannot be read: " + platform::kSharedFolderRefusal);
+    EXPECT_EQ(lines[5], paths[5] + ": cannot be read: Is a directory");
+    EXPECT_EQ(lines[8], "/dev/zero: cannot be read: not a regular file");
+}
+
+// A tape's own bytes in a refusal, as --verify and --replay print it.
+TEST(HostileFileTest, ATapesTerminalCodesAreShownEscaped) {
+    const testing::TempFolder folder;
+    folder.write("codes.tape", "skarmo tape 1\ngame 1\nseed 1\ndraws 0\nmode \x1b[2K\x1b]52;c;eA==\x07\ndate 2026-01-01\nsource seed\n");
+    const game::TapeReading reading = loadTape(folder.file("codes.tape"));
+    ASSERT_FALSE(reading.tape);
+    EXPECT_EQ(reading.error, "an unknown display mode: \x1b[2K\x1b]52;c;eA==\x07");
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(verifyTapeFiles({folder.file("codes.tape")}, out), 1);
+    std::rewind(out);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    EXPECT_EQ(text, folder.file("codes.tape") +
+                        ": an unknown display mode: \\x1b[2K\\x1b]52;c;eA==\\x07\n");
 }
 
 TEST(TapeLinkTest, ATapeGoesIntoALinkAndBack) {
