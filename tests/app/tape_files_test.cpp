@@ -17,6 +17,7 @@
 #include "game/high_scores.h"
 #include "platform/files/file_names.h"
 #include "platform/files/folders.h"
+#include "platform/files/text_file.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
@@ -83,6 +84,125 @@ TEST(KeepTapeTest, KeepsTheNewestHundredTapesAndLeavesOtherFilesBe) {
     EXPECT_EQ(names[99], fs::path(kept).filename());
     // The oldest went: second 10 with the smallest fraction.
     EXPECT_EQ(names.front(), "2000-01-01T00-00-10.150Z-0.tape");
+}
+
+void plantTapes(const fs::path& folder, const std::string& prefix, int count) {
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        std::ofstream(folder / (prefix + std::to_string(100 + i) + "Z-0.tape"));
+    }
+}
+
+// The games folder swapped for a link to another folder while the tape is written: the tape
+// and the pruning stay in the folder that was opened, and the other is left as it was.
+TEST(KeepTapeTest, ThePruningStaysInTheFolderItOpenedWhenItsNameIsSwapped) {
+    const testing::TempFolder folder;
+    const fs::path games = folder.path() / "games";
+    const fs::path moved = folder.path() / "games.moved";
+    const fs::path other = folder.path() / "other";
+    plantTapes(games, "2000-01-01T00-00-00.", 150);
+    plantTapes(other, "2000-01-01T00-00-00.", 150);
+    const std::vector<std::string> otherNames = namesIn(other);
+    std::string kept;
+    {
+        const platform::WriteLinesSeam swap(
+            [&] {
+                fs::rename(games, moved);
+                fs::create_directory_symlink(other, games);
+            },
+            true);
+        kept = keepTape(folder.path().string(), shortTape(), 1766325600, 0);
+    }
+    EXPECT_EQ(namesIn(other), otherNames);
+    const std::vector<std::string> left = namesIn(moved);
+    ASSERT_EQ(left.size(), kKeptTapes);
+    EXPECT_EQ(left.back(), fs::path(kept).filename());
+    EXPECT_EQ(left.front(), "2000-01-01T00-00-00.151Z-0.tape");
+}
+
+// Files that are no tape of this game's never count among the hundred: names of another form,
+// names from the future, a tape of several links, a folder; the player's own tapes stay.
+TEST(KeepTapeTest, OnlyTheGamesOwnTapesArePrunedAndPlantedNamesPushNoneOut) {
+    const testing::TempFolder folder;
+    const fs::path games = folder.path() / "games";
+    plantTapes(games, "2000-01-01T00-00-00.", 120);
+    plantTapes(games, "9999-12-31T23-59-59.", 100);
+    for (int i = 0; i < 100; ++i) {
+        std::ofstream(games / ("zzz-" + std::to_string(i) + ".tape"));
+    }
+    fs::create_hard_link(games / "2000-01-01T00-00-00.100Z-0.tape",
+                         folder.path() / "second-link.tape");
+    fs::create_directory(games / "2000-01-01T00-00-00.099Z-0.tape");
+    const std::string kept = keepTape(folder.path().string(), shortTape(), 1766325600, 0);
+    ASSERT_FALSE(kept.empty());
+    std::vector<std::string> ours;
+    for (const std::string& name : namesIn(games)) {
+        if (name.starts_with("2000-") || name.starts_with("2025-")) {
+            ours.push_back(name);
+        }
+    }
+    // The folder and the tape of two links, then the newest 99 of the player's 120, and this one.
+    ASSERT_EQ(ours.size(), 102U);
+    EXPECT_EQ(ours[0], "2000-01-01T00-00-00.099Z-0.tape");
+    EXPECT_EQ(ours[1], "2000-01-01T00-00-00.100Z-0.tape");
+    EXPECT_EQ(ours[2], "2000-01-01T00-00-00.121Z-0.tape");
+    EXPECT_EQ(ours.back(), fs::path(kept).filename());
+    EXPECT_EQ(namesIn(games).size(), 302U) << "the planted names are left";
+}
+
+// A state folder that is not the player's own keeps no tape and says so in one line.
+TEST(KeepTapeTest, AStateFolderThatIsNotThePlayersOwnKeepsNoTape) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& state)> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"a games folder every user may write",
+         [](const fs::path& state) {
+             fs::create_directories(state / "games");
+             fs::permissions(state / "games", fs::perms::all);
+         }},
+        {"a state folder every user may write",
+         [](const fs::path& state) {
+             fs::create_directories(state);
+             fs::permissions(state, fs::perms::all);
+         }},
+        {"a games folder of another user's",
+         [](const fs::path& state) {
+             fs::create_directories(state / "games");
+             if (chown((state / "games").c_str(), 65534, 65534) != 0) {
+                 GTEST_SKIP() << "no other user's folder can be made here";
+             }
+         }},
+        {"a link to the games folder in a folder every user may write",
+         [](const fs::path& state) {
+             fs::create_directories(state.parent_path() / "real");
+             fs::create_directories(state);
+             fs::permissions(state, fs::perms::all);
+             fs::create_directory_symlink(state.parent_path() / "real", state / "games");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::TempFolder folder;
+        const fs::path state = folder.path() / "state";
+        c.prepare(state);
+        if (::testing::Test::IsSkipped()) {
+            return;
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(keepTape(state.string(), shortTape(), 0, 0), "");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(said.starts_with("skarmo: the game was not kept as a tape: " + state.string()))
+            << said;
+        EXPECT_TRUE(said.ends_with(std::string(": ") + platform::kNotOwnFolder + "\n") ||
+                    said.ends_with(std::string(": ") + platform::kSharedFolderRefusal + "\n"))
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+        if (fs::is_directory(state / "games")) {
+            EXPECT_TRUE(namesIn(state / "games").empty());
+        }
+    }
 }
 
 TEST(KeepTapeTest, AStateFolderThatCannotTakeTheTapeSaysSoInOneLine) {
