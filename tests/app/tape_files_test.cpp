@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
+#include "support/child_process.h"
 #include "support/hostile_files.h"
+#include "support/screen_reader.h"
 #include "support/tape_bot.h"
 #include "support/temp_folder.h"
 
@@ -444,6 +447,64 @@ TEST(KeptRunTest, EveryFinishedGameOfARunIsKeptAndReplaysAsRecorded) {
     if (lost.score > 0) {
         EXPECT_EQ(folder.read(game::kHighScoreFile),
                   game::highScoreEntry(lost.score, lost.level) + "\r\n");
+    }
+}
+
+// A player who ends the game by a signal (a logout's SIGTERM, a closed terminal's SIGHUP) on
+// the end's picture or on the table still finds its tape: it is written before the picture.
+TEST(KeptRunTest, ASignalOnThePictureOrTheTableLeavesTheTapeKept) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool atTable;
+    };
+    const Case cases[] = {
+        {"SIGTERM at the table", SIGTERM, true},
+        {"SIGHUP at the table", SIGHUP, true},
+        {"SIGTERM at the picture", SIGTERM, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::TempFolder folder;
+        const fs::path games = folder.path() / "state/games";
+        const int status = testing::statusOfChild([&] {
+            // A game that never ends fails the test rather than holding it.
+            alarm(120);
+            platform::HeadlessBackend backend;
+            const platform::BackendScope scope(backend);
+            const testing::WorkingFolder inFolder(folder.path());
+            backend.type({"a"});
+            bool leftPicture = false;
+            backend.typeFrom([&]() -> std::string {
+                const bool ended = fs::exists(games) && !fs::is_empty(games);
+                if (!ended) {
+                    // Teleports until the robots catch the player.
+                    return "t";
+                }
+                const bool atTable =
+                    testing::Screen(platform::frameBuffer()).row(1).find("High Scores") !=
+                    std::string::npos;
+                if (atTable == c.atTable && (leftPicture || !c.atTable)) {
+                    raise(c.signal);
+                }
+                leftPicture = true;
+                return " ";
+            });
+            RunSetup setup;
+            setup.seed = 5;
+            setup.source = game::SeedSource::Seed;
+            setup.stateFolder = folder.file("state");
+            runSkarmo(0, nullptr, setup);
+            return 1;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        const std::vector<std::string> tapes = namesIn(games);
+        ASSERT_EQ(tapes.size(), 1U);
+        const game::TapeReading reading = loadTape((games / tapes[0]).string());
+        ASSERT_TRUE(reading.tape) << reading.error;
+        EXPECT_EQ(reading.tape->end, game::GameEnd::Defeat);
+        EXPECT_TRUE(game::verifyTape(*reading.tape).asRecorded);
     }
 }
 
