@@ -476,14 +476,16 @@ TEST(KeptRunTest, ASignalOnThePictureOrTheTableLeavesTheTapeKept) {
             backend.type({"a"});
             bool leftPicture = false;
             backend.typeFrom([&]() -> std::string {
+                const testing::Screen screen(platform::frameBuffer());
+                if (screen.row(2).starts_with("Do you want to play again?")) {
+                    return "n";
+                }
                 const bool ended = fs::exists(games) && !fs::is_empty(games);
                 if (!ended) {
                     // Teleports until the robots catch the player.
                     return "t";
                 }
-                const bool atTable =
-                    testing::Screen(platform::frameBuffer()).row(1).find("High Scores") !=
-                    std::string::npos;
+                const bool atTable = screen.row(1).find("High Scores") != std::string::npos;
                 if (atTable == c.atTable && (leftPicture || !c.atTable)) {
                     raise(c.signal);
                 }
@@ -497,7 +499,7 @@ TEST(KeptRunTest, ASignalOnThePictureOrTheTableLeavesTheTapeKept) {
             runSkarmo(0, nullptr, setup);
             return 1;
         });
-        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended without the signal: " << status;
         EXPECT_EQ(WTERMSIG(status), c.signal);
         const std::vector<std::string> tapes = namesIn(games);
         ASSERT_EQ(tapes.size(), 1U);
