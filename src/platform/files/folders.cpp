@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files/file_names.h"
+#include "platform/files/libc_gaps.h"
 
 namespace skarmo::platform {
 namespace {
@@ -74,7 +75,8 @@ OwnFolder openOwnFolder(const std::string& path, int owned) {
             next.status = FileStatus::Failed;
             next.error = ENOTDIR;
         }
-        const bool mustBeOwn = i + static_cast<std::size_t>(owned) >= names.size();
+        const bool mustBeOwn =
+            otherUsersMayShareFiles() && i + static_cast<std::size_t>(owned) >= names.size();
         if (next.status != FileStatus::Done || (mustBeOwn && folderIsShared(result.folder.get()))) {
             result.error = next.status == FileStatus::Failed ? next.error : 0;
             result.where = where;
