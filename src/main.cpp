@@ -15,11 +15,11 @@
 #include "game/tape.h"
 #include "platform/files/folders.h"
 #include "platform/platform.h"
-#include "platform/text.h"
 #include "platform/sdl/input_method.h"
 #include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/speech/speech_dispatcher.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -60,8 +60,7 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(link);
     if (!reading.tape) {
         const std::string shown = skarmo::platform::escapeControls(reading.error);
-        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
-                       shown.c_str());
+        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s", shown.c_str());
         skarmo::platform::showLinkProblem(shown);
     }
     return std::move(reading.tape);

@@ -183,7 +183,7 @@ std::string keepTape(const std::string& stateFolder, const game::Tape& tape, std
     std::snprintf(fraction.data(), fraction.size(), ".%03dZ", milliseconds % 1000);
     const std::string name = std::string(stamp.data()) + fraction.data() + "-" +
                              std::to_string(tape.draws) + std::string(kTapeEnding);
-    const std::string path = folder + "/" + name;
+    std::string path = folder + "/" + name;
     const std::vector<std::string> lines = game::tapeLines(tape);
     const platform::FileOutcome outcome = platform::writeLinesIn(
         games.folder.get(), name,
@@ -196,9 +196,8 @@ std::string keepTape(const std::string& stateFolder, const game::Tape& tape, std
     // them, and none named later than this one (a name from the future is no tape of this game's
     // yet, and must not push the tapes out).
     std::vector<std::string> tapes = platform::ownFileNames(games.folder.get());
-    std::erase_if(tapes, [&name](const std::string& each) {
-        return !isKeptTapeName(each) || each > name;
-    });
+    std::erase_if(
+        tapes, [&name](const std::string& each) { return !isKeptTapeName(each) || each > name; });
     for (std::size_t i = 0; i + kKeptTapes < tapes.size(); ++i) {
         unlinkat(games.folder.get(), tapes[i].c_str(), 0);
     }

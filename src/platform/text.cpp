@@ -31,9 +31,8 @@ std::size_t printableCharacterAt(std::string_view text) {
     if (lead >= 0xF0 && lead <= 0xF4) {
         const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
         const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
-        return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF)
-                   ? 4
-                   : 0;
+        return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4
+                                                                                               : 0;
     }
     return 0;
 }

@@ -359,7 +359,9 @@ TEST(HostileFileTest, EachTapeThatIsNoneIsRefusedInOneLineWithinBounds) {
 // A tape's own bytes in a refusal, as --verify and --replay print it.
 TEST(VerifyTapeFilesTest, ATapesTerminalCodesAreShownEscaped) {
     const testing::TempFolder folder;
-    folder.write("codes.tape", "skarmo tape 1\ngame 1\nseed 1\ndraws 0\nmode \x1b[2K\x1b]52;c;eA==\x07\ndate 2026-01-01\nsource seed\n");
+    folder.write("codes.tape",
+                 "skarmo tape 1\ngame 1\nseed 1\ndraws 0\nmode \x1b[2K\x1b]52;c;eA==\x07\ndate "
+                 "2026-01-01\nsource seed\n");
     const game::TapeReading reading = loadTape(folder.file("codes.tape"));
     ASSERT_FALSE(reading.tape);
     EXPECT_EQ(reading.error, "an unknown display mode: \x1b[2K\x1b]52;c;eA==\x07");

@@ -200,8 +200,8 @@ TEST(HostileFileTest, TheTableReadsOrRefusesEachWithinBounds) {
         const std::string path = file.make(folder, "table");
         const bool aTable = std::string_view(file.what) == "100,000 short lines" ||
                             std::string_view(file.what) == "binary bytes with terminal codes";
-        const int status = testing::statusWithinBounds(
-            TableTurn::kBounds.lineBytes + 64 * kMegabyte, [&] {
+        const int status =
+            testing::statusWithinBounds(TableTurn::kBounds.lineBytes + 64 * kMegabyte, [&] {
                 TableTurn turn(path);
                 std::size_t lines = 0;
                 const FileOutcome read = turn.readLines([&lines](std::string_view) {

@@ -25,8 +25,9 @@ std::string sparse(const TempFolder& folder, const std::string& name, std::uintm
 }  // namespace
 
 std::string hostileBinary() {
-    constexpr char kBytes[] = "\x1b[2K\rgood.tape: as recorded\x1b]0;owned\x07\0\xff\xfe\x9b"
-                              "2J\n\x01\x02";
+    constexpr char kBytes[] =
+        "\x1b[2K\rgood.tape: as recorded\x1b]0;owned\x07\0\xff\xfe\x9b"
+        "2J\n\x01\x02";
     return {kBytes, sizeof kBytes - 1};
 }
 

@@ -83,9 +83,8 @@ bool keepFrameScale(const std::string& folder, FrameScale scale, std::string& er
         return false;
     }
     const std::string_view word = scale == FrameScale::Fill ? kFill : kWhole;
-    const FileOutcome saved =
-        writeLinesIn(made.folder.get(), std::string(kScaleFile),
-                     {1, [word](std::size_t) { return word; }});
+    const FileOutcome saved = writeLinesIn(made.folder.get(), std::string(kScaleFile),
+                                           {1, [word](std::size_t) { return word; }});
     const std::string path = folder + "/" + std::string(kScaleFile);
     switch (saved.status) {
         case FileStatus::Done:
