@@ -498,7 +498,7 @@ TEST(KeptRunTest, ASignalOnThePictureOrTheTableLeavesTheTapeKept) {
             setup.seed = 5;
             setup.source = game::SeedSource::Seed;
             setup.stateFolder = folder.file("state");
-            runSkarmo(0, nullptr, setup);
+            runSkarmo(setup);
             return 1;
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended without the signal: " << status;

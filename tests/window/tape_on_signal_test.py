@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_window_test import (FIRST_STATUS, HEADING, HELP_PAGE, PROMPT_ROW, Game,  # noqa: E402
                               ascii_marks)
 from screen_text import ScreenText  # noqa: E402
-from xharness import (HarnessError, Program, XServer, game_caption, run_main,  # noqa: E402
+from xharness import (HarnessError, XServer, game_caption, own_folders, run_main,  # noqa: E402
                       wait_until)
 
 CASES = [("SIGTERM at the table", signal.SIGTERM, True),
@@ -28,18 +28,10 @@ CASES = [("SIGTERM at the table", signal.SIGTERM, True),
          ("SIGTERM on the defeat picture", signal.SIGTERM, False)]
 
 
-def own_folders(folder):
-    env = {"HOME": folder}
-    for name in ("XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
-        env[name] = os.path.join(folder, name.lower())
-    return env
-
-
 def play_case(binary, reader, what, sent, at_table):
     with tempfile.TemporaryDirectory() as folder, XServer() as server:
-        env = server.env()
-        env.update(own_folders(folder))
-        with Program([binary], env, folder) as program:
+        folders = own_folders(folder)
+        with server.launch([binary], folder, folders) as program:
             window = server.find_window(game_caption(binary))
             server.focus(window)
             game = Game(server, window, reader, ascii_marks(reader))
@@ -57,7 +49,7 @@ def play_case(binary, reader, what, sent, at_table):
             code = program.wait(server.timeout)
             if code != -sent:
                 raise HarnessError(f"{what}: the game ended with {code}, not by the signal")
-        games = os.path.join(folder, "xdg_state_home", "skarmo", "games")
+        games = os.path.join(folders["XDG_STATE_HOME"], "skarmo", "games")
         tapes = os.listdir(games) if os.path.isdir(games) else []
         if len(tapes) != 1:
             raise HarnessError(f"{what}: the state folder holds {tapes}")
