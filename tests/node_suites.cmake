@@ -16,7 +16,8 @@ set_target_properties(skarmo_tests PROPERTIES
 # (11 bytes for the link "file" in /tmp/d), and the tests that follow links fail on it; no
 # /dev/full; no FIFOs, and device nodes without a driver that its file system cannot open;
 # permission bits bind root too, so a test cannot read back the file it made unreadable; no
-# limits on address space; files live in memory, where a file of 8 GB cannot be made.
+# limits on address space; fstat() of a pipe fails with ENOENT; files live in memory, where a file
+# of 8 GB cannot be made.
 set(cannot_run_under_node
     TableTurnTest.*
     HighScoresTest.GamesEndingAtOnceInOneFolderAllKeepTheirEntries
@@ -37,6 +38,7 @@ set(cannot_run_under_node
     HighScoresTest.AFileThatCannotBeReadKeepsItsEntries
     HighScoresTest.AFileTooLargeToBeATableIsLeftAloneAndSaidSo
     HostileFileTest.*
+    ReadLinesOfTest.NothingPastABoundAndOneByteIsRead
     KeepTapeTest.ThePruningStaysInTheFolderItOpenedWhenItsNameIsSwapped
     KeepTapeTest.OnlyTheGamesOwnTapesArePrunedAndPlantedNamesPushNoneOut
     KeepTapeTest.AStateFolderThatIsNotThePlayersOwnKeepsNoTape

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -178,7 +179,7 @@ TEST(ReadLinesOfTest, NothingPastABoundAndOneByteIsRead) {
                 return true;
             },
             c.bounds);
-        EXPECT_EQ(read.status, FileStatus::TooLarge);
+        EXPECT_EQ(read.status, FileStatus::TooLarge) << std::strerror(read.error);
         EXPECT_LE(longest, c.bounds.lineBytes == 0 ? 1 : c.bounds.lineBytes);
         std::string rest(256, '\0');
         const ssize_t got = ::read(reading.get(), rest.data(), rest.size());
