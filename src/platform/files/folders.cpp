@@ -51,7 +51,7 @@ std::string stateFolder(const char* xdgStateHome, const char* home) {
 
 OwnFolder openOwnFolder(const std::string& path, int owned) {
     OwnFolder result;
-    result.folder = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    result.folder = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!result.folder.valid()) {
         result.error = errno;
         result.where = path;
@@ -69,7 +69,8 @@ OwnFolder openOwnFolder(const std::string& path, int owned) {
             result.folder = Descriptor();
             return result;
         }
-        OpenedName next = openByRuleAt(result.folder.get(), name, O_RDONLY);
+        // As a path only: a folder on the way may be one the player can pass through but not list.
+        OpenedName next = openByRuleAt(result.folder.get(), name, O_PATH);
         result.folder = std::move(next.file);
         if (next.status == FileStatus::Done && !S_ISDIR(next.fileStatus.st_mode)) {
             next.status = FileStatus::Failed;
