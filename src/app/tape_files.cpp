@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/files/folders.h"
 #include "platform/files/text_file.h"
@@ -110,19 +112,24 @@ game::TapeReading tapeOfLink(std::string_view text) {
 }
 
 game::TapeReading loadTape(const std::string& path) {
-    std::vector<std::string> lines;
-    const platform::FileReading read =
-        platform::readOutsideFile(path, kTapeBounds, [&lines](std::string_view line) {
-            lines.emplace_back(line);
-            return true;
-        });
-    if (read.outcome.status == platform::FileStatus::TooLarge) {
-        return {std::nullopt, "too large for a tape"};
+    try {
+        std::vector<std::string> lines;
+        const platform::FileReading read =
+            platform::readOutsideFile(path, kTapeBounds, [&lines](std::string_view line) {
+                lines.emplace_back(line);
+                return true;
+            });
+        if (read.outcome.status == platform::FileStatus::TooLarge) {
+            return {std::nullopt, "too large for a tape"};
+        }
+        if (read.outcome.status != platform::FileStatus::Done) {
+            return {std::nullopt, "cannot be read: " + read.problem};
+        }
+        return game::readTape(lines);
+    } catch (const std::bad_alloc&) {
+        // A tape within its bounds that the memory left cannot hold is refused like another.
+        return {std::nullopt, std::string("cannot be read: ") + std::strerror(ENOMEM)};
     }
-    if (read.outcome.status != platform::FileStatus::Done) {
-        return {std::nullopt, "cannot be read: " + read.problem};
-    }
-    return game::readTape(lines);
 }
 
 int verifyTapeFiles(const std::vector<std::string>& paths, std::FILE* out) {

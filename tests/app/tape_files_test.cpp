@@ -1,5 +1,6 @@
 #include "app/tape_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -354,6 +355,30 @@ TEST(HostileFileTest, EachTapeThatIsNoneIsRefusedInOneLineWithinBounds) {
     EXPECT_EQ(lines[4], paths[4] + ": cannot be read: " + platform::kSharedFolderRefusal);
     EXPECT_EQ(lines[5], paths[5] + ": cannot be read: Is a directory");
     EXPECT_EQ(lines[8], "/dev/zero: cannot be read: not a regular file");
+}
+
+// Each verdict leaves the program before the next tape is read, whatever the output buffers.
+TEST(VerifyTapeFilesTest, EachVerdictIsFlushedAsItIsMade) {
+    const testing::TempFolder folder;
+    std::string text;
+    for (const std::string& line : game::tapeLines(shortTape())) {
+        text += line + "\n";
+    }
+    folder.write("good.tape", text);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    std::FILE* out = fdopen(ends[1], "w");
+    ASSERT_NE(out, nullptr);
+    std::vector<char> buffer(1 << 16);
+    ASSERT_EQ(std::setvbuf(out, buffer.data(), _IOFBF, buffer.size()), 0);
+    EXPECT_EQ(verifyTapeFiles({folder.file("good.tape")}, out), 0);
+    std::string received(4096, '\0');
+    const ssize_t got = read(ends[0], received.data(), received.size());
+    std::fclose(out);
+    close(ends[0]);
+    ASSERT_GT(got, 0) << "nothing reached the pipe before the output was closed";
+    received.resize(static_cast<std::size_t>(got));
+    EXPECT_TRUE(received.ends_with(": as recorded\n")) << received;
 }
 
 // A tape's own bytes in a refusal, as --verify and --replay print it.
