@@ -39,7 +39,6 @@ set(cannot_run_under_node
     HighScoresTest.AFileTooLargeToBeATableIsLeftAloneAndSaidSo
     HostileFileTest.*
     ReadLinesOfTest.NothingPastABoundAndOneByteIsRead
-    VerifyTapeFilesTest.EachVerdictIsFlushedAsItIsMade
     KeepTapeTest.ThePruningStaysInTheFolderItOpenedWhenItsNameIsSwapped
     KeepTapeTest.OnlyTheGamesOwnTapesArePrunedAndPlantedNamesPushNoneOut
     KeepTapeTest.AStateFolderThatIsNotThePlayersOwnKeepsNoTape
