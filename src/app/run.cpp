@@ -10,6 +10,7 @@
 #include "game/cell_look.h"
 #include "game/high_scores.h"
 #include "game/turn.h"
+#include "game/turn_cues.h"
 #include "game/turn_loop.h"
 #include "game/turn_words.h"
 #include "platform/platform.h"
@@ -102,8 +103,13 @@ bool playOneGame() {
     game::beginGame();
     game::drawBoard();
     game::sayLevelStart();
-    const game::TurnOutcome outcome =
-        game::runTurnLoop([&](const game::Turn& turn) { recorder.observe(turn); });
+    game::TurnCues cues;
+    const game::TurnOutcome outcome = game::runTurnLoop([&](const game::Turn& turn) {
+        recorder.observe(turn);
+        if (run.setup.sound) {
+            platform::playCues(cues.next(turn));
+        }
+    });
     // Kept before the picture, so that neither the table's turn nor a player who closes the
     // game on the picture or the table can lose it.
     keepGame(recorder, outcome);
