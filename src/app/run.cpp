@@ -102,14 +102,18 @@ bool playOneGame() {
     recorder.begin(heading);
     game::beginGame();
     game::drawBoard();
-    game::sayLevelStart();
+    game::TurnWords words;
+    words.sayLevelStart();
     game::TurnCues cues;
-    const game::TurnOutcome outcome = game::runTurnLoop([&](const game::Turn& turn) {
-        recorder.observe(turn);
-        if (run.setup.sound) {
-            platform::playCues(cues.next(turn));
-        }
-    });
+    const game::TurnOutcome outcome = game::runTurnLoop(
+        [&](const game::Turn& turn) {
+            recorder.observe(turn);
+            if (run.setup.sound) {
+                platform::playCues(cues.next(turn));
+            }
+            words.sayTurn(turn);
+        },
+        [&](std::string_view key) { words.sayReading(key); });
     // Kept before the picture, so that neither the table's turn nor a player who closes the
     // game on the picture or the table can lose it.
     keepGame(recorder, outcome);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "platform/files/folders.h"
 #include "platform/files/text_file.h"
@@ -15,8 +14,8 @@ namespace {
 constexpr std::string_view kScaleFile = "frame-scale";
 constexpr std::string_view kFill = "fill";
 constexpr std::string_view kWhole = "whole";
-// The scale's file holds one word.
-constexpr ReadBounds kScaleBounds{64, 64, 4};
+// A setting's file holds one word.
+constexpr ReadBounds kWordBounds{64, 64, 4};
 
 // A settings file that is missing says nothing; one that stands but is refused says why.
 void sayRefused(const std::string& path, const FileReading& read, const char* tooLarge) {
@@ -26,15 +25,6 @@ void sayRefused(const std::string& path, const FileReading& read, const char* to
     }
     std::fprintf(stderr, "skarmo: %s: not read: %s\n", escapeControls(path).c_str(),
                  read.outcome.status == FileStatus::TooLarge ? tooLarge : read.problem.c_str());
-}
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t";
-    const std::size_t start = text.find_first_not_of(kBlanks);
-    if (start == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
 }
 
 }  // namespace
@@ -51,25 +41,37 @@ std::string configFolderOf(const char* xdgConfigHome, const char* home) {
 }
 
 FrameScale keptFrameScale(const std::string& folder) {
+    return keptWord(folder, kScaleFile) == kFill ? FrameScale::Fill : FrameScale::Whole;
+}
+
+bool keepFrameScale(const std::string& folder, FrameScale scale, std::string& error) {
+    return keepWord(folder, kScaleFile, scale == FrameScale::Fill ? kFill : kWhole, error);
+}
+
+std::string keptWord(const std::string& folder, std::string_view name) {
     if (folder.empty()) {
-        return FrameScale::Whole;
+        return {};
     }
-    const std::string path = folder + "/" + std::string(kScaleFile);
-    bool fill = false;
-    bool first = true;
-    const FileReading read = readOutsideFile(path, kScaleBounds, [&](std::string_view line) {
-        fill = first && trimmed(line) == kFill;
-        first = false;
+    const std::string path = folder + "/" + std::string(name);
+    std::string word;
+    const FileReading read = readOutsideFile(path, kWordBounds, [&word](std::string_view line) {
+        constexpr std::string_view kBlanks = " \t\r\v\f";
+        const std::size_t start = line.find_first_not_of(kBlanks);
+        if (word.empty() && start != std::string_view::npos) {
+            line.remove_prefix(start);
+            word = line.substr(0, line.find_first_of(kBlanks));
+        }
         return true;
     });
     if (read.outcome.status != FileStatus::Done) {
         sayRefused(path, read, "larger than a word");
-        return FrameScale::Whole;
+        return {};
     }
-    return fill ? FrameScale::Fill : FrameScale::Whole;
+    return word;
 }
 
-bool keepFrameScale(const std::string& folder, FrameScale scale, std::string& error) {
+bool keepWord(const std::string& folder, std::string_view name, std::string_view word,
+              std::string& error) {
     if (folder.empty()) {
         error = "neither XDG_CONFIG_HOME nor HOME names a folder";
         return false;
@@ -82,10 +84,9 @@ bool keepFrameScale(const std::string& folder, FrameScale scale, std::string& er
                 (made.error != 0 ? std::strerror(made.error) : kSharedFolderRefusal);
         return false;
     }
-    const std::string_view word = scale == FrameScale::Fill ? kFill : kWhole;
-    const FileOutcome saved = writeLinesIn(made.folder.get(), std::string(kScaleFile),
+    const FileOutcome saved = writeLinesIn(made.folder.get(), std::string(name),
                                            {1, [word](std::size_t) { return word; }});
-    const std::string path = folder + "/" + std::string(kScaleFile);
+    const std::string path = folder + "/" + std::string(name);
     switch (saved.status) {
         case FileStatus::Done:
             return true;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/frame_layout.h"
@@ -18,14 +19,22 @@ inline constexpr std::size_t kMappingFileLines = 5000;
 std::string configFolderOf(const char* xdgConfigHome, const char* home);
 
 // The scale of the frame last kept in `folder`; Whole when none was kept there, or it cannot be
-// read. A file that stands but is refused (not a regular file, too large, unreadable) also
-// gives Whole, with one line on standard error that says why.
+// read (see keptWord).
 FrameScale keptFrameScale(const std::string& folder);
 
-// Keeps `scale` in `folder`, made if missing, by the files' writer (writeLines: the file
-// replaced whole, under the rule for shared folders); false, with why in `error`, when it
-// cannot.
+// Keeps `scale` in `folder` as keepWord() does; false, with why in `error`, when it cannot.
 bool keepFrameScale(const std::string& folder, FrameScale scale, std::string& error);
+
+// The word kept in `folder` under `name`, a file of its own (as the frame's scale is): its first
+// word. Empty when none was kept there, or it cannot be read; a file that stands but is refused
+// by the files' reader (not a regular file, over 64 bytes or 4 lines, unreadable) says why in
+// one line on standard error.
+std::string keptWord(const std::string& folder, std::string_view name);
+// Keeps `word` in `folder` under `name`, the folder made if missing, name by name under the rule
+// for shared folders, and the file replaced whole by the files' writer (writeLines); false,
+// with why in `error`, when it cannot.
+bool keepWord(const std::string& folder, std::string_view name, std::string_view word,
+              std::string& error);
 
 // The lines of the pads' mapping file `path`, read within kMappingFileBytes and
 // kMappingFileLines; none when the file is missing. A file that stands but is refused gives
