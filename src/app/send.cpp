@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/text_file.h"
 #include "platform/net/table_client.h"
+#include "platform/text.h"
 
 namespace skarmo::app {
 namespace {
@@ -28,25 +28,8 @@ struct KeptName {
     std::string name;
 };
 
-// The text with each control character written as \xNN, so that what a server says cannot
-// move the terminal's cursor or change its colours.
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            std::array<char, 8> code{};
-            std::snprintf(code.data(), code.size(), "\\x%02x", byte);
-            out += code.data();
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 void say(const std::string& line) {
-    std::fprintf(stderr, "skarmo: %s\n", escaped(line).c_str());
+    std::fprintf(stderr, "skarmo: %s\n", platform::escapeControls(line).c_str());
 }
 
 // Whether a word can stand in a line of the file as it is: no control character, and in a
@@ -58,15 +41,12 @@ bool fitsLine(std::string_view word, bool spaces) {
     });
 }
 
-// The names kept in the file, or the line that says why they cannot be trusted: the token is a
-// secret, so the file must be the player's own, readable by nobody else, in a folder nobody
-// else may write.
-std::optional<std::vector<KeptName>> readKeptNames(const std::string& path, std::string& why) {
-    platform::OpenedName opened = platform::openByRule(path, O_RDONLY);
-    if (opened.sharedFolder) {
-        why = path + ": other users may write its folder, so no token is kept there";
-        return std::nullopt;
-    }
+// The names kept in the file of `folder`, the player's own, or the line that says why they
+// cannot be trusted: the token is a secret, so the file must be the player's, readable by nobody
+// else.
+std::optional<std::vector<KeptName>> readKeptNames(int folder, const std::string& path,
+                                                   std::string& why) {
+    platform::OpenedName opened = platform::openByRuleAt(folder, kTableNamesFile, O_RDONLY);
     if (opened.status == platform::FileStatus::Failed && opened.error == ENOENT &&
         opened.folder.valid()) {
         return std::vector<KeptName>{};
@@ -104,14 +84,16 @@ std::optional<std::vector<KeptName>> readKeptNames(const std::string& path, std:
     return kept;
 }
 
-bool keepNames(const std::string& path, const std::vector<KeptName>& kept, std::string& why) {
+bool keepNames(int folder, const std::string& path, const std::vector<KeptName>& kept,
+               std::string& why) {
     std::vector<std::string> lines;
     lines.reserve(kept.size());
     for (const KeptName& entry : kept) {
         lines.push_back(entry.server + " " + entry.token + " " + entry.name);
     }
-    const platform::FileOutcome outcome = platform::writeLines(
-        path, {lines.size(), [&](std::size_t i) { return std::string_view(lines[i]); }, 0600});
+    const platform::FileOutcome outcome = platform::writeLinesIn(
+        folder, kTableNamesFile,
+        {lines.size(), [&](std::size_t i) { return std::string_view(lines[i]); }, 0600});
     if (outcome.status == platform::FileStatus::Done) {
         return true;
     }
@@ -127,7 +109,11 @@ std::string newestKeptTape(const std::string& stateFolder) {
         return {};
     }
     const std::string folder = stateFolder + "/games";
-    std::vector<std::string> names = platform::folderNames(folder);
+    const platform::OwnFolder games = platform::openOwnFolder(folder, 2);
+    if (!games.folder.valid()) {
+        return {};
+    }
+    std::vector<std::string> names = platform::ownFileNames(games.folder.get());
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (name->size() > 5 && name->ends_with(".tape")) {
             return folder + "/" + *name;
@@ -148,13 +134,16 @@ int sendTapes(const Options& options, const std::string& configFolder,
         say("neither XDG_CONFIG_HOME nor HOME names a folder to keep the name's token in");
         return 1;
     }
-    if (const int error = platform::makeFolders(configFolder); error != 0) {
-        say(configFolder + ": " + std::strerror(error));
+    // Nobody else may write the folder that keeps the tokens.
+    const platform::OwnFolder config = platform::openOwnFolder(configFolder, 1);
+    if (!config.folder.valid()) {
+        say(config.where + ": " +
+            (config.error != 0 ? std::strerror(config.error) : platform::kNotOwnFolder));
         return 1;
     }
     const std::string path = configFolder + "/" + kTableNamesFile;
     std::string why;
-    std::optional<std::vector<KeptName>> kept = readKeptNames(path, why);
+    std::optional<std::vector<KeptName>> kept = readKeptNames(config.folder.get(), path, why);
     if (!kept) {
         say(why);
         return 1;
@@ -189,7 +178,8 @@ int sendTapes(const Options& options, const std::string& configFolder,
     for (const std::string& tapePath : tapes) {
         const game::TapeReading reading = loadTape(tapePath);
         if (!reading.tape) {
-            std::fprintf(out, "%s: %s\n", escaped(tapePath).c_str(), reading.error.c_str());
+            std::fprintf(out, "%s: %s\n", platform::escapeControls(tapePath).c_str(),
+                         reading.error.c_str());
             status = 1;
             continue;
         }
@@ -203,13 +193,15 @@ int sendTapes(const Options& options, const std::string& configFolder,
             return 1;
         }
         if (!sent.rank) {
-            std::fprintf(out, "%s: refused (%ld): %s\n", escaped(tapePath).c_str(), sent.status,
-                         escaped(sent.line).c_str());
+            std::fprintf(out, "%s: refused (%ld): %s\n", platform::escapeControls(tapePath).c_str(),
+                         sent.status, platform::escapeControls(sent.line).c_str());
             status = 1;
             continue;
         }
-        std::fprintf(out, "%s: rank %lld on %s, game %s\n", escaped(tapePath).c_str(), *sent.rank,
-                     escaped(server).c_str(), escaped(sent.id).c_str());
+        std::fprintf(out, "%s: rank %lld on %s, game %s\n",
+                     platform::escapeControls(tapePath).c_str(), *sent.rank,
+                     platform::escapeControls(server).c_str(),
+                     platform::escapeControls(sent.id).c_str());
         if (!sent.token.empty() && !(fitsLine(sent.token, false) && fitsLine(*name, true))) {
             say(server + " gave a token that cannot be kept");
             status = 1;
@@ -219,7 +211,7 @@ int sendTapes(const Options& options, const std::string& configFolder,
                 return entry.server == server && entry.name == *name;
             });
             kept->push_back({server, token, *name});
-            if (!keepNames(path, *kept, why)) {
+            if (!keepNames(config.folder.get(), path, *kept, why)) {
                 say(why);
                 status = 1;
             }

@@ -583,7 +583,7 @@ class Send(Fresh):
         kept.write_text(f"http://127.0.0.1:{self.server.port} {'0' * 64} ann\n")
         for what, file_mode, folder_mode, line in (
                 ("a file others may read", 0o644, 0o700, "not a file that only its owner may read"),
-                ("a folder others may write", 0o600, 0o777, "other users may write its folder")):
+                ("a folder others may write", 0o600, 0o777, "not the player's own folder")):
             with self.subTest(what):
                 kept.chmod(file_mode)
                 self.config.chmod(folder_mode)
