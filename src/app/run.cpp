@@ -63,8 +63,7 @@ bool askToPlayAgain() {
 
 }  // namespace
 
-bool endGame(const game::Game& game, game::TurnOutcome outcome,
-             const std::function<void()>& beforeQuestion) {
+bool endGame(const game::Game& game, game::TurnOutcome outcome) {
     const bool finished =
         outcome == game::TurnOutcome::Defeat || outcome == game::TurnOutcome::Victory;
     if (outcome == game::TurnOutcome::Defeat) {
@@ -78,9 +77,6 @@ bool endGame(const game::Game& game, game::TurnOutcome outcome,
         game::showHighScores();
     }
     platform::clearScreen();
-    if (beforeQuestion) {
-        beforeQuestion();
-    }
     return askToPlayAgain();
 }
 
@@ -107,9 +103,10 @@ bool playOneGame(Run& run) {
             words.sayTurn(turn);
         },
         [&](std::string_view key) { words.sayReading(key); });
-    // Kept once the table is left, so that its save never waits on the table's own, nor a
-    // browser's note on the table's fate tells of the tape.
-    return endGame(run.game, outcome, [&] { keepGame(run, recorder, outcome); });
+    // Kept before the picture, so that neither the table's turn nor a player who closes the
+    // game on the picture or the table can lose it.
+    keepGame(run, recorder, outcome);
+    return endGame(run.game, outcome);
 }
 
 int runSkarmo(const RunSetup& setup) {

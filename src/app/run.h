@@ -49,9 +49,7 @@ int runSkarmo(Run& run);
 bool playOneGame(Run& run);
 
 // After a defeat or a victory its picture, then the high-score table with the game entered;
-// then `beforeQuestion`, if any, and the play-again question on a cleared screen. True for
-// another game.
-bool endGame(const game::Game& game, game::TurnOutcome outcome,
-             const std::function<void()>& beforeQuestion = {});
+// then the play-again question on a cleared screen. True for another game.
+bool endGame(const game::Game& game, game::TurnOutcome outcome);
 
 }  // namespace skarmo::app
