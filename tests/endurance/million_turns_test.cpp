@@ -92,6 +92,9 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
     };
     Tally tally;
     backend.typeFrom([&]() -> std::string {
+        // A key a second, as a player types: the words held after a notice are said once its
+        // time has passed.
+        backend.setClock(backend.clockSeconds() + 1.0);
         if (tally.turns >= kTurns && tally.residentAtLastTurn == 0) {
             tally.residentAtLastTurn = residentBytes();
         }
