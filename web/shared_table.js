@@ -36,6 +36,13 @@
       return null;
     }
   }
+  function forget(key) {
+    try {
+      window.localStorage.removeItem(key);
+    } catch (error) {
+      // Nothing was kept.
+    }
+  }
   function keep(key, value) {
     try {
       window.localStorage.setItem(key, value);
@@ -129,12 +136,21 @@
         }
         tape = null;
         form.hidden = true;
+        // The button is gone: the game goes on at its question.
+        document.getElementById('screen').focus();
         say('Sent as ' + name + ': rank ' + answer.rank + ' of all games, score ' +
             answer.score + ', level ' + answer.level + '.');
       } else if (status === 0) {
         say('The shared table\'s server does not answer: the game was not sent.');
       } else {
-        say('The shared table refused the game: ' + (answer && answer.error) + '.');
+        // A kept token this server does not know (its table was made anew) holds nothing:
+        // the name is asked again.
+        if (status === 401 && token !== null) {
+          forget(kNameKey);
+          forget(kTokenKey);
+          showForm();
+        }
+        say('The shared table refused the game: ' + answer.error + '.');
       }
     });
   });

@@ -201,9 +201,13 @@ test('names the server refuses run nothing on the page, and a name is shown as i
     const game = await site.open();
     const {page} = game;
     await page.waitForSelector('#tables-open', {state: 'visible', timeout: 30000});
+    // Kept spaces and the signs a name may hold.
+    const name = 'Ed. e-f_g  h';
+    await sendTape(site, name, 'teleports.tape');
     await giveUp(game);
     await page.waitForSelector('#send-form', {state: 'visible', timeout: 30000});
     const cases = [
+      [name, 'The shared table refused the game: the name is taken: its token is needed.'],
       ['', 'A name is needed to send the game.'],
       ['<script>window.ran=1</script>', kNameRule],
       ['<img src=x onerror=ran=2>', kNameRule],
@@ -222,9 +226,20 @@ test('names the server refuses run nothing on the page, and a name is shown as i
                      [undefined, 0, null], 'a refused name left a trace');
     assert.equal(await page.isVisible('#send-name'), true, 'the name is asked again');
 
-    // Kept spaces and the signs a name may hold, shown as sent.
-    const name = 'Ed. e-f_g  h';
-    await sendTape(site, name, 'teleports.tape');
+    // A kept token the server does not know is forgotten with its name.
+    await page.evaluate((kept) => {
+      localStorage.setItem('skarmo-shared-name', kept);
+      localStorage.setItem('skarmo-shared-token', 'f'.repeat(64));
+    }, name);
+    await page.click('#send');
+    assert.equal(await answerLine(page),
+                 'The shared table refused the game: the token is not that of the name.');
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('skarmo-shared-name'),
+                                                localStorage.getItem('skarmo-shared-token')]),
+                     [null, null]);
+    assert.equal(await page.isVisible('#send-name'), true, 'the name is asked again');
+
+    // The name shown as sent, its two spaces kept.
     await page.click('#tables-open');
     const [row] = await tableRows(page, 1);
     assert.equal(row.cells[1], name);
@@ -232,6 +247,15 @@ test('names the server refuses run nothing on the page, and a name is shown as i
       const cell = document.querySelector('#tables-rows .name');
       return [cell.innerText, cell.childNodes.length, cell.firstChild.nodeType];
     }), [name, 1, 3]);
+    // The table of today holds no game: the regression tape ended on another day.
+    const today = await page.inputValue('#tables-day');
+    assert.match(today, /^\d{4}-\d\d-\d\d$/);
+    await page.selectOption('#tables-choice', 'daily');
+    await waitFor(async () => await page.textContent('#tables-note') === 'No game yet.',
+                  async () => `the table of the day; it says ${
+                    await page.textContent('#tables-note')}`);
+    assert.equal(await page.textContent('#tables-caption'), `The best games of ${today}`);
+    assert.equal(await page.locator('#tables-rows tr').count(), 0);
     await page.keyboard.press('Escape');
     await page.waitForSelector('#tables', {state: 'hidden', timeout: 30000});
     assert.equal(await page.evaluate(() => document.activeElement.id), 'tables-open');
