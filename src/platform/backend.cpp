@@ -28,4 +28,8 @@ void Backend::say(std::string_view words, Urgency urgency) {
     static_cast<void>(urgency);
 }
 
+void Backend::playSound(std::span<const std::int16_t> frames) {
+    static_cast<void>(frames);
+}
+
 }  // namespace skarmo::platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/key_queue.h"
@@ -79,6 +80,11 @@ public:
     // Hands on the words of the moment, for a screen reader or a speech synthesizer; each
     // replaces whatever was said before it. By default nobody listens.
     virtual void say(std::string_view words, Urgency urgency);
+
+    // Plays `frames` (interleaved left and right 16-bit samples at kSoundRate of cues.h) at
+    // once, in place of whatever of the last sound is still playing; no frames stop it. By
+    // default nothing plays.
+    virtual void playSound(std::span<const std::int16_t> frames);
 };
 
 }  // namespace skarmo::platform

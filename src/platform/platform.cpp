@@ -295,6 +295,13 @@ void say(std::string_view words, Urgency urgency) {
     s.backend->say(words, urgency);
 }
 
+void playCues(std::span<const Cue> cues) {
+    Backend* backend = services().backend;
+    if (backend != nullptr && !cues.empty()) {
+        backend->playSound(cueSound(cues));
+    }
+}
+
 WorkingFolderLock::WorkingFolderLock() {
     Backend* backend = services().backend;
     lock_ = backend != nullptr ? backend->lockWorkingFolder() : noLock();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/cues.h"
 #include "platform/screen_format.h"
 
 // The services the game calls. They act on the backend installed with BackendScope; every
@@ -116,6 +117,12 @@ double clockSeconds();
 // words is handed on by itself, row by row, when the game next waits for or polls a key; words
 // said before then stand in for it, as the game's own account of what it drew.
 void say(std::string_view words, Urgency urgency = Urgency::Polite);
+
+// --- Sounds -------------------------------------------------------------------------------
+
+// Plays the cues one after another through the backend, in place of the last cues if they
+// still sound.
+void playCues(std::span<const Cue> cues);
 
 // --- Working folder -------------------------------------------------------------------------
 
