@@ -244,6 +244,10 @@
   view.addEventListener('keydown', function (event) {
     event.stopPropagation();
   });
+  // A click on the name's field keeps the focus there: the page gives the game every other.
+  shared.addEventListener('click', function (event) {
+    event.stopPropagation();
+  });
 
   // Whether the server of the shared table served this page: it answers a table in JSON.
   ask('GET', 'tables/all?limit=1', null, function (status) {

@@ -145,11 +145,14 @@ test('a game sent from the page ranks, and its row in the Tables view plays it b
       return /\nresult defeat\nscore [1-9]/.test(text.toString('latin1')) && link;
     }, async () => `the tape of the game lost with points${game.problems()}`);
     assert.equal(await page.isVisible('#send-form'), true);
-    await page.fill('#send-name', 'ann');
-    await page.click('#send');
+    // As a player does: a click on the field, the name typed, Enter.
+    await page.click('#send-name');
+    await page.keyboard.type('ann');
+    await page.keyboard.press('Enter');
     const sent = /^Sent as ann: rank (\d) of all games, score (\d+), level (\d+)\.$/.exec(
         await answerLine(page));
-    assert.ok(sent, await page.textContent('#send-note'));
+    assert.ok(sent, `the line after sending: "${await page.textContent('#send-note')}"`);
+    assert.equal(classify(await game.cells()), 'question', 'the name\'s letters reached the game');
     assert.equal(await page.isVisible('#send-form'), false, 'the game can be sent only once');
     const kept = await page.evaluate(() => [localStorage.getItem('skarmo-shared-name'),
                                             localStorage.getItem('skarmo-shared-token')]);
