@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
@@ -19,6 +20,17 @@ const kServer = process.env.SKARMO_SERVER ||
 const kTapes = process.env.SKARMO_TAPES || new URL('../tapes', import.meta.url).pathname;
 const kNameRule = 'The shared table refused the game: a name is 1 to 20 letters (A-Z, a-z), ' +
                   'digits, spaces, hyphens, underscores or full stops.';
+
+const kAxe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+// What axe-core finds wrong on the page as it stands.
+async function axeViolations(page) {
+  if (!await page.evaluate(() => typeof window.axe !== 'undefined')) {
+    await page.addScriptTag({path: kAxe});
+  }
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.length})`);
+}
 
 // A skarmo-server of the test's own serving `site`, once it says where; stopped by its id.
 async function startSkarmoServer(site) {
@@ -145,6 +157,7 @@ test('a game sent from the page ranks, and its row in the Tables view plays it b
       return /\nresult defeat\nscore [1-9]/.test(text.toString('latin1')) && link;
     }, async () => `the tape of the game lost with points${game.problems()}`);
     assert.equal(await page.isVisible('#send-form'), true);
+    assert.deepEqual(await axeViolations(page), [], 'the send form');
     // As a player does: a click on the field, the name typed, Enter.
     await page.click('#send-name');
     await page.keyboard.type('ann');
@@ -165,6 +178,7 @@ test('a game sent from the page ranks, and its row in the Tables view plays it b
     const rows = await tableRows(page, 2);
     assert.equal(await page.evaluate(() => document.getElementById('tables').contains(
         document.activeElement)), true, 'the open view holds the focus');
+    assert.deepEqual(await axeViolations(page), [], 'the Tables view');
     const ann = rows.find((row) => row.cells[1] === 'ann');
     assert.ok(ann, JSON.stringify(rows));
     const [rank, , score, level, turns, result] = ann.cells;
