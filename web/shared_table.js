@@ -189,13 +189,19 @@
 
   // The table chosen, its rows and their tapes: a row stored between the two answers is shown
   // the next time, and a game withdrawn between them is left out.
+  var asked = 0;
   function load() {
+    // Only the answers of the table last chosen are shown.
+    var mine = ++asked;
     var daily = choice.value === 'daily';
     var path = 'tables/' + (daily ? 'daily/' + day.value : 'all');
     var query = '?limit=' + kRows;
     caption.textContent = daily ? 'The best games of ' + day.value : 'The best games of all time';
     tableNote.textContent = 'Loading\u2026';
     ask('GET', path + query, null, function (status, answer) {
+      if (mine !== asked) {
+        return;
+      }
       if (status !== 200) {
         body.textContent = '';
         tableNote.textContent = status === 0 ? 'The shared table\'s server does not answer.' :
@@ -203,6 +209,9 @@
         return;
       }
       ask('GET', path + '/tapes' + query, null, function (tapesStatus, tapesAnswer) {
+        if (mine !== asked) {
+          return;
+        }
         if (tapesStatus !== 200) {
           body.textContent = '';
           tableNote.textContent = 'The table\'s tapes could not be read.';
@@ -216,7 +225,8 @@
           return tapes[found.id] !== undefined;
         });
         showRows(rows, tapes);
-        tableNote.textContent = rows.length ? rows.length + ' games.' : 'No game yet.';
+        tableNote.textContent = rows.length === 0 ? 'No game yet.' :
+                                rows.length === 1 ? '1 game.' : rows.length + ' games.';
       });
     });
   }

@@ -9,7 +9,7 @@ import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {classify, launchBrowser, openSite, reference, screenText, siteDir, statusLine, waitFor} from
+import {Game, classify, launchBrowser, openSite, reference, screenText, siteDir, statusLine, waitFor} from
     './harness.mjs';
 import {backToABoard, playTurn, tableAfterPicture} from './play.mjs';
 import {firstDifference, rowText} from './screen.mjs';
@@ -137,13 +137,14 @@ async function tableRows(page, count) {
                          `${await page.textContent('#tables-note')}`);
 }
 
-test('a game sent from the page ranks, and its row in the Tables view plays it back to its end',
+test('a game of the day sent from the page ranks in both tables, and its row plays it back',
      async () => {
   const site = await openSite(browser, {}, siteDir, startSkarmoServer);
   try {
     await sendTape(site, 'ben', 'teleports.tape');
-    const game = await site.open();
-    const {page} = game;
+    const page = await site.context.newPage();
+    await page.goto(`${site.server.url}#daily`);
+    const game = new Game(page);
     await page.waitForSelector('#tables-open', {state: 'visible', timeout: 30000});
     await startGame(game);
     const last = screenText(await lastBoardWithPoints(game));
@@ -187,6 +188,16 @@ test('a game sent from the page ranks, and its row in the Tables view plays it b
                      rows.map((row) => Number(row.cells[2])).sort((a, b) => b - a), 'best first');
     assert.equal(new URL(ann.link).hash, new URL(played).hash, 'the row plays another tape');
     await shoot(page, 'tables-view');
+
+    // The table of the day holds it alone: the other game ended on another day.
+    await page.selectOption('#tables-choice', 'daily');
+    await waitFor(async () => await page.textContent('#tables-note') === '1 game.',
+                  async () => `the table of the day; it says ${
+                    await page.textContent('#tables-note')}`);
+    const [daily] = await tableRows(page, 1);
+    assert.deepEqual(daily, {...ann, cells: ['1', ...ann.cells.slice(1)]});
+    await page.selectOption('#tables-choice', 'all');
+    await tableRows(page, 2);
 
     await page.click(`#tables-rows tr:nth-child(${rank}) a`);
     await game.screenWhere((cells) => rowText(cells, 60).startsWith(`replay: turn 0 of ${turns}`),
