@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -81,6 +82,10 @@ public:
     // replaces whatever was said before it. By default nobody listens.
     virtual void say(std::string_view words, Urgency urgency);
 
+    // A choice of the player's kept from run to run under `name`, as the frame's scale is; empty
+    // when none is kept. By default nothing is kept.
+    virtual std::string keptSetting(std::string_view name);
+    virtual void keepSetting(std::string_view name, std::string_view value);
     // Plays `frames` (interleaved left and right 16-bit samples at kSoundRate of cues.h) at
     // once, in place of whatever of the last sound is still playing; no frames stop it. By
     // default nothing plays.
