@@ -21,6 +21,7 @@
 #include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/speech/speech_dispatcher.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ int replay(const skarmo::app::Options& options) {
     const std::string& path = options.tapes.front();
     const skarmo::game::TapeReading reading = skarmo::app::loadTape(path);
     if (!reading.tape) {
-        std::fprintf(stderr, "skarmo: %s: %s\n", path.c_str(), reading.error.c_str());
+        std::fprintf(stderr, "skarmo: %s: %s\n", skarmo::platform::escapeControls(path).c_str(),
+                     skarmo::platform::escapeControls(reading.error).c_str());
         return 1;
     }
     return inWindow(options,
