@@ -1,6 +1,8 @@
 #include <emscripten.h>
 
+#include <cstdint>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +23,8 @@ namespace {
 constexpr const char* kKeptFolder = "/skarmo";
 
 // The run the page's address asks for: "#seed=N" as --seed N, "#daily" as --daily. Any other
-// fragment, or a bad seed (said on the console), plays as a run without options.
+// fragment, or a bad seed (said on the console and on the page), plays as a run without
+// options.
 skarmo::app::RunSetup setupOf(const std::string& fragment) {
     skarmo::app::RunSetup setup;
     setup.stateFolder = kKeptFolder;
@@ -37,6 +40,10 @@ skarmo::app::RunSetup setupOf(const std::string& fragment) {
     const skarmo::app::Options options = skarmo::app::parseOptions(arguments);
     if (!options.error.empty()) {
         emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
+        skarmo::platform::showLinkProblem(
+            skarmo::platform::AddressLink::Seed,
+            "\"" + arguments.back() + "\" is no whole number from 0 to " +
+                std::to_string(std::numeric_limits<std::uint64_t>::max()));
     } else if (options.daily) {
         setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
         setup.source = skarmo::game::SeedSource::Daily;
@@ -60,7 +67,7 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     if (!reading.tape) {
         emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
                        reading.error.c_str());
-        skarmo::platform::showLinkProblem(reading.error);
+        skarmo::platform::showLinkProblem(skarmo::platform::AddressLink::Tape, reading.error);
     }
     return std::move(reading.tape);
 }

@@ -113,6 +113,7 @@ int replayTape(const game::Tape& tape) {
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
+    platform::tellScreen(platform::Screen::Replay);
     game::asciiMode = tape.ascii ? -1 : 0;
     Replay replay(tape);
     replay.restart();

@@ -55,6 +55,7 @@ void keepGame(game::TapeRecorder& recorder, game::TurnOutcome outcome) {
 
 // Waits for Y or N in either case; every other key is ignored.
 bool askToPlayAgain() {
+    platform::tellScreen(platform::Screen::Question);
     platform::printLine("");
     platform::printLine("Do you want to play again? [Y/N]");
     for (;;) {
@@ -86,6 +87,9 @@ bool hasOption(int argc, char** argv, std::string_view option) {
 bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion) {
     const bool finished =
         outcome == game::TurnOutcome::Defeat || outcome == game::TurnOutcome::Victory;
+    if (finished) {
+        platform::tellScreen(platform::Screen::Picture);
+    }
     if (outcome == game::TurnOutcome::Defeat) {
         screens::showPicture(screens::defeatPicture);
     } else if (outcome == game::TurnOutcome::Victory) {
@@ -94,6 +98,7 @@ bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuest
     platform::clearScreen();
     if (finished) {
         game::recordHighScore();
+        platform::tellScreen(platform::Screen::Table);
         game::showHighScores();
     }
     platform::clearScreen();

@@ -1,8 +1,10 @@
 #include "game/turn_loop.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "game/board.h"
 #include "game/board_view.h"
 #include "game/key_table.h"
 #include "game/turn_words.h"
@@ -34,11 +36,17 @@ std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& o
 }  // namespace
 
 TurnOutcome runTurnLoop(const TurnObserver& observer) {
+    std::int32_t toldLevel = level;
+    platform::tellScreen(platform::Screen::Board, toldLevel);
     std::optional<TurnOutcome> end;
     while (!end) {
         const std::string key = platform::pollKey();
         if (!key.empty()) {
             end = playKey(key, observer);
+            if (!end && level != toldLevel) {
+                toldLevel = level;
+                platform::tellScreen(platform::Screen::Board, toldLevel);
+            }
             sayAfterKey(key, end);
         }
         platform::pause(1);

@@ -28,4 +28,9 @@ void Backend::say(std::string_view words, Urgency urgency) {
     static_cast<void>(urgency);
 }
 
+void Backend::screenShown(Screen screen, int level) {
+    static_cast<void>(screen);
+    static_cast<void>(level);
+}
+
 }  // namespace skarmo::platform

@@ -298,6 +298,12 @@ void say(std::string_view words, Urgency urgency) {
     s.backend->say(words, urgency);
 }
 
+void tellScreen(Screen screen, int level) {
+    if (Backend* backend = services().backend) {
+        backend->screenShown(screen, level);
+    }
+}
+
 WorkingFolderLock::WorkingFolderLock() {
     Backend* backend = services().backend;
     lock_ = backend != nullptr ? backend->lockWorkingFolder() : noLock();

@@ -114,6 +114,7 @@ std::int32_t centreColumn(std::string_view text) {
 }
 
 void showHelpPage() {
+    platform::tellScreen(platform::Screen::Help);
     platform::setColours(platform::kWhite, platform::kBlack);
     platform::clearScreen();
     platform::setTextPosition(kTitleRow, centreColumn(kTitle));
@@ -131,6 +132,7 @@ void showHelpPage() {
 }
 
 void showTitleAndHelp() {
+    platform::tellScreen(platform::Screen::Splash);
     drawPicture(splashPicture);
     platform::setColours(platform::kBlack, platform::kWhite);
     platform::setTextPosition(kMakerRow, centreColumn(kMakerName));
