@@ -148,6 +148,8 @@ test('a tape link plays the tape back in the canvas, and a bad one leaves the ga
          const game = new Game(page);
          await game.screenWhere((cells) => rowText(cells, 60).startsWith('replay: turn 0 of 10, '),
                                 'the first board of the replay');
+         assert.equal(await page.$eval('#screen', (canvas) => canvas.getAttribute('aria-label')),
+                      'Skarmo: a replay of a game');
          await game.press('End');
          await game.screenWhere(
              (cells) => rowText(cells, 60).trimEnd() === 'replay: turn 10 of 10, at the end',

@@ -5,7 +5,7 @@ import {createRequire} from 'node:module';
 import {after, before, test} from 'node:test';
 
 import {Listener, chooseKey} from './blind.mjs';
-import {launchBrowser, openSite, readBoard} from './harness.mjs';
+import {launchBrowser, openSite, readBoard, waitFor} from './harness.mjs';
 import {cellAt} from './screen.mjs';
 import {shoot} from './shots.mjs';
 
@@ -129,6 +129,10 @@ test('the words of every screen reach the live region, and axe-core finds nothin
       }
     }
     assert.ok(words.assertive);
+    // The picture follows the words of the capture.
+    const pictureLabel = 'Skarmo: the end of the game: Space, Enter or a tap on the frame goes on';
+    await waitFor(async () => await label(page) === pictureLabel,
+                  async () => `the label "${pictureLabel}", not "${await label(page)}"`);
     const table = await listener.press('Space', 'the table');
     assert.match(table.text, /^High Scores/);
     assert.equal(await label(page),

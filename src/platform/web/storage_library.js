@@ -35,9 +35,9 @@ mergeInto(LibraryManager.library, {
       document.dispatchEvent(new CustomEvent('skarmo-table',
                                              {detail: {what: what, cause: cause, files: files || []}}));
     },
-    // The kept files written since `time`: 'table' for the table, 'tape' for a game's tape.
+    // The kept files' paths written since `time`.
     writtenSince: function (time) {
-      var files = [];
+      var paths = [];
       var check = [SkarmoStore.mount.mountpoint];
       while (check.length) {
         var path = check.pop();
@@ -49,13 +49,51 @@ mergeInto(LibraryManager.library, {
             }
           });
         } else if (stat.mtime.getTime() >= time) {
-          var file = path.split('/').pop() === SkarmoStore.tableFile ? 'table' : 'tape';
-          if (files.indexOf(file) === -1) {
-            files.push(file);
-          }
+          paths.push(path);
         }
       }
-      return files.sort();
+      return paths;
+    },
+    // The files found unsaved at the end of the last turn that went wrong, which a later sync
+    // may still write (IDBFS writes every file that differs).
+    unsavedPaths: [],
+    // Of the files written in this turn and those unsaved before, the paths that IndexedDB does
+    // not hold as they stand here: `done(paths)`, all of them where it cannot be asked in time.
+    findUnsaved: function (done) {
+      var candidates = SkarmoStore.writtenSince(SkarmoStore.turnBegan);
+      SkarmoStore.unsavedPaths.forEach(function (path) {
+        if (candidates.indexOf(path) === -1 && FS.analyzePath(path).exists) {
+          candidates.push(path);
+        }
+      });
+      var answered = false;
+      var answer = function (paths) {
+        if (!answered) {
+          answered = true;
+          clearTimeout(timer);
+          done(paths);
+        }
+      };
+      var timer = setTimeout(function () {
+        answer(candidates);
+      }, SkarmoStore.storePatienceMs);
+      IDBFS.getRemoteSet(SkarmoStore.mount, function (error, remote) {
+        answer(error ? candidates : candidates.filter(function (path) {
+          var kept = remote.entries[path];
+          return !kept || kept.timestamp.getTime() !== FS.stat(path).mtime.getTime();
+        }));
+      });
+    },
+    // 'table' for the table, 'tape' for a game's tape.
+    kindsOf: function (paths) {
+      var kinds = [];
+      paths.forEach(function (path) {
+        var kind = path.split('/').pop() === SkarmoStore.tableFile ? 'table' : 'tape';
+        if (kinds.indexOf(kind) === -1) {
+          kinds.push(kind);
+        }
+      });
+      return kinds.sort();
     },
     // Brings the kept folders in from IndexedDB, or writes them back; then `done(synced, error)`,
     // once: also when a transaction aborts (a full quota), fails, or nothing answers in time.
@@ -344,22 +382,30 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // What went wrong in the turn reaches the page with the files written in it, which were not
-  // saved; a turn that wrote nothing lost nothing.
+  // What went wrong in the turn reaches the page with the files it left unsaved, found while
+  // the turn is still held; a turn that left nothing unsaved lost nothing.
   skarmo_web_unlock_folder__deps: ['$SkarmoStore'],
   skarmo_web_unlock_folder: function () {
     Asyncify.handleSleep(function (wakeUp) {
+      var finish = function () {
+        SkarmoStore.releaseTurn();
+        wakeUp();
+      };
       var release = function () {
         var trouble = SkarmoStore.trouble;
         SkarmoStore.trouble = null;
-        if (trouble) {
-          var files = SkarmoStore.writtenSince(SkarmoStore.turnBegan);
-          if (files.length > 0) {
-            SkarmoStore.tell(trouble.what, trouble.error, files);
-          }
+        if (!trouble) {
+          SkarmoStore.unsavedPaths = [];
+          finish();
+          return;
         }
-        SkarmoStore.releaseTurn();
-        wakeUp();
+        SkarmoStore.findUnsaved(function (paths) {
+          SkarmoStore.unsavedPaths = paths;
+          if (paths.length > 0) {
+            SkarmoStore.tell(trouble.what, trouble.error, SkarmoStore.kindsOf(paths));
+          }
+          finish();
+        });
       };
       if (!SkarmoStore.writeBack) {
         release();
