@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
     // While this page holds the turn: what lets it go.
     release: null,
     // When the turn in progress began, and what went wrong in it: the page is told at its end,
-    // once the files written in it are known.
+    // once the files it left unsaved are known.
     turnBegan: 0,
     trouble: null,
     // How long IndexedDB may take to bring the folder in or write it back.
@@ -27,13 +27,14 @@ mergeInto(LibraryManager.library, {
     // `files` what was not saved ('table', 'tape').
     tell: function (what, error, files) {
       var cause = error ? String(error.name || error.message || error) : '';
+      var unsaved = files || [];
       if (what !== 'cleared') {
-        console.error('skarmo: the stored files: ' + what + (files ? ' (' + files.join(', ') + ')' :
-                                                                     '') +
+        console.error('skarmo: the stored files: ' + what +
+                      (unsaved.length ? ' (' + unsaved.join(', ') + ')' : '') +
                       (cause ? ': ' + cause : ''));
       }
-      document.dispatchEvent(new CustomEvent('skarmo-table',
-                                             {detail: {what: what, cause: cause, files: files || []}}));
+      document.dispatchEvent(
+          new CustomEvent('skarmo-table', {detail: {what: what, cause: cause, files: unsaved}}));
     },
     // The kept files' paths written since `time`.
     writtenSince: function (time) {
