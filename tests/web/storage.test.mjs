@@ -85,7 +85,8 @@ const cases = [
                      {origin: new URL(site.server.url).origin, quotaSize: 1});
     },
     line: 'The high-score table could not be saved: the browser\'s storage for the site is full.',
-    // The tapes of the games lost without points on the way were not saved either.
+    // Where the game keeps a tape before its table, or games were lost without points on the
+    // way, their tapes' loss is said after the table's.
     orAfterOthers: 'The high-score table could not be saved: the browser\'s storage for the ' +
                    'site is full. This game\'s tape could not be saved: the browser\'s storage ' +
                    'for the site is full.',
