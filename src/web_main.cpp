@@ -23,17 +23,15 @@ namespace {
 // The kept folder, whose files IndexedDB holds; the tapes go into its games folder.
 constexpr const char* kKeptFolder = "/skarmo";
 
-// The options of the page's own settings (its settings.js hands them to the game as the
-// program's arguments, "--high-contrast") and of what its address asks for: "#seed=N" as
-// --seed=N, "#daily" as --daily. Any other fragment adds nothing; a bad seed is said on the
-// console and on the page, and adds nothing.
-skarmo::app::Options optionsOf(const std::vector<std::string>& settings,
-                               const std::string& fragment) {
-    std::vector<std::string> arguments = settings;
+// The run the page's address asks for: "#seed=N" as --seed=N, "#daily" as --daily. Any other
+// fragment, or a bad seed (said on the console and on the page), plays as a run without
+// options.
+skarmo::app::RunSetup setupOf(const std::string& fragment) {
+    std::vector<std::string> arguments;
     if (fragment == "#daily") {
-        arguments.emplace_back("--daily");
+        arguments = {"--daily"};
     } else if (fragment.starts_with("#seed=")) {
-        arguments.push_back("--" + fragment.substr(1));
+        arguments = {"--" + fragment.substr(1)};
     }
     skarmo::app::Options options = skarmo::app::parseOptions(arguments);
     if (!options.error.empty()) {
@@ -42,12 +40,8 @@ skarmo::app::Options optionsOf(const std::vector<std::string>& settings,
             skarmo::platform::AddressLink::Seed,
             "\"" + fragment.substr(6) + "\" is no whole number from 0 to " +
                 std::to_string(std::numeric_limits<std::uint64_t>::max()));
-        options = skarmo::app::parseOptions(settings);
+        options = {};
     }
-    return options;
-}
-
-skarmo::app::RunSetup setupOf(const skarmo::app::Options& options) {
     skarmo::app::RunSetup setup = skarmo::app::runSetupOf(options, std::time(nullptr));
     setup.stateFolder = kKeptFolder;
     setup.gameKept = [](const skarmo::game::Tape& tape) {
@@ -74,19 +68,16 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     return std::move(reading.tape);
 }
 
-// A replay of the address's tape, or else the run it asks for, in the page's settings.
-int runFromAddress(const std::vector<std::string>& settings, const std::string& fragment) {
+// A replay of the address's tape, or else the run it asks for.
+int runFromAddress(const std::string& fragment) {
     const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
-    const skarmo::app::Options options = optionsOf(settings, tape ? std::string() : fragment);
     skarmo::platform::announceRun(tape.has_value());
-    return tape ? skarmo::app::replayTape(*tape, options.highContrast)
-                : skarmo::app::runSkarmo(setupOf(options));
+    return tape ? skarmo::app::replayTape(*tape) : skarmo::app::runSkarmo(setupOf(fragment));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> settings(argv + 1, argv + argc);
+int main() {
     // The table and the tapes stay in the browser from visit to visit; without IndexedDB they
     // last as long as the page, and the game runs all the same.
     skarmo::platform::enterKeptFolder(kKeptFolder);
@@ -95,7 +86,7 @@ int main(int argc, char** argv) {
     std::string fragment = skarmo::platform::addressFragment();
     // Where the desktop's program would end, the page offers a new run instead of a reload.
     for (;;) {
-        const int exitCode = runFromAddress(settings, fragment);
+        const int exitCode = runFromAddress(fragment);
         skarmo::platform::announceEnd(exitCode);
         if (exitCode != 0) {
             return exitCode;
