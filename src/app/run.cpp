@@ -10,6 +10,7 @@
 #include "game/cell_look.h"
 #include "game/high_scores.h"
 #include "game/turn.h"
+#include "game/turn_cues.h"
 #include "game/turn_loop.h"
 #include "game/turn_words.h"
 #include "platform/platform.h"
@@ -110,8 +111,13 @@ bool playOneGame() {
     game::beginGame();
     game::drawBoard();
     game::sayLevelStart();
-    const game::TurnOutcome outcome =
-        game::runTurnLoop([&](const game::Turn& turn) { recorder.observe(turn); });
+    game::TurnCues cues;
+    const game::TurnOutcome outcome = game::runTurnLoop([&](const game::Turn& turn) {
+        recorder.observe(turn);
+        if (run.setup.sound) {
+            platform::playCues(cues.next(turn));
+        }
+    });
     // Kept once the table is left, so that its save never waits on the table's own, nor a
     // browser's note on the table's fate tells of the tape.
     return endGame(outcome, [&] { keepGame(recorder, outcome); });

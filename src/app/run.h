@@ -24,6 +24,8 @@ struct RunSetup {
     // Told of each finished game's tape once it is made, whether a state folder keeps it or
     // not: a browser page offers its link.
     std::function<void(const game::Tape&)> gameKept;
+    // Whether each turn gives its cues as well as its words.
+    bool sound = false;
 };
 
 // The whole run on the installed platform backend: start-up with the opening screens, shown

@@ -33,4 +33,8 @@ void Backend::screenShown(Screen screen, int level) {
     static_cast<void>(level);
 }
 
+void Backend::playSound(std::span<const std::int16_t> frames) {
+    static_cast<void>(frames);
+}
+
 }  // namespace skarmo::platform

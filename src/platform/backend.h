@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/key_queue.h"
@@ -95,6 +96,11 @@ public:
     // Told as the game begins to show `screen`, a board with its level (0 for the others), for
     // a backend that names the screen apart from its words (a page's label). By default unused.
     virtual void screenShown(Screen screen, int level);
+
+    // Plays `frames` (interleaved left and right 16-bit samples at kSoundRate of cues.h) at
+    // once, in place of whatever of the last sound is still playing; no frames stop it. By
+    // default nothing plays.
+    virtual void playSound(std::span<const std::int16_t> frames);
 };
 
 }  // namespace skarmo::platform

@@ -301,6 +301,13 @@ void tellScreen(Screen screen, int level) {
     }
 }
 
+void playCues(std::span<const Cue> cues) {
+    Backend* backend = services().backend;
+    if (backend != nullptr && !cues.empty()) {
+        backend->playSound(cueSound(cues));
+    }
+}
+
 WorkingFolderLock::WorkingFolderLock() {
     Backend* backend = services().backend;
     lock_ = backend != nullptr ? backend->lockWorkingFolder() : noLock();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/cues.h"
 #include "platform/screen_format.h"
 
 // The services the game calls. They act on the backend installed with BackendScope; every
@@ -118,6 +119,12 @@ double clockSeconds();
 void say(std::string_view words, Urgency urgency = Urgency::Polite);
 // Tells the backend which screen the game begins to show: a board with its level.
 void tellScreen(Screen screen, int level = 0);
+
+// --- Sounds -------------------------------------------------------------------------------
+
+// Plays the cues one after another through the backend, in place of the last cues if they
+// still sound.
+void playCues(std::span<const Cue> cues);
 
 // --- Working folder -------------------------------------------------------------------------
 

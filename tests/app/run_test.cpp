@@ -466,6 +466,31 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
     }
 }
 
+// Each turn plays its cues as one sound; a game of steps upward ends in the capture's.
+TEST_F(RunTest, EachTurnPlaysItsCuesOnlyWhenSoundIsOn) {
+    for (const bool sound : {false, true}) {
+        std::vector<std::string> keys(400, "8");
+        keys.insert(keys.begin(), "g");
+        keys.emplace_back("n");
+        backend.type(keys);
+        const std::size_t before = backend.played().size();
+        RunSetup setup;
+        setup.sound = sound;
+        EXPECT_EQ(runSkarmo(setup), 0);
+        ASSERT_TRUE(backend.scriptDone());
+        const std::size_t played = backend.played().size() - before;
+        if (!sound) {
+            EXPECT_EQ(played, 0U);
+            continue;
+        }
+        // At least the turns up to the top row, at most one a key.
+        EXPECT_GE(played, 10U);
+        EXPECT_LE(played, 400U);
+        EXPECT_EQ(backend.played().back().size(),
+                  static_cast<std::size_t>(platform::cueFrames(platform::CueKind::Capture)) * 2);
+    }
+}
+
 TEST(RunWithoutWindowTest, EndsWithAFailureCode) {
     platform::HeadlessBackend backend(false);
     const platform::BackendScope scope(backend);

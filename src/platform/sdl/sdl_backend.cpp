@@ -125,6 +125,7 @@ SdlBackend::SdlBackend(SdlWindowOptions options)
     : options_(std::move(options)), pumpGate_(options_.inputMethod) {}
 
 SdlBackend::~SdlBackend() {
+    audio_.close();
     closeWindow();
 }
 
@@ -396,6 +397,7 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& queue) {
 }
 
 void SdlBackend::waitForEvent(int timeoutMs) {
+    audio_.rest();
     if (window_ == nullptr) {
         sleepMilliseconds(timeoutMs >= 0 ? timeoutMs : kIdleWaitMs);
         return;

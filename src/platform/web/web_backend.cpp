@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/cues.h"
 #include "platform/web/key_translation.h"
 
 // The browser's side, in web_library.js.
@@ -23,6 +24,7 @@ int skarmo_web_enter_kept_folder(const char* folder);
 void skarmo_web_announce_end(int exitCode);
 int skarmo_web_address_fragment(char* buffer, int size);
 void skarmo_web_say(const char* words, int assertive);
+void skarmo_web_play_sound(const std::int16_t* samples, int frames, int rate);
 void skarmo_web_wait_for_new_run();
 void skarmo_web_announce_run(int replay);
 void skarmo_web_offer_tape_link(const char* link);
@@ -183,6 +185,10 @@ void offerTapeLink(std::string_view link) {
 void showLinkProblem(AddressLink link, std::string_view line) {
     skarmo_web_show_link_problem(link == AddressLink::Tape ? "tape" : "seed",
                                  std::string(line).c_str());
+}
+
+void WebBackend::playSound(std::span<const std::int16_t> frames) {
+    skarmo_web_play_sound(frames.data(), static_cast<int>(frames.size() / 2), kSoundRate);
 }
 
 }  // namespace skarmo::platform

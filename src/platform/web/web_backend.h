@@ -34,6 +34,8 @@ public:
     void say(std::string_view words, Urgency urgency) override;
     // Tells the page, which names the screen in the canvas's label.
     void screenShown(Screen screen, int level) override;
+    // Heard only while the page's setting for sounds is on.
+    void playSound(std::span<const std::int16_t> frames) override;
 
 private:
     FrameBuffer frame_;
