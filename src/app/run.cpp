@@ -110,14 +110,18 @@ bool playOneGame() {
     recorder.begin(heading);
     game::beginGame();
     game::drawBoard();
-    game::sayLevelStart();
+    game::TurnWords words;
+    words.sayLevelStart();
     game::TurnCues cues;
-    const game::TurnOutcome outcome = game::runTurnLoop([&](const game::Turn& turn) {
-        recorder.observe(turn);
-        if (run.setup.sound) {
-            platform::playCues(cues.next(turn));
-        }
-    });
+    const game::TurnOutcome outcome = game::runTurnLoop(
+        [&](const game::Turn& turn) {
+            recorder.observe(turn);
+            if (run.setup.sound) {
+                platform::playCues(cues.next(turn));
+            }
+            words.sayTurn(turn);
+        },
+        [&](std::string_view key) { words.sayReading(key); });
     // Kept once the table is left, so that its save never waits on the table's own, nor a
     // browser's note on the table's fate tells of the tape.
     return endGame(outcome, [&] { keepGame(recorder, outcome); });

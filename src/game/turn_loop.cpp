@@ -7,16 +7,19 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/key_table.h"
-#include "game/turn_words.h"
 #include "platform/platform.h"
 
 namespace skarmo::game {
 namespace {
 
 // What one key does to the game: how it ended, or nothing while it goes on.
-std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& observer) {
+std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& observer,
+                                   const KeyObserver& otherKeys) {
     const KeyCommand command = commandForKey(key);
     if (command.action == KeyAction::None) {
+        if (otherKeys) {
+            otherKeys(key);
+        }
         return std::nullopt;
     }
     const TurnOutcome outcome = playCommand(command);
@@ -35,19 +38,18 @@ std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& o
 
 }  // namespace
 
-TurnOutcome runTurnLoop(const TurnObserver& observer) {
+TurnOutcome runTurnLoop(const TurnObserver& observer, const KeyObserver& otherKeys) {
     std::int32_t toldLevel = level;
     platform::tellScreen(platform::Screen::Board, toldLevel);
     std::optional<TurnOutcome> end;
     while (!end) {
         const std::string key = platform::pollKey();
         if (!key.empty()) {
-            end = playKey(key, observer);
+            end = playKey(key, observer, otherKeys);
             if (!end && level != toldLevel) {
                 toldLevel = level;
                 platform::tellScreen(platform::Screen::Board, toldLevel);
             }
-            sayAfterKey(key, end);
         }
         platform::pause(1);
     }

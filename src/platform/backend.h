@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/key_queue.h"
@@ -97,6 +98,10 @@ public:
     // a backend that names the screen apart from its words (a page's label). By default unused.
     virtual void screenShown(Screen screen, int level);
 
+    // A choice of the player's kept from run to run under `name`, as the frame's scale is; empty
+    // when none is kept. By default nothing is kept.
+    virtual std::string keptSetting(std::string_view name);
+    virtual void keepSetting(std::string_view name, std::string_view value);
     // Plays `frames` (interleaved left and right 16-bit samples at kSoundRate of cues.h) at
     // once, in place of whatever of the last sound is still playing; no frames stop it. By
     // default nothing plays.

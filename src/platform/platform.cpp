@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screen_text.h"
@@ -25,6 +28,9 @@ struct Services {
     // The last poll found no key, and no pause has followed it yet.
     bool pollFoundNothing = false;
     double lastPresent = -std::numeric_limits<double>::infinity();
+    // Words that no key may cut are being spoken until then; the words said meanwhile wait.
+    double holdUntil = -std::numeric_limits<double>::infinity();
+    std::optional<std::pair<std::string, Urgency>> held;
 
     bool windowOpen() const { return !pixels.empty(); }
 };
@@ -50,6 +56,28 @@ void resetServices(Backend* backend) {
     s.framePending = false;
     s.pollFoundNothing = false;
     s.lastPresent = -std::numeric_limits<double>::infinity();
+    s.holdUntil = -std::numeric_limits<double>::infinity();
+    s.held.reset();
+}
+
+bool holding() {
+    Services& s = services();
+    return s.backend->clockSeconds() < s.holdUntil;
+}
+
+// How long a wait may sleep before the words held back are due; -1 when nothing holds them.
+int millisecondsUntilHeld() {
+    Services& s = services();
+    if (!holding()) {
+        return -1;
+    }
+    return std::max(
+        1, static_cast<int>(std::ceil((s.holdUntil - s.backend->clockSeconds()) * 1000.0)));
+}
+
+// The earlier of two time-outs, each -1 for none.
+int earlier(int a, int b) {
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
 }
 
 void presentIfDue() {
@@ -83,6 +111,16 @@ void collectKeys() {
 // The text printed since the last words, read out once the game turns to the keys.
 void sayPrintedText() {
     Services& s = services();
+    if (holding()) {
+        return;
+    }
+    // Text printed after the held words is newer than they are.
+    if (s.held && !s.text.changed()) {
+        s.backend->say(s.held->first, s.held->second);
+        s.held.reset();
+        return;
+    }
+    s.held.reset();
     if (!s.text.changed()) {
         return;
     }
@@ -242,7 +280,8 @@ void waitForKey() {
     collectKeys();
     while (s.keys.arrivals() == s.seenArrivals) {
         presentIfDue();
-        s.backend->waitForEvent(millisecondsUntilPresent());
+        s.backend->waitForEvent(earlier(millisecondsUntilPresent(), millisecondsUntilHeld()));
+        sayPrintedText();
         collectKeys();
     }
     s.seenArrivals = s.keys.arrivals();
@@ -260,7 +299,7 @@ void pauseOrRest(int milliseconds, int restLimitMs) {
     }
     presentIfDue();
     if (milliseconds == 1 && s.pollFoundNothing && s.windowOpen()) {
-        const int due = millisecondsUntilPresent();
+        const int due = earlier(millisecondsUntilPresent(), millisecondsUntilHeld());
         s.backend->rest(restLimitMs < 0 ? due : due < 0 ? restLimitMs : std::min(due, restLimitMs));
     } else {
         s.backend->sleepMilliseconds(milliseconds);
@@ -292,12 +331,43 @@ void say(std::string_view words, Urgency urgency) {
         return;
     }
     s.text.discard();
+    if (holding()) {
+        s.held.emplace(std::string(words), urgency);
+        return;
+    }
     s.backend->say(words, urgency);
 }
 
 void tellScreen(Screen screen, int level) {
     if (Backend* backend = services().backend) {
         backend->screenShown(screen, level);
+    }
+}
+
+void sayAndHold(std::string_view words, Urgency urgency) {
+    // Half the pace measured of a screen reader's voice, so that slower voices finish too.
+    constexpr double kCharactersPerSecond = 15.0;
+    say(words, urgency);
+    Services& s = services();
+    if (s.backend != nullptr) {
+        s.holdUntil = s.backend->clockSeconds() +
+                      std::max(1.0, static_cast<double>(words.size()) / kCharactersPerSecond);
+    }
+}
+
+void keepSilent() {
+    services().text.discard();
+}
+
+std::string keptSetting(std::string_view name) {
+    Services& s = services();
+    return s.backend == nullptr ? std::string() : s.backend->keptSetting(name);
+}
+
+void keepSetting(std::string_view name, std::string_view value) {
+    Services& s = services();
+    if (s.backend != nullptr) {
+        s.backend->keepSetting(name, value);
     }
 }
 

@@ -119,6 +119,18 @@ double clockSeconds();
 void say(std::string_view words, Urgency urgency = Urgency::Polite);
 // Tells the backend which screen the game begins to show: a board with its level.
 void tellScreen(Screen screen, int level = 0);
+// Words that no key may cut, as a game's end: the words said after them, and the text printed
+// after them, wait until these have had the time to be spoken (at a slow voice's pace, at least
+// a second), and then only the newest of them is said.
+void sayAndHold(std::string_view words, Urgency urgency = Urgency::Polite);
+// The text printed since the last words is not read out: the game tells its screen otherwise.
+void keepSilent();
+
+// --- Settings -------------------------------------------------------------------------------
+
+// A choice of the player's kept by the backend from run to run; empty when none is kept.
+std::string keptSetting(std::string_view name);
+void keepSetting(std::string_view name, std::string_view value);
 
 // --- Sounds -------------------------------------------------------------------------------
 

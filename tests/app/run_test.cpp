@@ -370,9 +370,19 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
     EXPECT_EQ(said[1].rfind("Skarmo\nSkarmo is based on the classic Zundrel game. The goal is", 0),
               0U);
     EXPECT_NE(said[1].find("\nPlay ascii [A] or graphical [G]?"), std::string::npos);
+    // The legend says what each glyph and sprite shows, and the reading keys come before the
+    // prompt.
+    EXPECT_NE(said[1].find("\nAscii: Robot: the letter R. Debri: an asterisk. Exit: a less-than "
+                           "sign. Character: an at sign.\nGraphical: Robot: a red robot with "
+                           "yellow eyes and hands. Debri: a brown heap of rubble. Exit: a blue "
+                           "door with a yellow post. Character: a green figure with a pink head "
+                           "and yellow arms.\nWhile you play, the reading keys take no turn: r "
+                           "repeats the last turn's words"),
+              std::string::npos)
+        << said[1];
     EXPECT_EQ(said[2].rfind("Level 1. 10 robots. Nearest: robot ", 0), 0U) << said[2];
     EXPECT_EQ(said[3], "Level 1, score 0.");
-    EXPECT_EQ(said[4], "Exit north, 44 steps.");
+    EXPECT_EQ(said[4], "Exit 10 east, 44 north.");
     EXPECT_EQ(said[5], "Do you want to play again? [Y/N]");
 
     const testing::Screen screen(board);

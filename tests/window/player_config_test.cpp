@@ -47,6 +47,20 @@ TEST(PlayerConfigTest, TheScaleIsKeptInAFolderMadeForIt) {
         << "a temporary file stayed behind";
 }
 
+// The words' length sits beside the scale, a file of its own.
+TEST(PlayerConfigTest, AWordIsKeptBesideTheScale) {
+    const testing::TempFolder temp;
+    const std::string folder = (temp.path() / "skarmo").string();
+    EXPECT_EQ(keptWord(folder, "words"), "");
+    std::string error;
+    ASSERT_TRUE(keepFrameScale(folder, FrameScale::Fill, error)) << error;
+    ASSERT_TRUE(keepWord(folder, "words", "short", error)) << error;
+    EXPECT_EQ(keptWord(folder, "words"), "short");
+    EXPECT_EQ(keptFrameScale(folder), FrameScale::Fill);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(folder) / "words"));
+    EXPECT_EQ(keptWord("", "words"), "");
+}
+
 TEST(PlayerConfigTest, AnythingButTheWordFillIsTheWholeMultiple) {
     const testing::TempFolder temp;
     for (const char* bytes : {"", "Fill\n", "fil", "filled\n", "\xFF\xFE"}) {

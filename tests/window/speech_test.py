@@ -159,9 +159,11 @@ def speaks_in_order(binary, server, folder, failures):
     expect("the help page row by row",
            said[1].startswith("Skarmo\nSkarmo is based on the classic Zundrel game.")
            and said[1].endswith("Play ascii [A] or graphical [G]?"), failures)
-    # A robot may start next to the player, and then its danger is said first.
+    # A robot may start next to the player, and then its danger is said first, with the ways no
+    # step takes.
     expect("the level's start",
-           re.match(r"(Danger: [^.]*\. )?Level 1\. 10 robots\. Nearest: robot ", said[2])
+           re.match(r"(Danger: [^.]*\. (No step [^.]*\. )?)?Level 1\. 10 robots\. Nearest: robot ",
+                    said[2])
            is not None, failures)
     expect("the status key", said[3] == "Level 1, score 0.", failures)
     expect("the exit key", said[4].startswith("Exit "), failures)

@@ -29,20 +29,29 @@ std::string configFolderOf(const char* xdgConfigHome, const char* home) {
 }
 
 FrameScale keptFrameScale(const std::string& folder) {
-    if (folder.empty()) {
-        return FrameScale::Whole;
-    }
-    std::ifstream in(std::filesystem::path(folder) / kScaleFile);
-    std::string word;
-    return in >> word && word == kFill ? FrameScale::Fill : FrameScale::Whole;
+    return keptWord(folder, kScaleFile) == kFill ? FrameScale::Fill : FrameScale::Whole;
 }
 
 bool keepFrameScale(const std::string& folder, FrameScale scale, std::string& error) {
+    return keepWord(folder, kScaleFile, scale == FrameScale::Fill ? kFill : kWhole, error);
+}
+
+std::string keptWord(const std::string& folder, std::string_view name) {
+    if (folder.empty()) {
+        return {};
+    }
+    std::ifstream in(std::filesystem::path(folder) / name);
+    std::string word;
+    return in >> word ? word : std::string();
+}
+
+bool keepWord(const std::string& folder, std::string_view name, std::string_view word,
+              std::string& error) {
     if (folder.empty()) {
         error = "neither XDG_CONFIG_HOME nor HOME names a folder";
         return false;
     }
-    const std::filesystem::path path = std::filesystem::path(folder) / kScaleFile;
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) {
@@ -56,7 +65,6 @@ bool keepFrameScale(const std::string& folder, FrameScale scale, std::string& er
         error = part.string() + ": " + std::strerror(errno);
         return false;
     }
-    const std::string_view word = scale == FrameScale::Fill ? kFill : kWhole;
     const bool written =
         std::fprintf(out, "%.*s\n", static_cast<int>(word.size()), word.data()) > 0;
     const int writeErrno = errno;

@@ -292,6 +292,17 @@ void SdlBackend::toggleUnmanagedFullScreen() {
     SDL_RaiseWindow(window_);
 }
 
+std::string SdlBackend::keptSetting(std::string_view name) {
+    return keptWord(options_.configFolder, name);
+}
+
+void SdlBackend::keepSetting(std::string_view name, std::string_view value) {
+    std::string error;
+    if (!keepWord(options_.configFolder, name, value, error)) {
+        std::fprintf(stderr, "skarmo: the choice lasts for this run only: %s\n", error.c_str());
+    }
+}
+
 void SdlBackend::toggleFrameScale() {
     frameScale_ = frameScale_ == FrameScale::Whole ? FrameScale::Fill : FrameScale::Whole;
     redraw();

@@ -71,6 +71,9 @@ public:
     void frameCompleted() override { pumpGate_.frameCompleted(); }
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override;
+    // Kept in the player's config folder, a file a name, beside the frame's scale.
+    std::string keptSetting(std::string_view name) override;
+    void keepSetting(std::string_view name, std::string_view value) override;
     void playSound(std::span<const std::int16_t> frames) override { audio_.play(frames); }
 
 private:

@@ -24,6 +24,8 @@ int skarmo_web_enter_kept_folder(const char* folder);
 void skarmo_web_announce_end(int exitCode);
 int skarmo_web_address_fragment(char* buffer, int size);
 void skarmo_web_say(const char* words, int assertive);
+int skarmo_web_kept_setting(const char* name, char* value, int size);
+void skarmo_web_keep_setting(const char* name, const char* value);
 void skarmo_web_play_sound(const std::int16_t* samples, int frames, int rate);
 void skarmo_web_wait_for_new_run();
 void skarmo_web_announce_run(int replay);
@@ -159,6 +161,19 @@ void WebBackend::screenShown(Screen screen, int level) {
             break;
     }
     skarmo_web_tell_screen(name, level);
+}
+
+std::string WebBackend::keptSetting(std::string_view name) {
+    const std::string key(name);
+    const int length = skarmo_web_kept_setting(key.c_str(), nullptr, 0);
+    std::string value(static_cast<std::size_t>(length) + 1, '\0');
+    skarmo_web_kept_setting(key.c_str(), value.data(), length + 1);
+    value.resize(static_cast<std::size_t>(length));
+    return value;
+}
+
+void WebBackend::keepSetting(std::string_view name, std::string_view value) {
+    skarmo_web_keep_setting(std::string(name).c_str(), std::string(value).c_str());
 }
 
 std::string addressFragment() {

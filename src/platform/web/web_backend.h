@@ -34,6 +34,9 @@ public:
     void say(std::string_view words, Urgency urgency) override;
     // Tells the page, which names the screen in the canvas's label.
     void screenShown(Screen screen, int level) override;
+    // Kept in the site's localStorage, as the page keeps the frame's scale.
+    std::string keptSetting(std::string_view name) override;
+    void keepSetting(std::string_view name, std::string_view value) override;
     // Heard only while the page's setting for sounds is on.
     void playSound(std::span<const std::int16_t> frames) override;
 
