@@ -61,10 +61,10 @@ mergeInto(LibraryManager.library, {
       }
       if (SkarmoWeb.takes(event)) {
         event.preventDefault();
-        SkarmoWeb.arrive(event.key, event.code);
         // The page's touch pad gives way to the keyboard in use; keys the game does not take
         // (Tab, a control's own) leave it shown.
         document.dispatchEvent(new CustomEvent('skarmo-key-used'));
+        SkarmoWeb.arrive(event.key, event.code);
       }
     },
   },
