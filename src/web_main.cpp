@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/tape_files.h"
 #include "game/tape.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -68,9 +70,9 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     link.remove_prefix(kTapeLink.size());
     skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(link);
     if (!reading.tape) {
-        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
-                       reading.error.c_str());
-        skarmo::platform::showLinkProblem(skarmo::platform::AddressLink::Tape, reading.error);
+        const std::string shown = skarmo::platform::escapeControls(reading.error);
+        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s", shown.c_str());
+        skarmo::platform::showLinkProblem(skarmo::platform::AddressLink::Tape, shown);
     }
     return std::move(reading.tape);
 }
@@ -84,10 +86,12 @@ int runFromAddress(const std::vector<std::string>& settings, const std::string& 
                 : skarmo::app::runSkarmo(setupOf(options));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> settings(argv + 1, argv + argc);
+// The browser's runs; main itself only says an exception that nothing else caught.
+int runPage(int argc, char** argv) {
+    std::vector<std::string> settings;
+    for (int index = 1; index < argc; ++index) {
+        settings.emplace_back(argv[index]);
+    }
     // The table and the tapes stay in the browser from visit to visit; without IndexedDB they
     // last as long as the page, and the game runs all the same.
     skarmo::platform::enterKeptFolder(kKeptFolder);
@@ -106,5 +110,16 @@ int main(int argc, char** argv) {
         if (fragment.starts_with("#tape=")) {
             fragment.clear();
         }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runPage(argc, argv);
+    } catch (const std::exception& error) {
+        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: %s", error.what());
+        return 1;
     }
 }

@@ -75,7 +75,7 @@ bool askToPlayAgain() {
 
 }  // namespace
 
-bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion) {
+bool endGame(game::TurnOutcome outcome) {
     const bool finished =
         outcome == game::TurnOutcome::Defeat || outcome == game::TurnOutcome::Victory;
     if (finished) {
@@ -93,9 +93,6 @@ bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuest
         game::showHighScores();
     }
     platform::clearScreen();
-    if (beforeQuestion) {
-        beforeQuestion();
-    }
     return askToPlayAgain();
 }
 
@@ -122,9 +119,10 @@ bool playOneGame() {
             words.sayTurn(turn);
         },
         [&](std::string_view key) { words.sayReading(key); });
-    // Kept once the table is left, so that its save never waits on the table's own, nor a
-    // browser's note on the table's fate tells of the tape.
-    return endGame(outcome, [&] { keepGame(recorder, outcome); });
+    // Kept before the picture, so that neither the table's turn nor a player who closes the
+    // game on the picture or the table can lose it.
+    keepGame(recorder, outcome);
+    return endGame(outcome);
 }
 
 int runSkarmo(const RunSetup& setup) {

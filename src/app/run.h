@@ -37,8 +37,7 @@ int runSkarmo(const RunSetup& setup = {});
 bool playOneGame();
 
 // After a defeat or a victory its picture, then the high-score table with the game entered;
-// then `beforeQuestion`, if any, and the play-again question on a cleared screen. True for
-// another game.
-bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion = {});
+// then the play-again question on a cleared screen. True for another game.
+bool endGame(game::TurnOutcome outcome);
 
 }  // namespace skarmo::app

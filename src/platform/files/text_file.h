@@ -36,25 +36,45 @@ private:
 };
 
 // What is too large to be read whole: a file of more than `fileBytes`, a line of more than
-// `lineBytes` (without its end); 0 for no bound.
+// `lineBytes` (without its end), more than `lines` lines; 0 for no bound.
 struct ReadBounds {
     off_t fileBytes = 0;
     std::size_t lineBytes = 0;
+    std::size_t lines = 0;
 };
 
 // Hands every line of `fd` from its offset to the end to `each`, in file order, without its
 // end: a line ends at LF; a CR right before the LF goes with it, as does a CR that is the file's
 // last byte; any other CR stays; the last line needs no LF. Empty lines are handed on too. The
 // file is read in large blocks, and a line is a view into them, valid only during the call.
-// Done; TooLarge as soon as the file or a line passes a bound; Failed with the errno value of
-// the failed read, or ECANCELED when `each` gave false.
+// No read asks for more than one byte past the file's bound, and no line is gathered past its
+// bound and a CR: what is held stays within a block and the line bound. Done; TooLarge as soon
+// as the file, a line or the count of lines passes a bound; Failed with the errno value of the
+// failed read, or ECANCELED when `each` gave false.
 FileOutcome readLinesOf(int fd, const std::function<bool(std::string_view line)>& each,
                         const ReadBounds& bounds);
 
+// How the read of a file from outside ended, and why it was not read whole, in a few words (the
+// system's reason, "not a regular file", the rule's refusal, "too large"); empty when Done.
+struct FileReading {
+    FileOutcome outcome;
+    std::string problem;
+};
+
+// Reads a file the game did not write itself (a tape, a setting, a mapping file) line by line
+// as readLinesOf() does within `bounds`, each of which is set. The name is opened by the rule for
+// shared folders (openByRule), without waiting; only a regular file is read, so a FIFO, a
+// device or a folder is refused at once (a folder with EISDIR). `each` giving false stops the
+// read (Failed with ECANCELED, no problem).
+FileReading readOutsideFile(const std::string& name, const ReadBounds& bounds,
+                            const std::function<bool(std::string_view line)>& each);
+
 // The lines to write: line(i) for i from 0 to count - 1, asked for in that order, once or twice.
+// `newFileMode`: the permission bits a file that did not stand is made with, less the umask.
 struct LineSource {
     std::size_t count = 0;
     std::function<std::string_view(std::size_t)> line;
+    mode_t newFileMode = 0666;
 };
 
 // Writes each line followed by CR LF to the file `name`, streamed in large chunks, so that the
@@ -64,9 +84,9 @@ struct LineSource {
 //
 // The file is replaced: the new content goes to a new file in the folder that holds it (after
 // any symbolic links), with the old file's owner, group, permission bits and extended
-// attributes (ACLs among them); a new file's bits are 0666 less the umask. It takes the name
-// only once it is complete and on disk, and a new file never takes the place of one that
-// appeared meanwhile (Changed).
+// attributes (ACLs among them); a new file's bits are the source's `newFileMode` less the umask. It
+// takes the name only once it is complete and on disk, and a new file never takes the place of one
+// that appeared meanwhile (Changed).
 //
 // The file is written in place instead when it has more than one hard link, when its folder
 // may not be written, when it is another user's in a sticky folder that is not the caller's,
@@ -84,6 +104,8 @@ struct LineSource {
 // byte for byte and nothing is left beside it; only a failure to flush the folder after the
 // rename, also reported, finds the new file already in place.
 FileOutcome writeLines(const std::string& name, const LineSource& lines);
+// The same for a name relative to the opened folder `folder`.
+FileOutcome writeLinesIn(int folder, const std::string& name, const LineSource& lines);
 
 // The save of writeLines() to a name already opened by the rule (with O_WRONLY or O_RDWR).
 // With `began`, nothing is written unless the name still gives that file, unchanged, just
