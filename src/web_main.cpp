@@ -43,7 +43,8 @@ skarmo::app::Options optionsOf(const std::vector<std::string>& settings,
     emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
     skarmo::platform::showLinkProblem(
         skarmo::platform::AddressLink::Seed,
-        "\"" + fragment.substr(6) + "\" is no whole number from 0 to " +
+        "\"" + skarmo::platform::escapeControls(fragment.substr(6)) +
+            "\" is no whole number from 0 to " +
             std::to_string(std::numeric_limits<std::uint64_t>::max()));
     return skarmo::app::parseOptions(settings);
 }
