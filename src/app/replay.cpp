@@ -186,6 +186,7 @@ int replayTape(const game::Tape& tape, bool highContrast) {
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
+    platform::tellScreen(platform::Screen::Replay);
     Replay replay(tape, highContrast ? game::Palette::HighContrast : game::Palette::Game);
     replay.restart();
     double next = platform::clockSeconds() + replay.interval();

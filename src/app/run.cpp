@@ -44,6 +44,7 @@ void keepGame(const Run& run, game::TapeRecorder& recorder, game::TurnOutcome ou
 
 // Waits for Y or N in either case; every other key is ignored.
 bool askToPlayAgain() {
+    platform::tellScreen(platform::Screen::Question);
     platform::printLine("");
     platform::printLine("Do you want to play again? [Y/N]");
     for (;;) {
@@ -66,6 +67,9 @@ bool askToPlayAgain() {
 bool endGame(const game::Game& game, game::TurnOutcome outcome) {
     const bool finished =
         outcome == game::TurnOutcome::Defeat || outcome == game::TurnOutcome::Victory;
+    if (finished) {
+        platform::tellScreen(platform::Screen::Picture);
+    }
     if (outcome == game::TurnOutcome::Defeat) {
         screens::showPicture(screens::defeatPicture);
     } else if (outcome == game::TurnOutcome::Victory) {
@@ -74,6 +78,7 @@ bool endGame(const game::Game& game, game::TurnOutcome outcome) {
     platform::clearScreen();
     if (finished) {
         game::recordHighScore(game);
+        platform::tellScreen(platform::Screen::Table);
         game::showHighScores();
     }
     platform::clearScreen();

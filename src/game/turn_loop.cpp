@@ -1,8 +1,10 @@
 #include "game/turn_loop.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "game/board.h"
 #include "game/board_view.h"
 #include "game/key_table.h"
 #include "platform/platform.h"
@@ -37,11 +39,17 @@ std::optional<TurnOutcome> playKey(Game& game, const std::string& key, const Tur
 }  // namespace
 
 TurnOutcome runTurnLoop(Game& game, const TurnObserver& observer, const KeyObserver& otherKeys) {
+    std::int32_t toldLevel = game.level;
+    platform::tellScreen(platform::Screen::Board, toldLevel);
     std::optional<TurnOutcome> end;
     while (!end) {
         const std::string key = platform::pollKey();
         if (!key.empty()) {
             end = playKey(game, key, observer, otherKeys);
+            if (!end && game.level != toldLevel) {
+                toldLevel = game.level;
+                platform::tellScreen(platform::Screen::Board, toldLevel);
+            }
         }
         platform::pause(1);
     }

@@ -164,6 +164,7 @@ std::int32_t centreColumn(std::string_view text) {
 }
 
 void showHelpPage(game::Palette palette) {
+    platform::tellScreen(platform::Screen::Help);
     platform::setColours(platform::kWhite, platform::kBlack);
     platform::clearScreen();
     platform::setTextPosition(kTitleRow, centreColumn(kTitle));
@@ -182,6 +183,7 @@ void showHelpPage(game::Palette palette) {
 }
 
 std::int32_t showTitleAndHelp(game::Palette palette) {
+    platform::tellScreen(platform::Screen::Splash);
     drawPicture(splashPicture);
     platform::setColours(platform::kBlack, platform::kWhite);
     platform::setTextPosition(kMakerRow, centreColumn(kMakerName));
