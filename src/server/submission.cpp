@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -13,9 +12,6 @@
 
 namespace skarmo::server {
 namespace {
-
-// The game's core keeps its state at module level, so one replay at a time in this process.
-std::mutex coreMutex;
 
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;
@@ -133,11 +129,8 @@ std::variant<ProvedGame, Refusal> proveTape(std::string_view text) {
         }
         dailyDate = *day;
     }
-    game::TapeVerdict verdict;
-    {
-        const std::lock_guard lock(coreMutex);
-        verdict = game::verifyTape(tape);
-    }
+    // Each verification plays a game of its own, so the server's threads verify side by side.
+    const game::TapeVerdict verdict = game::verifyTape(tape);
     if (!verdict.asRecorded) {
         return refused(422, verdict.text, "not as recorded");
     }

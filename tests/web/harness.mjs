@@ -135,11 +135,19 @@ export class Game {
     return this.page.evaluate(() => window.__shown.count);
   }
 
-  // The screen once it is the first that `accept` takes.
+  // The screen once it is the first that `accept` takes. A page that loads itself again (as a
+  // new fragment makes it do) has no screen to read until it stands again.
   async screenWhere(accept, what) {
     let cells;
     return waitFor(async () => {
-      cells = await this.cells();
+      try {
+        cells = await this.cells();
+      } catch (error) {
+        if (/Execution context was destroyed|Cannot find context/.test(error.message)) {
+          return false;
+        }
+        throw error;
+      }
       return accept(cells) ? cells : false;
     }, async () => `${what}${this.problems()}; the screen reads:\n${screenText(cells)}`);
   }
