@@ -58,16 +58,12 @@ bool askToPlayAgain() {
     platform::printLine("");
     platform::printLine("Do you want to play again? [Y/N]");
     for (;;) {
-        const std::string answer = platform::upperCase(platform::pollKey());
+        const std::string answer = platform::upperCase(platform::pollKeyOrIdle());
         if (answer == "Y") {
             return true;
         }
         if (answer == "N") {
             return false;
-        }
-        // Without this the question would hold a whole core for as long as it waits.
-        if (answer.empty()) {
-            platform::pause(1);
         }
     }
 }

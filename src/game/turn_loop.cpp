@@ -36,12 +36,11 @@ std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& o
 TurnOutcome runTurnLoop(const TurnObserver& observer) {
     std::optional<TurnOutcome> end;
     while (!end) {
-        const std::string key = platform::pollKey();
+        const std::string key = platform::pollKeyOrIdle();
         if (!key.empty()) {
             end = playKey(key, observer);
             sayAfterKey(key, end);
         }
-        platform::pause(1);
     }
     return *end;
 }

@@ -141,8 +141,7 @@ void showTitleAndHelp() {
 
     std::string choice;
     do {
-        choice = platform::upperCase(platform::pollKey());
-        platform::pause(1);
+        choice = platform::upperCase(platform::pollKeyOrIdle());
     } while (choice != "A" && choice != "G");
     if (choice == "A") {
         game::asciiMode = util::kTrue;
