@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "baseline.h"
-#include "game/board.h"
 #include "game/high_scores.h"
 #include "headless_screen.h"
 #include "support/table_order.h"
@@ -107,11 +106,10 @@ void recordHighScore57(benchmark::State& state) {
     const TableFolder folder;
     HeadlessScreen screen;
     const std::string table = tableOf(game::highScoreLimit);
-    game::score = 1'000'000'000;
-    game::level = 50;
+    game::HighScores shown;
     measure(
-        state, 0.0, [&] { writeTable(table); }, [] { game::recordHighScore(); });
-    game::highScores.clear();
+        state, 0.0, [&] { writeTable(table); },
+        [&] { game::recordHighScore(shown, 1'000'000'000, 50); });
 }
 BENCHMARK(recordHighScore57)->Name("recordHighScore/57")->UseManualTime();
 
@@ -141,8 +139,7 @@ void loadSortSave3M(benchmark::State& state) {
     HeadlessScreen screen;
     const std::string table = tableOf(kLargeTableLines);
     const std::vector<std::string_view> lines = testing::tableLinesOf(table);
-    game::score = 1'000'000'000;
-    game::level = 50;
+    game::HighScores shown;
     std::vector<double> plainSorts;
     std::vector<double> systemSorts;
     long residentBefore = 0;
@@ -161,13 +158,13 @@ void loadSortSave3M(benchmark::State& state) {
             residentBefore = statusKib("VmRSS:");
         },
         [&] {
-            game::recordHighScore();
-            game::showHighScores();
+            game::recordHighScore(shown, 1'000'000'000, 50);
+            game::showHighScores(shown);
             if (peakRise == 0) {
                 peakRise = statusKib("VmHWM:") - residentBefore;
             }
         });
-    game::highScores.clear();
+    shown = {};
     const double plainSort = median(plainSorts);
     const double systemSorted = median(systemSorts);
     if (plainSort > 0.0) {

@@ -89,8 +89,9 @@ bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuest
     }
     platform::clearScreen();
     if (finished) {
-        game::recordHighScore();
-        game::showHighScores();
+        game::HighScores table;
+        game::recordHighScore(table, game::score, game::level);
+        game::showHighScores(table);
     }
     platform::clearScreen();
     if (beforeQuestion) {

@@ -175,7 +175,6 @@ TEST_F(EndOfGameTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTu
 TEST_F(EndOfGameTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
     const std::string lineFeedsOnly = "Score:         90 Level:   9\n";
     folder.write(kHighScoreFile, lineFeedsOnly);
-    highScores.clear();
     score = 50;
     for (const std::string_view endKey : {kEscape, kClose}) {
         putPlayer({20, 20});
@@ -184,7 +183,6 @@ TEST_F(EndOfGameTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
         const std::uint64_t frames = backend.frameCount();
         EXPECT_FALSE(endGame(runTurnLoop()));
         EXPECT_EQ(backend.frameCount(), frames + 4) << "two clears and two prints only";
-        EXPECT_EQ(highScores.getCount(), 0);
         EXPECT_EQ(stored(), lineFeedsOnly);
     }
     std::filesystem::remove(folder.path() / kHighScoreFile);

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "game/board.h"
 #include "game/high_scores.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
@@ -42,10 +41,12 @@ TEST(LargeTableTest, AGameRecordedIntoThreeMillionLinesKeepsAllButTheLowestBestF
     platform::HeadlessBackend backend;
     const platform::BackendScope scope(backend);
     ASSERT_TRUE(platform::openWindow(platform::kScreenWidth, platform::kScreenHeight));
-    score = 1'000'000'000;
-    level = 42;
-    recordHighScore();
-    highScores.clear();
+    constexpr std::int32_t score = 1'000'000'000;
+    constexpr std::int32_t level = 42;
+    {
+        HighScores table;
+        recordHighScore(table, score, level);
+    }
 
     lines.push_back(highScoreEntry(score, level));
     std::sort(lines.begin(), lines.end(), testing::tableOrderBefore);

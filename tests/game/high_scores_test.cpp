@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/board.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "support/address_space.h"
@@ -52,18 +51,19 @@ Lines bestFirst(int count, std::int32_t best) {
     return lines;
 }
 
+// The table the last game recorded, as the run would hold it.
+HighScores shown;
+
 Lines listed() {
     Lines lines;
-    for (int i = 0; i < highScores.getCount(); ++i) {
-        lines.push_back(highScores.getItem(i));
+    for (int i = 0; i < shown.lines.getCount(); ++i) {
+        lines.push_back(shown.lines.getItem(i));
     }
     return lines;
 }
 
 void record(std::int32_t points, std::int32_t atLevel) {
-    score = points;
-    level = atLevel;
-    recordHighScore();
+    recordHighScore(shown, points, atLevel);
 }
 
 TEST(HighScoreEntryTest, LaysOutScoreAndLevelRightJustifiedIn28Bytes) {
@@ -166,9 +166,9 @@ TEST_F(HighScoresTest, ATableOfSixtyLinesLosesOnlyItsLowestLineEachGame) {
     const Lines sixty = bestFirst(60, 2000);
     store(sixty);
     record(1500, 9);
-    EXPECT_EQ(highScores.getCount(), 60);
+    EXPECT_EQ(shown.lines.getCount(), 60);
     record(10, 9);
-    EXPECT_EQ(highScores.getCount(), 60);
+    EXPECT_EQ(shown.lines.getCount(), 60);
     const Lines shown = listed();
     EXPECT_EQ(stored(), crlf(shown));
     EXPECT_EQ(shown.front(), sixty.front());
@@ -220,10 +220,10 @@ TEST_F(HighScoresTest, AFileOfSeveralMegabytesIsSortedTrimmedByOneAndSaved) {
     store(lines);
     ASSERT_GT(fs::file_size(folder.path() / kHighScoreFile), 4'000'000U);
     record(200000, 50);
-    ASSERT_EQ(highScores.getCount(), kLines);
-    EXPECT_EQ(highScores.getItem(0), highScoreEntry(200000, 50));
-    EXPECT_EQ(highScores.getItem(1), lines.back());
-    EXPECT_EQ(highScores.getItem(kLines - 1), lines[1]);
+    ASSERT_EQ(shown.lines.getCount(), kLines);
+    EXPECT_EQ(shown.lines.getItem(0), highScoreEntry(200000, 50));
+    EXPECT_EQ(shown.lines.getItem(1), lines.back());
+    EXPECT_EQ(shown.lines.getItem(kLines - 1), lines[1]);
     std::vector<std::string> expected(lines.begin() + 1, lines.end());
     expected.push_back(highScoreEntry(200000, 50));
     std::sort(expected.begin(), expected.end(), std::greater<>());
@@ -414,31 +414,32 @@ TEST_F(HighScoresTest, TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirL
     const std::string second(120 * kMegabyte, 'b');
     store({first, second});
     const int status = testing::statusOfChild([&] {
+        util::StringList lines;
         // The least cap, in steps of 64 MB, under which the load succeeds.
         const std::size_t inUse = addressSpaceInUse();
         std::size_t headroom = first.size() + second.size();
-        while (capAddressSpace(inUse + headroom) && highScores.load(kHighScoreFile) != -1) {
+        while (capAddressSpace(inUse + headroom) && lines.load(kHighScoreFile) != -1) {
             headroom += 64 * kMegabyte;
         }
-        highScores.clear();
+        lines.clear();
         if (!capAddressSpace(inUse + headroom + 64 * kMegabyte)) {
             return 2;
         }
         // Too large for the game's table, such lines are still the string list's by name.
         try {
-            if (highScores.load(kHighScoreFile) != -1) {
+            if (lines.load(kHighScoreFile) != -1) {
                 _exit(1);
             }
-            highScores.add(highScoreEntry(700, 7));
-            highScores.setAscending(0);
-            highScores.sort();
-            if (highScores.save(kHighScoreFile) != -1) {
+            lines.add(highScoreEntry(700, 7));
+            lines.setAscending(0);
+            lines.sort();
+            if (lines.save(kHighScoreFile) != -1) {
                 _exit(1);
             }
         } catch (...) {
             return 6;
         }
-        return highScores.getCount() == 3 ? 0 : 1;
+        return lines.getCount() == 3 ? 0 : 1;
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the table lost a line; 2: no cap; 6: it threw";
@@ -494,7 +495,7 @@ protected:
         }
         record(0, 1);
         backend.type("k");
-        showHighScores();
+        showHighScores(shown);
     }
 
     testing::TempFolder folder;

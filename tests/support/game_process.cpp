@@ -86,15 +86,14 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
         if (chdir(folder.c_str()) != 0 || !becomeUser(user)) {
             return 1;
         }
-        game::score = score;
-        game::level = level;
+        game::HighScores table;
         const auto began = std::chrono::steady_clock::now();
-        game::recordHighScore(began + patience);
+        game::recordHighScore(table, score, level, began + patience);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         std::ostringstream report;
         report << took.count() << "\n";
-        for (int i = 0; i < game::highScores.getCount(); ++i) {
-            report << game::highScores.getItem(i) << "\n";
+        for (int i = 0; i < table.lines.getCount(); ++i) {
+            report << table.lines.getItem(i) << "\n";
         }
         writeAll(results[1], report.str());
         return 0;
