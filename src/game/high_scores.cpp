@@ -70,9 +70,9 @@ void recordHighScore(HighScores& table, std::int32_t score, std::int32_t level,
             enterScore(lines, entry, whole);
             return true;
         });
-    table.notSaved = tableSaveWords(saved);
-    if (!table.notSaved.empty()) {
-        const std::string line = "skarmo: " + table.notSaved + "\n";
+    table.notSaved = tableSaveRow(saved);
+    const std::string line = tableSaveLine(saved);
+    if (!line.empty()) {
         std::fputs(line.c_str(), stderr);
     }
 }

@@ -15,8 +15,8 @@ namespace skarmo::game {
 struct HighScores {
     // The lines of the table, filled afresh from the file by every recordHighScore.
     util::StringList lines;
-    // Why the last entry was not kept in the file, in the words of its line on standard error;
-    // empty when it was kept or there was none.
+    // Why the last entry was not kept in the file, in the words of its line on standard error,
+    // for the row below the entries; empty when it was kept or there was none.
     std::string notSaved;
 };
 

@@ -6,33 +6,50 @@
 namespace skarmo::game {
 namespace {
 
-std::string line(std::string_view what, std::string_view why) {
-    return "the high-score table " + std::string(what) + ": " + kHighScoreFile + ": " +
-           std::string(why);
-}
+struct Words {
+    std::string_view what;
+    std::string why;
+};
 
-}  // namespace
-
-std::string tableSaveWords(const TableSave& save) {
+// What happened to the table, and why; `what` empty where the entry was kept or there was none.
+Words wordsFor(const TableSave& save) {
     switch (save.fate) {
         case TableFate::Saved:
         case TableFate::NothingEntered:
             return {};
         case TableFate::Busy:
-            return line("is busy", save.problem);
+            return {"is busy", save.problem};
         case TableFate::TooLarge:
-            return line("was left alone", "too large to be a table");
+            return {"was left alone", "too large to be a table"};
         case TableFate::Forbidden:
-            return line("was left alone", save.problem);
+            return {"was left alone", save.problem};
         case TableFate::Unreadable:
-            return line("was not saved",
-                        save.problem.empty() ? "it could not be read" : save.problem);
+            return {"was not saved", save.problem.empty() ? "it could not be read" : save.problem};
         case TableFate::WriteFailed:
-            return line("was not saved", std::strerror(save.error));
+            return {"was not saved", std::strerror(save.error)};
         case TableFate::KeptChanging:
-            return line("was not saved", "it kept changing while this game saved it");
+            return {"was not saved", "it kept changing while this game saved it"};
     }
     return {};
+}
+
+}  // namespace
+
+std::string tableSaveLine(const TableSave& save) {
+    const Words words = wordsFor(save);
+    if (words.what.empty()) {
+        return {};
+    }
+    return "skarmo: the high-score table " + std::string(words.what) + ": " + kHighScoreFile +
+           ": " + words.why + "\n";
+}
+
+std::string tableSaveRow(const TableSave& save) {
+    const Words words = wordsFor(save);
+    if (words.what.empty()) {
+        return {};
+    }
+    return "The high-score table " + std::string(words.what) + ": " + words.why;
 }
 
 }  // namespace skarmo::game

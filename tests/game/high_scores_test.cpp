@@ -1,5 +1,6 @@
 #include "game/high_scores.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -595,6 +596,101 @@ TEST_F(HighScoresScreenTest, ATallTableShowsWhatScrollingRowByRowLeaves) {
         EXPECT_TRUE(shown == backend.completedFrame()) << "the pixels differ";
         EXPECT_EQ(row, platform::textRow());
         EXPECT_EQ(column, platform::textColumn());
+    }
+}
+
+// A save that did not happen is said in the row below the entries, in the words of the line on
+// standard error, and the entries stand where they always do.
+TEST_F(HighScoresScreenTest, AnEntryNotSavedIsSaidInTheRowBelowTheEntries) {
+    struct Case {
+        const char* name;
+        int entries;
+        // Makes the save fail while it lasts.
+        std::function<void(const std::function<void()>& record)> failing;
+        std::string told;
+        std::string row;
+    };
+    const auto readLocked = [this](const std::function<void()>& record) {
+        // A read lock of another open file description, as any reader of the table may hold.
+        const int reader = open(folder.file(kHighScoreFile).c_str(), O_RDONLY);
+        ASSERT_GE(reader, 0);
+        struct flock whole {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &whole), 0);
+        record();
+        close(reader);
+    };
+    const auto tooLargeToWrite = [this](const std::function<void()>& record) {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limit = saved;
+        limit.rlim_cur = fs::file_size(folder.file(kHighScoreFile)) + 10;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        record();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    };
+    const Case cases[] = {
+        {"a busy table", 3, readLocked,
+         "skarmo: the high-score table is busy: shiscore.dat: a lock on it is held by another "
+         "program\n",
+         "The high-score table is busy: a lock on it is held by another program"},
+        {"a busy full table", highScoreLimit, readLocked,
+         "skarmo: the high-score table is busy: shiscore.dat: a lock on it is held by another "
+         "program\n",
+         "The high-score table is busy: a lock on it is held by another program"},
+        {"a failed write", 40, tooLargeToWrite,
+         "skarmo: the high-score table was not saved: shiscore.dat: File too large\n",
+         "The high-score table was not saved: File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::clearScreen();
+        const Lines kept = bestFirst(c.entries, 9000);
+        folder.write(kHighScoreFile, crlf(kept));
+        ::testing::internal::CaptureStderr();
+        c.failing([] {
+            recordHighScore(shown, 100000, 50,
+                            std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+        });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.told);
+        EXPECT_EQ(folder.read(kHighScoreFile), crlf(kept)) << "nothing was saved";
+        backend.type("k");
+        showHighScores(shown);
+        const testing::Screen screen = live();
+        EXPECT_EQ(screen.text(1, 34, 11), "High Scores");
+        EXPECT_EQ(screen.text(2, 1, 28), highScoreEntry(100000, 50)) << "shown, not kept";
+        const int entries = c.entries == highScoreLimit ? highScoreLimit : c.entries + 1;
+        for (int i = 1; i < entries; ++i) {
+            EXPECT_EQ(screen.text(i + 2, 1, 28), kept[static_cast<std::size_t>(i - 1)]);
+        }
+        const int below = entries + 2;
+        EXPECT_EQ(screen.row(below), c.row + std::string(80 - c.row.size(), ' '));
+        for (int row = below + 1; row <= 60; ++row) {
+            EXPECT_EQ(screen.row(row), std::string(80, ' ')) << "row " << row;
+        }
+        EXPECT_EQ(screen.cell(below, 1).foreground, platform::kWhite);
+        EXPECT_EQ(platform::pollKey(), "k");
+    }
+}
+
+TEST_F(HighScoresScreenTest, AnEntryKeptOrNoneToKeepAddsNoRow) {
+    for (const std::int32_t points : {0, 70}) {
+        SCOPED_TRACE(points);
+        platform::clearScreen();
+        const Lines kept = bestFirst(3, 900);
+        folder.write(kHighScoreFile, crlf(kept));
+        ::testing::internal::CaptureStderr();
+        record(points, 2);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(shown.notSaved, "");
+        backend.type("k");
+        showHighScores(shown);
+        const int rows = points > 0 ? 4 : 3;
+        for (int row = rows + 2; row <= 60; ++row) {
+            EXPECT_EQ(live().row(row), std::string(80, ' ')) << "row " << row;
+        }
+        EXPECT_EQ(platform::pollKey(), "k");
     }
 }
 
