@@ -22,6 +22,8 @@ struct Services {
     std::uint64_t seenArrivals = 0;
     int lockDepth = 0;
     bool framePending = false;
+    // The last pollKeyOrIdle handed out a key: the next begins with its 1 ms pause.
+    bool stepTookKey = false;
     double lastPresent = -std::numeric_limits<double>::infinity();
 
     bool windowOpen() const { return !pixels.empty(); }
@@ -46,6 +48,7 @@ void resetServices(Backend* backend) {
     s.seenArrivals = 0;
     s.lockDepth = 0;
     s.framePending = false;
+    s.stepTookKey = false;
     s.lastPresent = -std::numeric_limits<double>::infinity();
 }
 
@@ -287,11 +290,18 @@ void idleAtMost(int milliseconds) {
 }
 
 std::string pollKeyOrIdle(std::optional<int> idleLimitMs) {
-    std::string key = pollKey();
-    if (!key.empty()) {
-        // Keys pressed at once are taken one a pass, a millisecond apart.
+    Services& s = services();
+    if (s.stepTookKey) {
+        // Keys pressed at once are taken one a pass, a millisecond apart; the pause comes after
+        // the caller has acted on the key, which it would otherwise delay.
         pause(1);
-    } else if (idleLimitMs) {
+    }
+    std::string key = pollKey();
+    s.stepTookKey = !key.empty();
+    if (!key.empty()) {
+        return key;
+    }
+    if (idleLimitMs) {
         idleAtMost(*idleLimitMs);
     } else {
         idle();

@@ -151,7 +151,9 @@ TEST_F(TurnLoopTest, KeysPressedAtOnceAreTakenOnePerPass) {
     }
     runTurnLoop();
     EXPECT_EQ(playerPos.getX(), 23);
-    EXPECT_EQ(backend.sleptMilliseconds(), 4U);
+    // A pause of 1 ms between passes; the one after the last key comes with the next poll.
+    EXPECT_EQ(backend.sleptMilliseconds(), 3U);
+    EXPECT_EQ(backend.restCount(), 0U) << "no pass idled while keys waited";
 }
 
 TEST_F(TurnLoopTest, TheExitOfLevel100WinsWithOneMoreBoardShowingLevel101) {

@@ -283,21 +283,30 @@ TEST(PlatformRestTest, OnlyAnIdleRestsAndAPauseKeepsItsLength) {
     }
 }
 
-// The one step of the loops that wait for keys while they draw.
+// The one step of the loops that wait for keys while they draw: each key is handed out at once,
+// and the 1 ms between keys comes after the caller has acted on one.
 TEST(PlatformRestTest, APollAndIdleRestsOnlyWhereNoKeyWaits) {
     struct Case {
         const char* name;
         std::vector<std::string> pressed;
         std::optional<int> idleLimitMs;
         std::vector<std::string> taken;
+        // Milliseconds slept from the first pass on, as each pass returned.
+        std::vector<std::uint64_t> sleptBy;
         std::uint64_t rests;
         int lastTimeoutMs;
     };
     const Case cases[] = {
-        {"no key", {}, std::nullopt, {""}, 1, -1},
-        {"no key, bounded", {}, 40, {""}, 1, 40},
-        {"a bound already past", {}, -5, {""}, 1, 1},
-        {"two keys at once, one a pass", {"a", "b"}, std::nullopt, {"a", "b", ""}, 1, -1},
+        {"no key", {}, std::nullopt, {""}, {1}, 1, -1},
+        {"no key, bounded", {}, 40, {""}, {1}, 1, 40},
+        {"a bound already past", {}, -5, {""}, {1}, 1, 1},
+        {"two keys at once, one a pass",
+         {"a", "b"},
+         std::nullopt,
+         {"a", "b", ""},
+         {0, 1, 3},
+         1,
+         -1},
     };
     for (const Case& c : cases) {
         HeadlessBackend backend;
@@ -307,15 +316,16 @@ TEST(PlatformRestTest, APollAndIdleRestsOnlyWhereNoKeyWaits) {
         for (const std::string& key : c.pressed) {
             backend.press(key);
         }
-        const std::uint64_t sleptBefore = backend.sleptMilliseconds();
+        const std::uint64_t start = backend.sleptMilliseconds();
         std::vector<std::string> taken;
+        std::vector<std::uint64_t> slept;
         for (std::size_t i = 0; i < c.taken.size(); ++i) {
             taken.push_back(pollKeyOrIdle(c.idleLimitMs));
+            slept.push_back(backend.sleptMilliseconds() - start);
         }
         EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(slept, c.sleptBy) << c.name;
         EXPECT_EQ(backend.restCount(), c.rests) << c.name;
-        EXPECT_EQ(backend.sleptMilliseconds() - sleptBefore, c.taken.size())
-            << c.name << ": each pass a millisecond";
         EXPECT_EQ(backend.lastRestTimeoutMs(), c.lastTimeoutMs) << c.name;
     }
 }
