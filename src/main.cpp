@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/run.h"
+#include "app/run_setup.h"
 #include "app/tape_files.h"
 #include "game/sprite_icon.h"
 #include "game/tape.h"
@@ -23,8 +24,8 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: skarmo [--seed N | --daily]\n"
-    "       skarmo --replay FILE\n"
+    "Usage: skarmo [--seed N | --daily] [--high-contrast] [--speak]\n"
+    "       skarmo --replay FILE [--high-contrast] [--speak]\n"
     "       skarmo --verify FILE...\n"
     "       skarmo --help | --version\n"
     "\n"
@@ -69,7 +70,8 @@ constexpr std::string_view kHelp =
     "(~/.local/state/skarmo/games), the last 100 of them.\n"
     "\n"
     "Options:\n"
-    "  --seed N         play the run from seed N (0 to 18446744073709551615)\n"
+    "  --seed N         play the run from seed N (0 to 18446744073709551615); also\n"
+    "                   --seed=N\n"
     "  --daily          play the run of the day, the same for everyone (the date in UTC)\n"
     "  --replay FILE    play the tape back in the window: space pauses, the right\n"
     "                   arrow steps while paused, up and down change the speed, Home\n"
@@ -78,20 +80,11 @@ constexpr std::string_view kHelp =
     "                   recorded; exit status 0 only when every one does\n"
     "  --high-contrast  draw the board in colours that stand at 7:1 or more against black\n"
     "  --speak          speak each moment through speech-dispatcher\n"
-    "  --help           print this text and exit\n"
+    "  -h, --help       print this text and exit\n"
     "  --version        print the version and exit\n"
-    "Any other argument is ignored.\n"
+    "Any other argument is refused with one line on standard error, and exit status 2.\n"
     "\n"
     "The manual page says more: man 6 skarmo\n";
-
-bool hasArgument(int argc, char** argv, std::string_view wanted) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Output to a full disk or a closed pipe is a failure to report, not a success: the write is
 // flushed here so that its error is seen before the exit status is chosen.
@@ -107,7 +100,7 @@ int printOut(std::string_view text) {
 // The window with its icon on the SDL backend, speaking with --speak, for the run `inWindow`
 // makes in it.
 template <typename Run>
-int inWindow(int argc, char** argv, Run run) {
+int inWindow(const skarmo::app::Options& options, Run run) {
     const char* x11Display = std::getenv("DISPLAY");
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
     skarmo::platform::SdlBackend backend(
@@ -122,7 +115,7 @@ int inWindow(int argc, char** argv, Run run) {
     backend.setIcon(skarmo::game::spriteIcon(skarmo::game::spritePlayer, kIconSize));
     std::optional<skarmo::platform::SpeechDispatcher> speech;
     std::optional<skarmo::platform::SpeakingBackend> speaking;
-    if (hasArgument(argc, argv, "--speak")) {
+    if (options.speak) {
         speech.emplace();
         if (speech->connected()) {
             speaking.emplace(backend, *speech);
@@ -139,28 +132,23 @@ int inWindow(int argc, char** argv, Run run) {
     return exitCode;
 }
 
-int play(int argc, char** argv, const skarmo::app::Options& options) {
-    skarmo::app::RunSetup setup;
-    if (options.daily) {
-        setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
-        setup.source = skarmo::game::SeedSource::Daily;
-    } else if (options.seed) {
-        setup.seed = options.seed;
-        setup.source = skarmo::game::SeedSource::Seed;
-    }
+int play(const skarmo::app::Options& options) {
+    skarmo::app::RunSetup setup = skarmo::app::runSetupOf(options, std::time(nullptr));
     setup.stateFolder =
         skarmo::platform::stateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-    return inWindow(argc, argv, [&] { return skarmo::app::runSkarmo(argc, argv, setup); });
+    return inWindow(options, [&] { return skarmo::app::runSkarmo(setup); });
 }
 
 // A tape that cannot be read is said before any window opens.
-int replay(int argc, char** argv, const std::string& path) {
+int replay(const skarmo::app::Options& options) {
+    const std::string& path = options.tapes.front();
     const skarmo::game::TapeReading reading = skarmo::app::loadTape(path);
     if (!reading.tape) {
         std::fprintf(stderr, "skarmo: %s: %s\n", path.c_str(), reading.error.c_str());
         return 1;
     }
-    return inWindow(argc, argv, [&] { return skarmo::app::replayTape(*reading.tape); });
+    return inWindow(options,
+                    [&] { return skarmo::app::replayTape(*reading.tape, options.highContrast); });
 }
 
 }  // namespace
@@ -178,11 +166,11 @@ int main(int argc, char** argv) {
         case Request::Version:
             return printOut(std::string("skarmo ") + SKARMO_VERSION + "\n");
         case Request::Replay:
-            return replay(argc, argv, options.tapes.front());
+            return replay(options);
         case Request::Verify:
             return skarmo::app::verifyTapeFiles(options.tapes, stdout);
         case Request::Play:
             break;
     }
-    return play(argc, argv, options);
+    return play(options);
 }

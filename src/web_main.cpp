@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/run.h"
+#include "app/run_setup.h"
 #include "app/tape_files.h"
 #include "game/tape.h"
 #include "platform/platform.h"
@@ -20,30 +21,25 @@ namespace {
 // The kept folder, whose files IndexedDB holds; the tapes go into its games folder.
 constexpr const char* kKeptFolder = "/skarmo";
 
-// The run the page's address asks for: "#seed=N" as --seed N, "#daily" as --daily. Any other
+// The run the page's address asks for: "#seed=N" as --seed=N, "#daily" as --daily. Any other
 // fragment, or a bad seed (said on the console), plays as a run without options.
 skarmo::app::RunSetup setupOf(const std::string& fragment) {
-    skarmo::app::RunSetup setup;
-    setup.stateFolder = kKeptFolder;
-    setup.gameKept = [](const skarmo::game::Tape& tape) {
-        skarmo::platform::offerTapeLink(skarmo::app::linkOfTape(tape));
-    };
     std::vector<std::string> arguments;
     if (fragment == "#daily") {
         arguments = {"--daily"};
     } else if (fragment.starts_with("#seed=")) {
-        arguments = {"--seed", fragment.substr(6)};
+        arguments = {"--" + fragment.substr(1)};
     }
-    const skarmo::app::Options options = skarmo::app::parseOptions(arguments);
+    skarmo::app::Options options = skarmo::app::parseOptions(arguments);
     if (!options.error.empty()) {
         emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
-    } else if (options.daily) {
-        setup.seed = skarmo::game::dailySeed(skarmo::app::utcDate(std::time(nullptr)));
-        setup.source = skarmo::game::SeedSource::Daily;
-    } else if (options.seed) {
-        setup.seed = options.seed;
-        setup.source = skarmo::game::SeedSource::Seed;
+        options = {};
     }
+    skarmo::app::RunSetup setup = skarmo::app::runSetupOf(options, std::time(nullptr));
+    setup.stateFolder = kKeptFolder;
+    setup.gameKept = [](const skarmo::game::Tape& tape) {
+        skarmo::platform::offerTapeLink(skarmo::app::linkOfTape(tape));
+    };
     return setup;
 }
 
@@ -66,16 +62,15 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
 }
 
 // A replay of the address's tape, or else the run it asks for.
-int runFromAddress(int argc, char** argv, const std::string& fragment) {
+int runFromAddress(const std::string& fragment) {
     const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
     skarmo::platform::announceRun(tape.has_value());
-    return tape ? skarmo::app::replayTape(*tape)
-                : skarmo::app::runSkarmo(argc, argv, setupOf(fragment));
+    return tape ? skarmo::app::replayTape(*tape) : skarmo::app::runSkarmo(setupOf(fragment));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     // The table and the tapes stay in the browser from visit to visit; without IndexedDB they
     // last as long as the page, and the game runs all the same.
     skarmo::platform::enterKeptFolder(kKeptFolder);
@@ -84,7 +79,7 @@ int main(int argc, char** argv) {
     std::string fragment = skarmo::platform::addressFragment();
     // Where the desktop's program would end, the page offers a new run instead of a reload.
     for (;;) {
-        const int exitCode = runFromAddress(argc, argv, fragment);
+        const int exitCode = runFromAddress(fragment);
         skarmo::platform::announceEnd(exitCode);
         if (exitCode != 0) {
             return exitCode;

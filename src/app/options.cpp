@@ -1,11 +1,27 @@
 #include "app/options.h"
 
+#include <array>
 #include <charconv>
+#include <string_view>
 
 namespace skarmo::app {
 namespace {
 
 constexpr const char* kOneAtATime = "only one of --seed, --daily, --replay and --verify at a time";
+constexpr const char* kSeeHelp = "; skarmo --help lists the options";
+
+// The options that are only named: each sets its field.
+struct Switch {
+    std::string_view name;
+    bool Options::*field;
+    // One of the options that choose what is played, of which one at a time is allowed.
+    bool choosesRun;
+};
+constexpr std::array kSwitches = {
+    Switch{"--daily", &Options::daily, true},
+    Switch{"--high-contrast", &Options::highContrast, false},
+    Switch{"--speak", &Options::speak, false},
+};
 
 std::optional<std::uint64_t> seedOf(const std::string& text) {
     std::uint64_t value = 0;
@@ -18,11 +34,112 @@ std::optional<std::uint64_t> seedOf(const std::string& text) {
     return value;
 }
 
+// Reads the arguments once --help and --version are ruled out; stops at the first error.
+class Reader {
+public:
+    explicit Reader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    Options read() {
+        for (; at_ < arguments_.size() && options_.error.empty(); ++at_) {
+            readOne();
+        }
+        if (options_.error.empty() && chosen_ > 1) {
+            options_.error = kOneAtATime;
+        }
+        // Nothing is shown or said while tapes are verified.
+        if (options_.error.empty() && options_.request == Request::Verify &&
+            (options_.highContrast || options_.speak)) {
+            options_.error =
+                "--verify opens no window, so --high-contrast and --speak do not apply";
+        }
+        return options_;
+    }
+
+private:
+    void readOne() {
+        const std::string& argument = arguments_[at_];
+        // "--name=value" is "--name value".
+        const std::size_t equals = argument.starts_with("--") ? argument.find('=') : argument.npos;
+        const std::string name = argument.substr(0, equals);
+        std::optional<std::string> attached;
+        if (equals != argument.npos) {
+            attached = argument.substr(equals + 1);
+        }
+        for (const Switch& option : kSwitches) {
+            if (name == option.name) {
+                if (attached) {
+                    options_.error = name + " takes no value, not \"" + *attached + "\"" + kSeeHelp;
+                    return;
+                }
+                options_.*option.field = true;
+                chosen_ += option.choosesRun ? 1 : 0;
+                return;
+            }
+        }
+        if (name == "--seed") {
+            ++chosen_;
+            const std::optional<std::string> text = valueOf(attached, "--seed needs a number");
+            if (!text) {
+                return;
+            }
+            options_.seed = seedOf(*text);
+            if (!options_.seed) {
+                options_.error =
+                    "--seed takes a whole number from 0 to 18446744073709551615, not \"" + *text +
+                    "\"";
+            }
+        } else if (name == "--replay") {
+            ++chosen_;
+            if (const std::optional<std::string> tape =
+                    valueOf(attached, "--replay needs a tape")) {
+                options_.request = Request::Replay;
+                options_.tapes = {*tape};
+            }
+        } else if (name == "--verify") {
+            ++chosen_;
+            options_.request = Request::Verify;
+            if (attached) {
+                options_.tapes.push_back(*attached);
+            }
+            options_.tapes.insert(options_.tapes.end(),
+                                  arguments_.begin() + static_cast<std::ptrdiff_t>(at_) + 1,
+                                  arguments_.end());
+            at_ = arguments_.size();
+            if (options_.tapes.empty()) {
+                options_.error = "--verify needs at least one tape";
+            }
+        } else if (argument.starts_with("-") && argument != "-") {
+            options_.error = "unknown option \"" + argument + "\"" + kSeeHelp;
+        } else {
+            options_.error = "unexpected argument \"" + argument + "\"" + kSeeHelp;
+        }
+    }
+
+    // The value attached with "=", or else the next argument; none, with `missing` as the
+    // error, when there is no next one.
+    std::optional<std::string> valueOf(const std::optional<std::string>& attached,
+                                       const char* missing) {
+        if (attached) {
+            return attached;
+        }
+        if (at_ + 1 == arguments_.size()) {
+            options_.error = missing;
+            return std::nullopt;
+        }
+        return arguments_[++at_];
+    }
+
+    const std::vector<std::string>& arguments_;
+    std::size_t at_ = 0;
+    int chosen_ = 0;
+    Options options_;
+};
+
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             Options help;
             help.request = Request::Help;
             return help;
@@ -33,50 +150,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             return version;
         }
     }
-    Options options;
-    int chosen = 0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--seed") {
-            ++chosen;
-            if (i + 1 == arguments.size()) {
-                options.error = "--seed needs a number";
-                return options;
-            }
-            options.seed = seedOf(arguments[++i]);
-            if (!options.seed) {
-                options.error =
-                    "--seed takes a whole number from 0 to 18446744073709551615, not \"" +
-                    arguments[i] + "\"";
-                return options;
-            }
-        } else if (argument == "--daily") {
-            ++chosen;
-            options.daily = true;
-        } else if (argument == "--replay") {
-            ++chosen;
-            if (i + 1 == arguments.size()) {
-                options.error = "--replay needs a tape";
-                return options;
-            }
-            options.request = Request::Replay;
-            options.tapes = {arguments[++i]};
-        } else if (argument == "--verify") {
-            ++chosen;
-            options.request = Request::Verify;
-            options.tapes.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                 arguments.end());
-            if (options.tapes.empty()) {
-                options.error = "--verify needs at least one tape";
-                return options;
-            }
-            break;
-        }
-    }
-    if (chosen > 1) {
-        options.error = kOneAtATime;
-    }
-    return options;
+    return Reader(arguments).read();
 }
 
 }  // namespace skarmo::app

@@ -5,23 +5,26 @@
 #include <string>
 #include <vector>
 
-// The command line: what the run is asked to do. Any argument it does not know is ignored.
+// The command line: what the run is asked to do, read once. An argument it does not know is an
+// error, never ignored.
 namespace skarmo::app {
 
 enum class Request { Play, Help, Version, Replay, Verify };
 
 struct Options {
     Request request = Request::Play;
-    // --seed N; --daily plays from the seed of the day.
+    // --seed N (or --seed=N); --daily plays from the seed of the day.
     std::optional<std::uint64_t> seed;
     bool daily = false;
+    bool highContrast = false;
+    bool speak = false;
     // The tape of --replay, or the tapes of --verify (every argument after it).
     std::vector<std::string> tapes;
     // One line that says what is wrong with the command line; empty when nothing is.
     std::string error;
 };
 
-// The first --help or --version decides, whatever else stands beside it.
+// The first --help (or -h) or --version decides, whatever else stands beside it.
 Options parseOptions(const std::vector<std::string>& arguments);
 
 }  // namespace skarmo::app

@@ -8,6 +8,7 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/cell_look.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
 #include "screens/pictures.h"
@@ -121,13 +122,14 @@ std::string nextKey(const Replay& replay, double next) {
 
 }  // namespace
 
-int replayTape(const game::Tape& tape) {
+int replayTape(const game::Tape& tape, bool highContrast) {
     if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
         return 1;
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
     game::asciiMode = tape.ascii ? -1 : 0;
+    game::palette = highContrast ? game::Palette::HighContrast : game::Palette::Game;
     Replay replay(tape);
     replay.restart();
     double next = platform::clockSeconds() + replay.interval();

@@ -15,7 +15,8 @@ inline constexpr int kReplayStartSpeed = 4;
 // arrows double and halve the speed (1 to 64 turns a second, then as fast as the board is
 // drawn), Home starts again, End goes to the last turn. Row 60 says where it stands. At the
 // last turn it stays there, on the defeat or victory picture where the game ended so. Writes
-// nothing. Returns the exit code: 1 when no window opened.
-int replayTape(const game::Tape& tape);
+// nothing. Returns the exit code: 1 when no window opened. The board in the high-contrast
+// palette with `highContrast`.
+int replayTape(const game::Tape& tape, bool highContrast = false);
 
 }  // namespace skarmo::app

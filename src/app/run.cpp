@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 
 #include "app/tape_files.h"
 
@@ -68,15 +67,6 @@ bool askToPlayAgain() {
     }
 }
 
-bool hasOption(int argc, char** argv, std::string_view option) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == option) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion) {
@@ -119,10 +109,9 @@ bool playOneGame() {
     return endGame(outcome, [&] { keepGame(recorder, outcome); });
 }
 
-int runSkarmo(int argc, char** argv, const RunSetup& setup) {
-    platform::startUp(argc, argv);
-    game::palette = hasOption(argc, argv, "--high-contrast") ? game::Palette::HighContrast
-                                                             : game::Palette::Game;
+int runSkarmo(const RunSetup& setup) {
+    platform::startUp();
+    game::palette = setup.highContrast ? game::Palette::HighContrast : game::Palette::Game;
     Run& run = currentRun();
     run.setup = setup;
     run.seed = setup.seed.value_or(platform::seedFromClock(platform::clockSeconds()));

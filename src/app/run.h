@@ -16,6 +16,8 @@ struct RunSetup {
     // The run's seed, and where it came from; the clock's when none is given.
     std::optional<std::uint64_t> seed;
     game::SeedSource source = game::SeedSource::Clock;
+    // The board in the high-contrast palette rather than the game's own.
+    bool highContrast = false;
     // The state folder each finished game is kept in as a tape (see keepTape); none keeps no
     // tape, and an empty one only says that there is none.
     std::optional<std::string> stateFolder;
@@ -26,7 +28,7 @@ struct RunSetup {
 
 // The whole run on the installed platform backend: start-up with the opening screens, shown
 // once, then games until the player declines another. Returns the process exit code.
-int runSkarmo(int argc, char** argv, const RunSetup& setup = {});
+int runSkarmo(const RunSetup& setup = {});
 
 // One game from level 1, kept as a tape as the run's setup says; false when the player answered
 // that there is to be no other.

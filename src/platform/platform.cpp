@@ -102,10 +102,7 @@ BackendScope::~BackendScope() {
     resetServices(previous_);
 }
 
-void startUp(int argc, char** argv) {
-    static_cast<void>(argc);
-    static_cast<void>(argv);
-}
+void startUp() {}
 
 bool openWindow(int width, int height) {
     Services& s = services();

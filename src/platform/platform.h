@@ -26,8 +26,8 @@ private:
     Backend* previous_;
 };
 
-// Takes the command line; the game has no options, so it is only accepted.
-void startUp(int argc, char** argv);
+// The platform's start-up; the command line is the entry point's, read once into its options.
+void startUp();
 
 // --- Window and text grid -------------------------------------------------------------------
 

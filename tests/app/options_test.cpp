@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/run_setup.h"
+#include "app/tape_files.h"
+
 namespace skarmo::app {
 namespace {
 
@@ -15,67 +18,116 @@ struct Use {
     bool daily;
     std::vector<std::string> tapes;
     std::string error;
+    bool highContrast = false;
+    bool speak = false;
 };
 
+constexpr const char* kNotASeed =
+    "--seed takes a whole number from 0 to 18446744073709551615, not ";
+constexpr const char* kOneAtATime = "only one of --seed, --daily, --replay and --verify at a time";
+
 TEST(OptionsTest, ReadsEachUseAndAnswersABadOneWithOneLine) {
+    const std::string seeHelp = "; skarmo --help lists the options";
     const std::vector<Use> uses = {
         {{}, Request::Play, std::nullopt, false, {}, ""},
-        {{"--fullscreen", "x"}, Request::Play, std::nullopt, false, {}, ""},
         {{"--seed", "0"}, Request::Play, 0, false, {}, ""},
+        {{"--seed", "5"}, Request::Play, 5, false, {}, ""},
+        {{"--seed=5"}, Request::Play, 5, false, {}, ""},
         {{"--seed", "18446744073709551615"}, Request::Play, 18446744073709551615ULL, false, {}, ""},
         {{"--daily"}, Request::Play, std::nullopt, true, {}, ""},
-        {{"--verify", "a.tape", "--seed", "b"},
+        {{"--high-contrast", "--speak", "--seed=3"}, Request::Play, 3, false, {}, "", true, true},
+        {{"--replay", "a.tape", "--speak"},
+         Request::Replay,
+         std::nullopt,
+         false,
+         {"a.tape"},
+         "",
+         false,
+         true},
+        {{"--replay=a=b.tape"}, Request::Replay, std::nullopt, false, {"a=b.tape"}, ""},
+        {{"--verify", "a.tape", "--seed", "b", "foo"},
          Request::Verify,
          std::nullopt,
          false,
-         {"a.tape", "--seed", "b"},
+         {"a.tape", "--seed", "b", "foo"},
+         ""},
+        {{"--verify=a.tape", "b.tape"},
+         Request::Verify,
+         std::nullopt,
+         false,
+         {"a.tape", "b.tape"},
          ""},
         {{"--seed", "1", "--help"}, Request::Help, std::nullopt, false, {}, ""},
+        {{"-h"}, Request::Help, std::nullopt, false, {}, ""},
+        {{"-v", "-h"}, Request::Help, std::nullopt, false, {}, ""},
         {{"--seed", "x", "--version"}, Request::Version, std::nullopt, false, {}, ""},
+        // Nothing is ignored: an unknown option, a stray word, a value an option does not take.
+        {{"-v"}, Request::Play, std::nullopt, false, {}, "unknown option \"-v\"" + seeHelp},
+        {{"--fullscreen", "x"},
+         Request::Play,
+         std::nullopt,
+         false,
+         {},
+         "unknown option \"--fullscreen\"" + seeHelp},
+        {{"foo"}, Request::Play, std::nullopt, false, {}, "unexpected argument \"foo\"" + seeHelp},
+        {{"-"}, Request::Play, std::nullopt, false, {}, "unexpected argument \"-\"" + seeHelp},
+        {{"--daily", "5"},
+         Request::Play,
+         std::nullopt,
+         true,
+         {},
+         "unexpected argument \"5\"" + seeHelp},
+        {{"--seed", "5", "6"}, Request::Play, 5, false, {}, "unexpected argument \"6\"" + seeHelp},
+        {{"--replay", "a.tape", "b.tape"},
+         Request::Replay,
+         std::nullopt,
+         false,
+         {"a.tape"},
+         "unexpected argument \"b.tape\"" + seeHelp},
+        {{"--daily=1"},
+         Request::Play,
+         std::nullopt,
+         false,
+         {},
+         "--daily takes no value, not \"1\"" + seeHelp},
+        {{"--speak="},
+         Request::Play,
+         std::nullopt,
+         false,
+         {},
+         "--speak takes no value, not \"\"" + seeHelp},
+        {{"-seed=5"},
+         Request::Play,
+         std::nullopt,
+         false,
+         {},
+         "unknown option \"-seed=5\"" + seeHelp},
         {{"--seed"}, Request::Play, std::nullopt, false, {}, "--seed needs a number"},
+        {{"--replay"}, Request::Play, std::nullopt, false, {}, "--replay needs a tape"},
         {{"--seed", "18446744073709551616"},
          Request::Play,
          std::nullopt,
          false,
          {},
-         "--seed takes a whole number from 0 to 18446744073709551615, not "
-         "\"18446744073709551616\""},
+         std::string(kNotASeed) + "\"18446744073709551616\""},
         {{"--seed", "-1"},
          Request::Play,
          std::nullopt,
          false,
          {},
-         "--seed takes a whole number from 0 to 18446744073709551615, not \"-1\""},
+         std::string(kNotASeed) + "\"-1\""},
         {{"--seed", "12a"},
          Request::Play,
          std::nullopt,
          false,
          {},
-         "--seed takes a whole number from 0 to 18446744073709551615, not \"12a\""},
-        {{"--seed", ""},
-         Request::Play,
-         std::nullopt,
-         false,
-         {},
-         "--seed takes a whole number from 0 to 18446744073709551615, not \"\""},
-        {{"--seed", "1", "--daily"},
-         Request::Play,
-         1,
-         true,
-         {},
-         "only one of --seed, --daily, --replay and --verify at a time"},
-        {{"--seed", "1", "--seed", "2"},
-         Request::Play,
-         2,
-         false,
-         {},
-         "only one of --seed, --daily, --replay and --verify at a time"},
-        {{"--daily", "--verify", "a"},
-         Request::Verify,
-         std::nullopt,
-         true,
-         {"a"},
-         "only one of --seed, --daily, --replay and --verify at a time"},
+         std::string(kNotASeed) + "\"12a\""},
+        {{"--seed", ""}, Request::Play, std::nullopt, false, {}, std::string(kNotASeed) + "\"\""},
+        {{"--seed="}, Request::Play, std::nullopt, false, {}, std::string(kNotASeed) + "\"\""},
+        {{"--seed=+5"}, Request::Play, std::nullopt, false, {}, std::string(kNotASeed) + "\"+5\""},
+        {{"--seed", "1", "--daily"}, Request::Play, 1, true, {}, kOneAtATime},
+        {{"--seed", "1", "--seed=2"}, Request::Play, 2, false, {}, kOneAtATime},
+        {{"--daily", "--verify", "a"}, Request::Verify, std::nullopt, true, {"a"}, kOneAtATime},
         {{"--verify"},
          Request::Verify,
          std::nullopt,
@@ -98,7 +150,28 @@ TEST(OptionsTest, ReadsEachUseAndAnswersABadOneWithOneLine) {
         EXPECT_EQ(options.seed, use.seed);
         EXPECT_EQ(options.daily, use.daily);
         EXPECT_EQ(options.tapes, use.tapes);
+        EXPECT_EQ(options.highContrast, use.highContrast);
+        EXPECT_EQ(options.speak, use.speak);
     }
+}
+
+// The one setup of the desktop and the browser: the seed and where it came from, and the palette.
+TEST(RunSetupTest, TakesTheSeedTheDayAndThePaletteFromTheOptions) {
+    const std::time_t now = 1767225600;  // 2026-01-01 00:00:00 UTC
+    const RunSetup plain = runSetupOf(parseOptions({}), now);
+    EXPECT_EQ(plain.seed, std::nullopt);
+    EXPECT_EQ(plain.source, game::SeedSource::Clock);
+    EXPECT_FALSE(plain.highContrast);
+
+    const RunSetup seeded = runSetupOf(parseOptions({"--seed=42", "--high-contrast"}), now);
+    EXPECT_EQ(seeded.seed, 42U);
+    EXPECT_EQ(seeded.source, game::SeedSource::Seed);
+    EXPECT_TRUE(seeded.highContrast);
+
+    const RunSetup daily = runSetupOf(parseOptions({"--daily"}), now);
+    EXPECT_EQ(daily.seed, game::dailySeed(utcDate(now)));
+    EXPECT_EQ(daily.source, game::SeedSource::Daily);
+    EXPECT_NE(daily.seed, runSetupOf(parseOptions({"--daily"}), now + 86400).seed);
 }
 
 }  // namespace

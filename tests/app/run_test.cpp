@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -308,7 +307,7 @@ TEST_F(RunTest, OpensWithTheSplashAndTheHelpPageOnceAndPlaysUntilTheAnswerIsNo) 
     RunRecord run;
     watchRun(backend, run);
     backend.type({" ", "x", "g", kEscape, "y", "t", kClose, "N"});
-    EXPECT_EQ(runSkarmo(0, nullptr), 0);
+    EXPECT_EQ(runSkarmo(), 0);
     EXPECT_EQ(backend.caption(), "Skarmo v0.1.3");
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_EQ(run.screens, (std::vector<Shown>{Shown::Splash, Shown::HelpPage, Shown::Board,
@@ -336,7 +335,7 @@ TEST_F(RunTest, TheChosenModeDrawsEveryBoardOfTheRun) {
         RunRecord run;
         watchRun(fresh, run);
         fresh.type({c.key, "t", kEscape, "y", kEscape, "n"});
-        EXPECT_EQ(runSkarmo(0, nullptr), 0);
+        EXPECT_EQ(runSkarmo(), 0);
         EXPECT_TRUE(fresh.scriptDone());
         EXPECT_EQ(asciiMode, c.asciiMode);
         EXPECT_EQ(run.screens,
@@ -356,10 +355,9 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
         }
     });
     backend.type({" ", "a", "s", "e", kEscape, "n"});
-    std::string name = "skarmo";
-    std::string option = "--high-contrast";
-    std::array<char*, 2> argv = {name.data(), option.data()};
-    EXPECT_EQ(runSkarmo(2, argv.data()), 0);
+    RunSetup setup;
+    setup.highContrast = true;
+    EXPECT_EQ(runSkarmo(setup), 0);
     EXPECT_EQ(palette, Palette::HighContrast);
     std::vector<std::string> said;
     for (const auto& words : backend.said()) {
@@ -391,7 +389,7 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
     platform::HeadlessBackend plain;
     const platform::BackendScope plainScope(plain);
     plain.type({" ", "a", kEscape, "n"});
-    EXPECT_EQ(runSkarmo(1, argv.data()), 0);
+    EXPECT_EQ(runSkarmo(), 0);
     EXPECT_EQ(palette, Palette::Game);
 }
 
@@ -402,7 +400,7 @@ TEST_F(RunTest, KeysQueuedWithTheChoiceNeverReachTheFirstGame) {
         backend.press(key);
     }
     backend.type({kEscape, "n"});
-    EXPECT_EQ(runSkarmo(0, nullptr), 0);
+    EXPECT_EQ(runSkarmo(), 0);
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_EQ(asciiMode, -1);
     EXPECT_EQ(run.statusLines, std::vector<std::string>{"SKARMO  Level: 1 Score: 0"})
@@ -419,7 +417,7 @@ TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
         }
     });
     backend.type({"g", kEscape, "y", kEscape, "n"});
-    ASSERT_EQ(runSkarmo(0, nullptr), 0);
+    ASSERT_EQ(runSkarmo(), 0);
     ASSERT_EQ(firstBoards.size(), 2U);
 
     platform::HeadlessBackend replay;
@@ -454,7 +452,7 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
     keys.insert(keys.begin(), "g");
     keys.emplace_back("n");
     backend.type(keys);
-    EXPECT_EQ(runSkarmo(0, nullptr), 0);
+    EXPECT_EQ(runSkarmo(), 0);
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_TRUE(sawDefeat);
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
@@ -469,7 +467,7 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
 TEST(RunWithoutWindowTest, EndsWithAFailureCode) {
     platform::HeadlessBackend backend(false);
     const platform::BackendScope scope(backend);
-    EXPECT_EQ(runSkarmo(0, nullptr), 1);
+    EXPECT_EQ(runSkarmo(), 1);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST(KeptRunTest, EveryFinishedGameOfARunIsKeptAndReplaysAsRecorded) {
     setup.stateFolder = folder.file("state");
     std::vector<std::vector<std::string>> told;
     setup.gameKept = [&](const game::Tape& tape) { told.push_back(game::tapeLines(tape)); };
-    EXPECT_EQ(runSkarmo(0, nullptr, setup), 0);
+    EXPECT_EQ(runSkarmo(setup), 0);
     game::asciiMode = 0;
     const std::vector<std::string> tapes = namesIn(folder.path() / "state/games");
     ASSERT_EQ(tapes.size(), 2U);

@@ -12,6 +12,7 @@ a relative PATH entry, and must run the game beside it alone.
 
 import configparser
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -21,7 +22,8 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
 from layout import installed_files  # noqa: E402
-from xharness import HarnessError, Program, XServer, game_caption, run_main  # noqa: E402
+from xharness import (HarnessError, Program, XServer, game_caption, own_folders,  # noqa: E402
+                      run_main)
 
 
 def run(*args, **kwargs):
@@ -108,6 +110,10 @@ def check_desktop_entry(prefix, app_id):
 def check_metainfo(prefix, app_id):
     path = os.path.join(prefix, "share/metainfo", f"{app_id}.metainfo.xml")
     result = run("appstreamcli", "validate", "--no-net", path)
+    with open(path, encoding="utf-8") as metainfo:
+        controls = re.findall(r"<control>([^<]*)</control>", metainfo.read())
+    if controls != ["keyboard", "gamepad"]:
+        raise HarnessError(f"the metainfo's controls are {controls}")
     print(f"ok: appstreamcli validate --no-net accepts the metainfo: "
           f"{result.stdout.strip().splitlines()[-1]}", flush=True)
     pedantic = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", path],
@@ -132,7 +138,8 @@ def check_manual(prefix):
                   "Do you want to play again? [Y/N]", "A or G", "Alt+Enter or F11",
                   "shiscore.dat", "in the working folder", "$XDG_DATA_HOME/skarmo/",
                   "~/.local/share/skarmo/", "--help", "--version",
-                  "Num Lock off", "Home, Page Up, End and Page Down, which take no turn"):
+                  "Num Lock off", "Home, Page Up, End and Page Down, which take no turn",
+                  "-h", "--seed=5", "/usr/share/doc/skarmo/", "https://github.com/skarmo/skarmo"):
         if words not in text:
             raise HarnessError(f"the manual page does not say {words!r}:\n{pages['skarmo']}")
     print("ok: man -l renders the page and the launcher's link to it without warnings; it "
@@ -160,7 +167,8 @@ def check_launcher(prefix, command, window_class):
         os.makedirs(home)
         os.makedirs(desktop_folder)
         base = {key: value for key, value in os.environ.items() if key != "XDG_DATA_HOME"}
-        base["HOME"] = home
+        base.update((variable, folder) for variable, folder in own_folders(home).items()
+                    if variable != "XDG_DATA_HOME")
         data_home = os.path.join(scratch, "data home")
         cases = [
             ("the launcher with XDG_DATA_HOME", command, {"XDG_DATA_HOME": data_home},

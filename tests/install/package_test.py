@@ -54,6 +54,10 @@ def check_depends(package):
     if development or "libsdl2-2.0-0" not in names or "libc6" not in names:
         raise HarnessError(f"Depends: {depends}")
     print(f"ok: Depends names only runtime libraries: {depends}", flush=True)
+    recommends = run("dpkg-deb", "-f", package, "Recommends").strip()
+    if recommends != "speech-dispatcher":
+        raise HarnessError(f"Recommends: {recommends!r}, not speech-dispatcher for --speak")
+    print(f"ok: Recommends: {recommends}", flush=True)
 
 
 def build_id(binary):

@@ -1,22 +1,25 @@
 """The game at the command line, with no display: --help and --version answer and exit 0, or
-exit 1 with one line on stderr when their answer cannot be written, a bad use of an option says
-so in one line and exits 2, a check of a tape that is missing exits 1, and without a display to
-open its window on the game says so and exits 1.
+exit 1 with one line on stderr when their answer cannot be written, a bad use of an option (an
+unknown one, a stray word, a value an option does not take) says so in one line and exits 2
+before any window, a check of a tape that is missing exits 1, and without a display to open
+its window on the game says so in one line, its own, and exits 1.
 
     command_line_test.py SKARMO VERSION
 
 Every case runs the real executable with DISPLAY unset, or pointing at a display where
-nothing listens, so that a game that tried to open its window could only fail or hang.
+nothing listens, so that a game that tried to open its window could only fail or hang; its
+home, state, config, cache and runtime folders are the test's own.
 """
 
 import os
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from xharness import HarnessError, run_main  # noqa: E402
+from xharness import HarnessError, own_folders, run_main  # noqa: E402
 
 TIME_LIMIT = 10
 NO_DISPLAY = "skarmo: cannot open the window: "
@@ -30,9 +33,14 @@ def silent_display():
     return f":{number}"
 
 
+# The folders of a home of the test's own, made by main().
+HOME = {}
+
+
 def environment(display, wayland=None):
     env = {key: value for key, value in os.environ.items()
            if key not in ("DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
+    env.update(HOME)
     if display is not None:
         env["DISPLAY"] = display
     if wayland is not None:
@@ -53,12 +61,13 @@ def run_game(game, args, display, wayland=None):
 def check_answers(game, version):
     cases = [
         (["--version"], lambda out: out == f"skarmo {version}\n"),
-        (["--help"], lambda out: out.startswith("Usage: skarmo [--seed N | --daily]\n")
+        (["--help"], lambda out: out.startswith("Usage: skarmo [--seed N | --daily]")
          and "--verify FILE..." in out and "--replay FILE" in out
          and "shiscore.dat" in out and "man 6 skarmo" in out and "Escape" in out),
-        # The first of the two decides; any other argument is ignored.
+        # The first of the two decides, whatever else stands beside it.
         (["extra", "--version", "--help"], lambda out: out == f"skarmo {version}\n"),
         (["--help", "--version"], lambda out: out.startswith("Usage: skarmo")),
+        (["-v", "-h"], lambda out: out.startswith("Usage: skarmo")),
     ]
     for args, expected in cases:
         result = run_game(game, args, None)
@@ -85,7 +94,17 @@ def check_failed_write(game):
 
 
 def check_bad_use(game):
+    """Each with a display named where nothing answers: a game that went on to open its window
+    would say that it cannot."""
+    see_help = "; skarmo --help lists the options\n"
+    silent = silent_display()
     cases = [
+        (["-v"], 2, f'skarmo: unknown option "-v"{see_help}'),
+        (["foo"], 2, f'skarmo: unexpected argument "foo"{see_help}'),
+        (["--daily", "5"], 2, f'skarmo: unexpected argument "5"{see_help}'),
+        (["--seed=5", "--speak=yes"], 2, f'skarmo: --speak takes no value, not "yes"{see_help}'),
+        (["--seed=x"], 2,
+         'skarmo: --seed takes a whole number from 0 to 18446744073709551615, not "x"\n'),
         (["--seed"], 2, "skarmo: --seed needs a number\n"),
         (["--seed", "x1"], 2,
          'skarmo: --seed takes a whole number from 0 to 18446744073709551615, not "x1"\n'),
@@ -97,7 +116,7 @@ def check_bad_use(game):
         (["--verify"], 2, "skarmo: --verify needs at least one tape\n"),
     ]
     for args, status, said in cases:
-        result = run_game(game, args, None)
+        result = run_game(game, args, silent)
         if result.returncode != status or result.stderr != said or result.stdout:
             raise HarnessError(f"skarmo {' '.join(args)} exits {result.returncode}, "
                                f"stdout {result.stdout!r}, stderr {result.stderr!r}")
@@ -119,6 +138,17 @@ def check_bad_use(game):
 
 def check_no_display(game):
     silent = silent_display()
+    # As over ssh, where no session made a runtime folder either.
+    runtime = HOME.pop("XDG_RUNTIME_DIR")
+    result = run_game(game, [], None)
+    HOME["XDG_RUNTIME_DIR"] = runtime
+    expected = f"{NO_DISPLAY}no display is set (DISPLAY and WAYLAND_DISPLAY are empty) (SDL: "
+    if (result.returncode != 1 or len(result.stderr.splitlines()) != 1
+            or not result.stderr.startswith(expected)):
+        raise HarnessError(f"without a display or XDG_RUNTIME_DIR the game exits "
+                           f"{result.returncode}, stderr {result.stderr!r}")
+    print(f"ok: without a display or XDG_RUNTIME_DIR the game exits 1 and says only "
+          f"{result.stderr.strip()!r}", flush=True)
     cases = [
         (None, None, "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)"),
         (silent, None, f"the display {silent} does not answer"),
@@ -127,11 +157,12 @@ def check_no_display(game):
          f"neither the display {silent} nor the Wayland display skarmo-no-wayland answers"),
     ]
     for display, wayland, reason in cases:
-        result = run_game(game, ["--versions", "-h"], display, wayland)
-        ours = [line for line in result.stderr.splitlines() if line.startswith("skarmo")]
+        result = run_game(game, [], display, wayland)
+        # The game's line alone: no video driver whose display nobody named speaks first.
+        ours = result.stderr.splitlines()
         expected = f"{NO_DISPLAY}{reason} (SDL: "
         if (result.returncode != 1 or len(ours) != 1 or not ours[0].startswith(expected)
-                or result.stdout):
+                or not result.stderr.endswith("\n") or result.stdout):
             raise HarnessError(f"with DISPLAY={display!r} and WAYLAND_DISPLAY={wayland!r} the "
                                f"game exits {result.returncode}, stdout {result.stdout!r}, "
                                f"stderr {result.stderr!r}, not {expected!r}...")
@@ -144,10 +175,12 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     game, version = sys.argv[1:]
-    check_answers(game, version)
-    check_failed_write(game)
-    check_bad_use(game)
-    check_no_display(game)
+    with tempfile.TemporaryDirectory() as root:
+        HOME.update(own_folders(root))
+        check_answers(game, version)
+        check_failed_write(game)
+        check_bad_use(game)
+        check_no_display(game)
     return 0
 
 

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/run.h"
 #include "platform/key_texts.h"
 #include "platform/pad_input.h"
 #include "platform/platform.h"
@@ -305,6 +308,136 @@ TEST_F(GamepadTest, EachRefusedLineOfThePlayersMappingsIsNamedAndSkipped) {
     ASSERT_NE(mapping, nullptr) << "the good line was not added";
     EXPECT_NE(std::string(mapping).find("Players Own Pad"), std::string::npos);
     SDL_free(mapping);
+}
+
+// A player's hand on a virtual pad, moved as the game's words say where it stands: it leaves
+// the splash with A, then in each game holds Back until the game is given up and keeps holding
+// it at the question for longer than a hold takes; then it lets go and answers Y, and after the
+// last round B. Everything else is the window's.
+class HoldingHand : public Backend {
+public:
+    static constexpr double kHeldAtQuestionSeconds = 0.6;
+    static constexpr double kStuckSeconds = 10.0;
+    // The longest rest, so that the hand moves on time.
+    static constexpr int kStepMs = 10;
+
+    HoldingHand(SdlBackend& inner, int rounds) : inner_(inner), rounds_(rounds) {}
+
+    bool openWindow(const FrameBuffer& frame) override {
+        if (!inner_.openWindow(frame)) {
+            return false;
+        }
+        pad_.emplace();
+        enter(Stage::Splash);
+        return pad_->attached();
+    }
+    void setCaption(std::string_view caption) override { inner_.setCaption(caption); }
+    void present() override { inner_.present(); }
+    void frameCompleted() override { inner_.frameCompleted(); }
+    void collectKeys(KeyQueue& keys) override {
+        move();
+        inner_.collectKeys(keys);
+    }
+    void waitForEvent(int timeoutMs) override {
+        inner_.waitForEvent(timeoutMs < 0 ? kStepMs : std::min(timeoutMs, kStepMs));
+    }
+    void rest(int timeoutMs) override {
+        inner_.rest(timeoutMs < 0 ? kStepMs : std::min(timeoutMs, kStepMs));
+    }
+    void sleepMilliseconds(int milliseconds) override { inner_.sleepMilliseconds(milliseconds); }
+    double clockSeconds() override { return inner_.clockSeconds(); }
+    void say(std::string_view words, Urgency urgency) override {
+        static_cast<void>(urgency);
+        if (words.find("Do you want to play again? [Y/N]") != std::string_view::npos) {
+            atQuestion_ = true;
+        } else if (words.find("Level 1. ") != std::string_view::npos) {
+            onBoard_ = true;
+        }
+    }
+
+    int questions() const { return questions_; }
+    bool answeredNo() const { return stage_ == Stage::AnsweredNo; }
+
+private:
+    enum class Stage { Splash, Board, HeldAtQuestion, AnsweredNo };
+
+    void enter(Stage stage) {
+        stage_ = stage;
+        since_ = clockSeconds();
+    }
+
+    void move() {
+        if (!pad_) {
+            return;
+        }
+        const double now = clockSeconds();
+        if (stage_ != Stage::AnsweredNo && now - since_ > kStuckSeconds) {
+            throw std::runtime_error("the game stayed " + std::to_string(kStuckSeconds) +
+                                     " s at one stage of round " + std::to_string(questions_));
+        }
+        switch (stage_) {
+            case Stage::Splash:
+                pad_->button(SDL_CONTROLLER_BUTTON_A, !onBoard_);
+                if (onBoard_) {
+                    onBoard_ = false;
+                    pad_->button(SDL_CONTROLLER_BUTTON_BACK, true);
+                    enter(Stage::Board);
+                }
+                break;
+            case Stage::Board:
+                if (atQuestion_) {
+                    atQuestion_ = false;
+                    ++questions_;
+                    enter(Stage::HeldAtQuestion);
+                }
+                break;
+            case Stage::HeldAtQuestion:
+                if (now - since_ < kHeldAtQuestionSeconds) {
+                    break;
+                }
+                pad_->button(SDL_CONTROLLER_BUTTON_BACK, false);
+                if (questions_ == rounds_) {
+                    pad_->button(SDL_CONTROLLER_BUTTON_B, true);
+                    enter(Stage::AnsweredNo);
+                } else if (onBoard_) {
+                    // Y has started the next game: Back goes down on its board.
+                    onBoard_ = false;
+                    pad_->button(SDL_CONTROLLER_BUTTON_Y, false);
+                    pad_->button(SDL_CONTROLLER_BUTTON_BACK, true);
+                    enter(Stage::Board);
+                } else {
+                    pad_->button(SDL_CONTROLLER_BUTTON_Y, true);
+                }
+                break;
+            case Stage::AnsweredNo:
+                break;
+        }
+    }
+
+    SdlBackend& inner_;
+    int rounds_;
+    std::optional<VirtualPad> pad_;
+    Stage stage_ = Stage::Splash;
+    double since_ = 0.0;
+    int questions_ = 0;
+    bool atQuestion_ = false;
+    bool onBoard_ = false;
+};
+
+// Back held from a game into its question, a hundred times: the question takes only Y and N,
+// so the run ends only at the hand's B.
+TEST_F(GamepadTest, BackHeldAtTheQuestionNeverEndsTheRun) {
+    SdlBackend window(SdlWindowOptions{.configFolder = folder_.string()});
+    constexpr int kRounds = 100;
+    HoldingHand hand(window, kRounds);
+    const BackendScope scope(hand);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    const int exitCode = app::runSkarmo();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(exitCode, 0) << window.failure();
+    EXPECT_EQ(hand.questions(), kRounds);
+    EXPECT_TRUE(hand.answeredNo()) << "the run ended by itself after question " << hand.questions();
 }
 
 }  // namespace

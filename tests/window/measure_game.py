@@ -1,11 +1,13 @@
 """Measures the game binary in a real window under a private Xvfb, against the least SDL program.
 
     measure_game.py SKARMO REFERENCE FONT_SOURCE [--seconds S] [--keys N] [--runs R]
-                    [--beside OTHER]
+                    [--beside OTHER] [--speak]
 
 REFERENCE is skarmo_sdl_reference. OTHER, another build of the game (say, of the main branch),
 is measured beside SKARMO in the same seconds: idle at the same screens and keys in turn.
-Prints four sets of figures; nothing is gated.
+With --speak the games run with --speak, speaking through the real speech-dispatcher that
+they start themselves in the test's own home (dispatcher.py), ended at the end. Prints four
+sets of figures; nothing is gated.
 
 - Start-up: from the launch to the first frame with content on the screen (the finished
   splash with the maker's name), against the reference
@@ -46,6 +48,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from Xlib import X, XK, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
+import dispatcher  # noqa: E402
 from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
@@ -362,11 +365,17 @@ def open_games(stack, screen, server, args, folder):
     """Starts the game, and the other build beside it, each in a folder of its own, and
     places their windows side by side where nothing covers them."""
     builds = [("game", args.skarmo)] + ([("other build", args.beside)] if args.beside else [])
+    env = server.env()
+    if args.speak:
+        dispatcher.prepare(env)
+        stack.callback(lambda: (process := dispatcher.pid(env)) and
+                       dispatcher.stop(process, server.timeout))
     games = []
     for index, (name, binary) in enumerate(builds):
         place = os.path.join(folder, name.replace(" ", "-"))
         os.mkdir(place)
-        program = stack.enter_context(server.launch([binary], cwd=place))
+        program = stack.enter_context(
+            server.launch([binary] + (["--speak"] if args.speak else []), cwd=place, env=env))
         caption = game_caption(binary)
         # Looked for among the windows not yet placed: both builds may share a caption.
         placed = {game.window.id for game in games}
@@ -375,6 +384,10 @@ def open_games(stack, screen, server, args, folder):
             server.timeout)
         server.move(window.id, 660 * index, 0)
         games.append(Game(name, program, window))
+    if args.speak:
+        process = wait_until(lambda: dispatcher.pid(env), server.timeout,
+                             "the speech-dispatcher the games start")
+        print(f"the games speak through speech-dispatcher {process}", flush=True)
     return games
 
 
@@ -388,6 +401,8 @@ def main():
     parser.add_argument("--keys", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--beside", help="another build of the game, measured beside it")
+    parser.add_argument("--speak", action="store_true",
+                        help="the games speak, through a speech-dispatcher they start")
     args = parser.parse_args()
     # The programs run in a folder of their own.
     args.skarmo = os.path.abspath(args.skarmo)

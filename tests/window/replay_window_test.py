@@ -39,14 +39,8 @@ def main():
     text = ScreenText(font_source)
     with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as state, \
             XServer() as server:
-        env_before = dict(os.environ)
-        os.environ["XDG_STATE_HOME"] = state
-        try:
-            program = server.launch([game, "--replay", os.path.abspath(tape)], cwd=work)
-        finally:
-            os.environ.clear()
-            os.environ.update(env_before)
-        with program:
+        with server.launch([game, "--replay", os.path.abspath(tape)], cwd=work,
+                           env={"XDG_STATE_HOME": state}) as program:
             window = server.find_window(game_caption(game) + " replay")
             server.focus(window)
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/key_queue.h"
+#include "platform/sdl/display_reason.h"
 #include "platform/sdl/event_pump_gate.h"
 #include "platform/sdl/input_method.h"
 #include "platform/sdl/sdl_backend.h"
@@ -431,6 +432,22 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// Every test above opens its window on the dummy driver that SDL_VIDEODRIVER names, whatever
+// the backend asks for: the player's variable decides.
+TEST(VideoDrivers, OnlyTheDisplaysThatAreSetAreTried) {
+    struct Case {
+        const char* x11;
+        const char* wayland;
+        const char* drivers;
+    };
+    for (const Case& c :
+         {Case{"", "", "x11"}, Case{":0", "", "x11"}, Case{"", "wayland-0", "wayland"},
+          Case{":0", "wayland-0", "x11,wayland"}}) {
+        SCOPED_TRACE(std::string(c.x11) + " " + c.wayland);
+        EXPECT_EQ(videoDriversFor(c.x11, c.wayland), c.drivers);
+    }
+}
 
 TEST(InputMethod, ConfiguredByAnyOfItsVariablesUnlessItNamesNone) {
     struct Case {

@@ -8,6 +8,11 @@ the game's words must arrive in order as the keys lead through the splash, the h
 level, two reading keys and the question. Without a server the game says so in one line on
 standard error and plays on; there each key waits for the screen it is meant for, read back
 from the window, since the game drops the keys that come before its first board.
+
+Then the real speech-dispatcher, not running: the game starts it itself, in the runtime, config
+and cache folders of the test's own home, says nothing on standard error, and waiting at the
+mode prompt it sleeps as a silent game does, at most 10 wake-ups a second. The dispatcher it
+started is ended by the pid it wrote.
 """
 
 import os
@@ -17,13 +22,20 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import dispatcher  # noqa: E402
 from game_window_test import (FIRST_STATUS, HELP_PAGE, PROMPT_ROW, QUESTION,  # noqa: E402
                               SPRITE_MARKS, Game)
+from measure_game import run_time  # noqa: E402
 from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
+
+# The seconds over which the wake-ups at the mode prompt are counted, and the most allowed.
+IDLE_SECONDS = 3.0
+MOST_WAKE_UPS_A_SECOND = 10
 
 # Each key of a game without speech, and the row and text of the screen that takes it.
 SILENT_KEYS = [
@@ -92,14 +104,15 @@ def expect(what, condition, failures):
 
 def play_speaking(binary, server, folder, env, press_keys):
     """Runs the game with --speak in `env`, presses its keys (`press_keys(window)`) once its
-    window is focused and returns its exit status and standard error."""
+    window is focused and returns its exit status and standard error. `press_keys` is given
+    the window and the game's pid."""
     program = subprocess.Popen([binary, "--speak"], env=env, cwd=folder,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, text=True)
     try:
         window = server.find_window(game_caption(binary))
         server.focus(window)
-        press_keys(window)
+        press_keys(window, program.pid)
         code = program.wait(server.timeout)
         return code, program.stderr.read()
     finally:
@@ -114,7 +127,7 @@ def speaks_in_order(binary, server, folder, failures):
     speech = SpeechServer(path)
     env["SPEECHD_ADDRESS"] = f"unix_socket:{path}"
 
-    def press_keys(_window):
+    def press_keys(_window, _pid):
         # Each key once the words before it have come, so that the order is the game's own.
         steps = [(1, "space"), (2, "a"), (3, "s"), (4, "e"), (5, "Escape"), (6, "n")]
         for count, key in steps:
@@ -152,7 +165,7 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
         env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     env["SPEECHD_ADDRESS"] = f"unix_socket:{os.path.join(folder, 'nobody.sock')}"
 
-    def press_keys(window):
+    def press_keys(window, _pid):
         game = Game(server, window, reader, SPRITE_MARKS)
         for key, screen in SILENT_KEYS:
             if screen is not None:
@@ -166,6 +179,46 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
            stderr == "skarmo: no speech-dispatcher answers; playing without speech\n", failures)
 
 
+def starts_the_dispatcher_and_sleeps(binary, reader, server, folder, failures):
+    env = server.env()
+    dispatcher.prepare(env)
+    found = {}
+
+    def press_keys(window, pid):
+        game = Game(server, window, reader, SPRITE_MARKS)
+        server.key("space")
+        game.wait_for_row(PROMPT_ROW, HELP_PAGE[PROMPT_ROW])
+        found["pid"] = wait_until(lambda: dispatcher.pid(env), server.timeout,
+                                  "the speech-dispatcher the game starts")
+        before = run_time(pid)
+        time.sleep(IDLE_SECONDS)
+        after = run_time(pid)
+        found["wake_ups"] = (after[1] - before[1]) / IDLE_SECONDS
+        found["cpu"] = 100 * (after[0] - before[0]) / IDLE_SECONDS
+        for key, screen in SILENT_KEYS[1:]:
+            if screen is not None:
+                game.wait_for_row(*screen)
+            server.key(key)
+
+    try:
+        code, stderr = play_speaking(binary, server, folder, env, press_keys)
+    finally:
+        if "pid" in found:
+            dispatcher.stop(found["pid"], server.timeout)
+    print("stderr:", repr(stderr), flush=True)
+    expect("with speech-dispatcher started by the game, it ends with status 0", code == 0,
+           failures)
+    expect("the game started speech-dispatcher itself, in the test's runtime folder",
+           "pid" in found, failures)
+    expect("nothing on standard error", stderr == "", failures)
+    if "wake_ups" in found:
+        print(f"idle at the mode prompt with --speak and speech-dispatcher: "
+              f"{found['wake_ups']:.1f} wake-ups a second, {found['cpu']:.2f} % of a core",
+              flush=True)
+        expect(f"at most {MOST_WAKE_UPS_A_SECOND} wake-ups a second at the mode prompt",
+               found["wake_ups"] <= MOST_WAKE_UPS_A_SECOND, failures)
+
+
 def main():
     if len(sys.argv) != 3:
         print("usage: speech_test.py SKARMO FONT_SOURCE", file=sys.stderr)
@@ -177,6 +230,8 @@ def main():
             speaks_in_order(sys.argv[1], server, folder, failures)
         with tempfile.TemporaryDirectory() as folder:
             plays_on_without_a_server(sys.argv[1], reader, server, folder, failures)
+        with tempfile.TemporaryDirectory() as folder:
+            starts_the_dispatcher_and_sleeps(sys.argv[1], reader, server, folder, failures)
     if failures:
         raise HarnessError(f"{len(failures)} checks failed: {failures}")
     return 0

@@ -56,6 +56,23 @@ def play_game(usage, play):
     return 0
 
 
+# The folders the game keeps its tapes, settings and caches in, and the runtime folder of a
+# session (speech-dispatcher keeps its socket there), with where each lies under a home.
+OWN_FOLDERS = (("XDG_STATE_HOME", ".local/state"), ("XDG_CONFIG_HOME", ".config"),
+               ("XDG_CACHE_HOME", ".cache"), ("XDG_DATA_HOME", ".local/share"),
+               ("XDG_RUNTIME_DIR", "runtime"))
+
+
+def own_folders(root):
+    """HOME at `root` and the XDG folders under it, made, the runtime folder private as a
+    session's is: a test's game writes nothing into the tester's own."""
+    folders = {"HOME": root}
+    for variable, folder in OWN_FOLDERS:
+        folders[variable] = os.path.join(root, folder)
+        os.makedirs(folders[variable], mode=0o700, exist_ok=True)
+    return folders
+
+
 def wait_until(condition, timeout, what, interval=0.02):
     """Returns the first true value of condition(), polled every `interval` seconds until
     timeout seconds pass."""
@@ -179,11 +196,13 @@ class Program:
 
 
 class XServer:
-    """A private Xvfb and the tools that act in it."""
+    """A private Xvfb and the tools that act in it; what runs in it has a home of its own."""
 
     def __init__(self, width=1600, height=1200, timeout=DEFAULT_TIMEOUT):
         self.timeout = timeout
         self.display = None
+        self._home = tempfile.TemporaryDirectory(prefix="skarmo-home-")
+        self.home = own_folders(self._home.name)
         self._log = tempfile.TemporaryFile()
         xvfb = shutil.which("Xvfb")
         if xvfb is None:
@@ -228,6 +247,7 @@ class XServer:
                 self._process.kill()
                 self._process.wait()
         self._log.close()
+        self._home.cleanup()
 
     def __enter__(self):
         return self
@@ -237,14 +257,16 @@ class XServer:
 
     def env(self):
         env = dict(os.environ)
+        env.update(self.home)
         env["DISPLAY"] = self.display
         # This server, whatever video driver or Wayland display the caller's session has.
         env["SDL_VIDEODRIVER"] = "x11"
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
-    def launch(self, args, cwd=None):
-        return Program(args, self.env(), cwd)
+    def launch(self, args, cwd=None, env=None):
+        """Runs a client in this server, with `env` over the server's environment."""
+        return Program(args, dict(self.env(), **(env or {})), cwd)
 
     def run(self, *args):
         """Runs an X tool in this server; its standard output."""

@@ -17,4 +17,11 @@ std::string noDisplayReason(std::string_view x11Display, std::string_view waylan
     return "neither the display " + x11 + " nor the Wayland display " + wayland + " answers";
 }
 
+std::string videoDriversFor(std::string_view x11Display, std::string_view waylandDisplay) {
+    if (waylandDisplay.empty()) {
+        return "x11";
+    }
+    return x11Display.empty() ? "wayland" : "x11,wayland";
+}
+
 }  // namespace skarmo::platform

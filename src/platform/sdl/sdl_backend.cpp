@@ -149,6 +149,9 @@ bool SdlBackend::openWindow(const FrameBuffer& frame) {
         setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 1);
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 1);
     }
+    // At the hint's own priority, so that a player's SDL_VIDEODRIVER still decides.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                videoDriversFor(options_.x11Display, options_.waylandDisplay).c_str());
     const std::string noDisplay =
         "cannot open the window: " + noDisplayReason(options_.x11Display, options_.waylandDisplay);
     std::optional<SessionBusHidden> noInputMethod;
