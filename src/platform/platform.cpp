@@ -22,7 +22,7 @@ struct Services {
     std::uint64_t seenArrivals = 0;
     int lockDepth = 0;
     bool framePending = false;
-    // The last pollKeyOrIdle handed out a key: the next begins with its 1 ms pause.
+    // The last pollKeyOrIdle handed out a key: the next poll or wait begins with its 1 ms pause.
     bool stepTookKey = false;
     double lastPresent = -std::numeric_limits<double>::infinity();
 
@@ -219,11 +219,26 @@ int frameWidth() {
     return services().windowOpen() ? kScreenWidth : 0;
 }
 
+namespace {
+
+// The 1 ms that follows a key a loop's step took, once the loop has acted on it: before the
+// next poll or wait, as a loop that paused after each key would have it.
+void pauseAfterTakenKey() {
+    Services& s = services();
+    if (s.stepTookKey) {
+        s.stepTookKey = false;
+        pause(1);
+    }
+}
+
+}  // namespace
+
 std::string pollKey() {
     Services& s = services();
     if (s.backend == nullptr) {
         return {};
     }
+    pauseAfterTakenKey();
     sayPrintedText();
     collectKeys();
     presentIfDue();
@@ -237,6 +252,7 @@ void waitForKey() {
     if (s.backend == nullptr) {
         return;
     }
+    pauseAfterTakenKey();
     sayPrintedText();
     collectKeys();
     while (s.keys.arrivals() == s.seenArrivals) {
@@ -288,11 +304,6 @@ void idleAtMost(int milliseconds) {
 
 std::string pollKeyOrIdle(std::optional<int> idleLimitMs) {
     Services& s = services();
-    if (s.stepTookKey) {
-        // Keys pressed at once are taken one a pass, a millisecond apart; the pause comes after
-        // the caller has acted on the key, which it would otherwise delay.
-        pause(1);
-    }
     std::string key = pollKey();
     s.stepTookKey = !key.empty();
     if (!key.empty()) {
