@@ -330,6 +330,33 @@ TEST(PlatformRestTest, APollAndIdleRestsOnlyWhereNoKeyWaits) {
     }
 }
 
+// A loop that ends on the key it took leaves its pause to whatever waits or polls next, once.
+TEST(PlatformRestTest, ThePauseAfterATakenKeyComesBeforeTheNextPollOrWaitOnce) {
+    struct Case {
+        const char* name;
+        void (*next)();
+    };
+    const Case cases[] = {
+        {"a wait", [] { waitForKey(); }},
+        {"a plain poll", [] { pollKey(); }},
+    };
+    for (const Case& c : cases) {
+        HeadlessBackend backend;
+        const BackendScope scope(backend);
+        ASSERT_TRUE(openWindow(640, 480));
+        backend.press("a");
+        ASSERT_EQ(pollKeyOrIdle(), "a") << c.name;
+        const std::uint64_t slept = backend.sleptMilliseconds();
+        EXPECT_EQ(slept, 0U) << c.name << ": the key is handed out at once";
+        backend.press("b");
+        c.next();
+        EXPECT_EQ(backend.sleptMilliseconds(), slept + 1) << c.name;
+        backend.press("c");
+        c.next();
+        EXPECT_EQ(backend.sleptMilliseconds(), slept + 1) << c.name << ": only once";
+    }
+}
+
 TEST_F(PlatformTest, ARestEndsNoLaterThanThePendingFrameIsDue) {
     pause(20);
     EXPECT_EQ(pollKey(), "");
