@@ -22,8 +22,6 @@ struct Services {
     std::uint64_t seenArrivals = 0;
     int lockDepth = 0;
     bool framePending = false;
-    // The last pollKeyOrIdle handed out a key: the next poll or wait begins with its 1 ms pause.
-    bool stepTookKey = false;
     double lastPresent = -std::numeric_limits<double>::infinity();
 
     bool windowOpen() const { return !pixels.empty(); }
@@ -48,7 +46,6 @@ void resetServices(Backend* backend) {
     s.seenArrivals = 0;
     s.lockDepth = 0;
     s.framePending = false;
-    s.stepTookKey = false;
     s.lastPresent = -std::numeric_limits<double>::infinity();
 }
 
@@ -219,26 +216,11 @@ int frameWidth() {
     return services().windowOpen() ? kScreenWidth : 0;
 }
 
-namespace {
-
-// The 1 ms that follows a key a loop's step took, once the loop has acted on it: before the
-// next poll or wait, as a loop that paused after each key would have it.
-void pauseAfterTakenKey() {
-    Services& s = services();
-    if (s.stepTookKey) {
-        s.stepTookKey = false;
-        pause(1);
-    }
-}
-
-}  // namespace
-
 std::string pollKey() {
     Services& s = services();
     if (s.backend == nullptr) {
         return {};
     }
-    pauseAfterTakenKey();
     sayPrintedText();
     collectKeys();
     presentIfDue();
@@ -252,7 +234,6 @@ void waitForKey() {
     if (s.backend == nullptr) {
         return;
     }
-    pauseAfterTakenKey();
     sayPrintedText();
     collectKeys();
     while (s.keys.arrivals() == s.seenArrivals) {
@@ -303,13 +284,13 @@ void idleAtMost(int milliseconds) {
 }
 
 std::string pollKeyOrIdle(std::optional<int> idleLimitMs) {
-    Services& s = services();
     std::string key = pollKey();
-    s.stepTookKey = !key.empty();
     if (!key.empty()) {
-        return key;
-    }
-    if (idleLimitMs) {
+        // Keys pressed at once are taken one a pass, a millisecond apart. The pause comes before
+        // the caller acts on the key, so that whatever follows the loop's last key (a defeat's
+        // picture) is drawn after it, as when the pause ended each pass.
+        pause(1);
+    } else if (idleLimitMs) {
         idleAtMost(*idleLimitMs);
     } else {
         idle();

@@ -111,10 +111,9 @@ void idle();
 // As idle(), but at most `milliseconds` (at least 1): a loop that also acts at a time of its
 // own, as a replay takes its next turn, rests until then.
 void idleAtMost(int milliseconds);
-// One pass of a loop that waits for keys: the oldest waiting key at once; or, when none waits,
-// "" after idle(), or after idleAtMost(*idleLimitMs) when a limit is given. The next poll or wait
-// after a pass that took a key begins with a pause of 1 ms, so that keys pressed at once are
-// taken one a pass, each acted on as soon as it is taken.
+// One pass of a loop that waits for keys: the oldest waiting key, after a pause of 1 ms, so that
+// keys pressed at once are taken one a pass; or, when none waits, "" after idle(), or after
+// idleAtMost(*idleLimitMs) when a limit is given.
 std::string pollKeyOrIdle(std::optional<int> idleLimitMs = std::nullopt);
 double clockSeconds();
 

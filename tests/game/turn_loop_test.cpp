@@ -151,9 +151,7 @@ TEST_F(TurnLoopTest, KeysPressedAtOnceAreTakenOnePerPass) {
     }
     runTurnLoop();
     EXPECT_EQ(playerPos.getX(), 23);
-    // A pause of 1 ms between passes; the one after the last key comes with the next poll or
-    // wait.
-    EXPECT_EQ(backend.sleptMilliseconds(), 3U);
+    EXPECT_EQ(backend.sleptMilliseconds(), 4U);
     EXPECT_EQ(backend.restCount(), 0U) << "no pass idled while keys waited";
 }
 

@@ -283,8 +283,8 @@ TEST(PlatformRestTest, OnlyAnIdleRestsAndAPauseKeepsItsLength) {
     }
 }
 
-// The one step of the loops that wait for keys while they draw: each key is handed out at once,
-// and the 1 ms between keys comes after the caller has acted on one.
+// The one step of the loops that wait for keys while they draw: a key after 1 ms, none after an
+// idle.
 TEST(PlatformRestTest, APollAndIdleRestsOnlyWhereNoKeyWaits) {
     struct Case {
         const char* name;
@@ -304,7 +304,7 @@ TEST(PlatformRestTest, APollAndIdleRestsOnlyWhereNoKeyWaits) {
          {"a", "b"},
          std::nullopt,
          {"a", "b", ""},
-         {0, 1, 3},
+         {1, 2, 3},
          1,
          -1},
     };
@@ -327,33 +327,6 @@ TEST(PlatformRestTest, APollAndIdleRestsOnlyWhereNoKeyWaits) {
         EXPECT_EQ(slept, c.sleptBy) << c.name;
         EXPECT_EQ(backend.restCount(), c.rests) << c.name;
         EXPECT_EQ(backend.lastRestTimeoutMs(), c.lastTimeoutMs) << c.name;
-    }
-}
-
-// A loop that ends on the key it took leaves its pause to whatever waits or polls next, once.
-TEST(PlatformRestTest, ThePauseAfterATakenKeyComesBeforeTheNextPollOrWaitOnce) {
-    struct Case {
-        const char* name;
-        void (*next)();
-    };
-    const Case cases[] = {
-        {"a wait", [] { waitForKey(); }},
-        {"a plain poll", [] { pollKey(); }},
-    };
-    for (const Case& c : cases) {
-        HeadlessBackend backend;
-        const BackendScope scope(backend);
-        ASSERT_TRUE(openWindow(640, 480));
-        backend.press("a");
-        ASSERT_EQ(pollKeyOrIdle(), "a") << c.name;
-        const std::uint64_t slept = backend.sleptMilliseconds();
-        EXPECT_EQ(slept, 0U) << c.name << ": the key is handed out at once";
-        backend.press("b");
-        c.next();
-        EXPECT_EQ(backend.sleptMilliseconds(), slept + 1) << c.name;
-        backend.press("c");
-        c.next();
-        EXPECT_EQ(backend.sleptMilliseconds(), slept + 1) << c.name << ": only once";
     }
 }
 
