@@ -9,6 +9,7 @@
 #include "baseline.h"
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/key_table.h"
 #include "game/turn_words.h"
 #include "headless_screen.h"
 #include "platform/platform.h"
@@ -127,6 +128,7 @@ void turnAt(benchmark::State& state, std::int32_t mode, bool withWords = false) 
     const HeadlessScreen screen;
     const Level100& fixed = level100();
     asciiMode = mode;
+    TurnWords words;
     measure(
         state, kTurnTarget, [&] { fixed.state.restore(); },
         [&] {
@@ -134,7 +136,7 @@ void turnAt(benchmark::State& state, std::int32_t mode, bool withWords = false) 
             benchmark::DoNotOptimize(robotTurn());
             drawBoard();
             if (withWords) {
-                sayAfterKey("6", std::nullopt);
+                words.sayTurn({commandForKey("6"), TurnOutcome::Continue});
             }
         });
     asciiMode = kGraphical;

@@ -14,12 +14,14 @@
 #include "app/tape_files.h"
 #include "game/sprite_icon.h"
 #include "game/tape.h"
+#include "platform/cues.h"
 #include "platform/files/folders.h"
 #include "platform/platform.h"
 #include "platform/sdl/input_method.h"
 #include "platform/sdl/player_config.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/speech/speech_dispatcher.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -79,7 +81,11 @@ constexpr std::string_view kHelp =
     "  --verify FILE... replay each tape without a window and say whether it ends as\n"
     "                   recorded; exit status 0 only when every one does\n"
     "  --high-contrast  draw the board in colours that stand at 7:1 or more against black\n"
-    "  --speak          speak each moment through speech-dispatcher\n"
+    "  --speak          speak each moment through speech-dispatcher; with it the sounds\n"
+    "                   of --sound too, unless --no-sound\n"
+    "  --sound          a short sound after each turn, to the left or right where the\n"
+    "                   robot it is about stands, higher the nearer\n"
+    "  --no-sound       no sounds\n"
     "  -h, --help       print this text and exit\n"
     "  --version        print the version and exit\n"
     "Any other argument is refused with one line on standard error, and exit status 2.\n"
@@ -121,6 +127,9 @@ int inWindow(const skarmo::app::Options& options, Run run) {
             speaking.emplace(backend, *speech);
         } else {
             std::fputs("skarmo: no speech-dispatcher answers; playing without speech\n", stderr);
+            // For a player who cannot read that line.
+            const skarmo::platform::Cue tone{.kind = skarmo::platform::CueKind::NoSpeech};
+            backend.playSound(skarmo::platform::cueSound({&tone, 1}));
         }
     }
     const skarmo::platform::BackendScope scope(
@@ -144,7 +153,8 @@ int replay(const skarmo::app::Options& options) {
     const std::string& path = options.tapes.front();
     const skarmo::game::TapeReading reading = skarmo::app::loadTape(path);
     if (!reading.tape) {
-        std::fprintf(stderr, "skarmo: %s: %s\n", path.c_str(), reading.error.c_str());
+        std::fprintf(stderr, "skarmo: %s: %s\n", skarmo::platform::escapeControls(path).c_str(),
+                     skarmo::platform::escapeControls(reading.error).c_str());
         return 1;
     }
     return inWindow(options,

@@ -14,6 +14,7 @@
 #include "app/tape_files.h"
 #include "game/tape.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -21,22 +22,30 @@ namespace {
 // The kept folder, whose files IndexedDB holds; the tapes go into its games folder.
 constexpr const char* kKeptFolder = "/skarmo";
 
-// The run the page's address asks for: "#seed=N" as --seed=N, "#daily" as --daily. Any other
-// fragment, or a bad seed (said on the console), plays as a run without options.
-skarmo::app::RunSetup setupOf(const std::string& fragment) {
-    std::vector<std::string> arguments;
+// The options of the page's own settings (Module.arguments, such as --high-contrast) and of its
+// address: "#seed=N" as --seed=N, "#daily" as --daily. Any other fragment plays as a run of the
+// settings alone; so does a bad seed, which is said on the console.
+skarmo::app::Options optionsOf(const std::vector<std::string>& settings,
+                               const std::string& fragment) {
+    std::vector<std::string> arguments = settings;
     if (fragment == "#daily") {
-        arguments = {"--daily"};
+        arguments.emplace_back("--daily");
     } else if (fragment.starts_with("#seed=")) {
-        arguments = {"--" + fragment.substr(1)};
+        arguments.push_back("--" + fragment.substr(1));
     }
     skarmo::app::Options options = skarmo::app::parseOptions(arguments);
-    if (!options.error.empty()) {
-        emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
-        options = {};
+    if (options.error.empty()) {
+        return options;
     }
+    emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
+    return skarmo::app::parseOptions(settings);
+}
+
+skarmo::app::RunSetup setupOf(const skarmo::app::Options& options) {
     skarmo::app::RunSetup setup = skarmo::app::runSetupOf(options, std::time(nullptr));
     setup.stateFolder = kKeptFolder;
+    // The page's own setting decides whether the cues are heard.
+    setup.sound = true;
     setup.gameKept = [](const skarmo::game::Tape& tape) {
         skarmo::platform::offerTapeLink(skarmo::app::linkOfTape(tape));
     };
@@ -54,23 +63,26 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     link.remove_prefix(kTapeLink.size());
     skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(link);
     if (!reading.tape) {
-        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s",
-                       reading.error.c_str());
-        skarmo::platform::showLinkProblem(reading.error);
+        const std::string shown = skarmo::platform::escapeControls(reading.error);
+        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s", shown.c_str());
+        skarmo::platform::showLinkProblem(shown);
     }
     return std::move(reading.tape);
 }
 
 // A replay of the address's tape, or else the run it asks for.
-int runFromAddress(const std::string& fragment) {
+int runFromAddress(const std::vector<std::string>& settings, const std::string& fragment) {
     const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
     skarmo::platform::announceRun(tape.has_value());
-    return tape ? skarmo::app::replayTape(*tape) : skarmo::app::runSkarmo(setupOf(fragment));
+    const skarmo::app::Options options = optionsOf(settings, fragment);
+    return tape ? skarmo::app::replayTape(*tape, options.highContrast)
+                : skarmo::app::runSkarmo(setupOf(options));
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string> settings(argv + 1, argv + argc);
     // The table and the tapes stay in the browser from visit to visit; without IndexedDB they
     // last as long as the page, and the game runs all the same.
     skarmo::platform::enterKeptFolder(kKeptFolder);
@@ -79,7 +91,7 @@ int main() {
     std::string fragment = skarmo::platform::addressFragment();
     // Where the desktop's program would end, the page offers a new run instead of a reload.
     for (;;) {
-        const int exitCode = runFromAddress(fragment);
+        const int exitCode = runFromAddress(settings, fragment);
         skarmo::platform::announceEnd(exitCode);
         if (exitCode != 0) {
             return exitCode;

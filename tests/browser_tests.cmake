@@ -14,7 +14,7 @@ add_custom_command(
 add_custom_target(skarmo_reference ALL DEPENDS ${reference}/splash.argb)
 add_dependencies(skarmo_reference skarmo_host_tools)
 
-foreach(suite game scores page gamepad quiet words tapes update start storage turns)
+foreach(suite game scores page gamepad quiet words tapes update start storage turns sound)
     add_test(NAME browser.${suite}
         COMMAND ${SKARMO_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/${suite}.test.mjs
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/web)

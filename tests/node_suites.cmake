@@ -9,14 +9,15 @@ target_link_options(skarmo_tests PRIVATE
 set_target_properties(skarmo_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "${SKARMO_NODE};--no-experimental-fetch")
 
-# What emscripten's runtime has no counterpart of: there are no threads and no fork(); file
-# locks are stubs (the browser's lock is the Web Locks API, which the browser tests take);
+# What emscripten's runtime has no counterpart of: there are no threads, no fork() and no
+# signals; no other users, so no folder is another's; no hard links; file locks are stubs (the
+# browser's lock is the Web Locks API, which the browser tests take);
 # chown() keeps no owner or group; readlinkat() answers a link's target resolved to a whole path
 # (11 bytes for the link "file" in /tmp/d), and the tests that follow links fail on it; no
 # /dev/full; no FIFOs, and device nodes without a driver that its file system cannot open;
 # permission bits bind root too, so a test cannot read back the file it made unreadable; no
-# limits on address space or file size; files live in memory, where a file of 8 GB cannot be
-# made.
+# limits on address space or file size; fstat() of a pipe fails with ENOENT; files live in
+# memory, where a file of 8 GB cannot be made.
 set(cannot_run_under_node
     TableTurnTest.*
     HighScoresTest.GamesEndingAtOnceInOneFolderAllKeepTheirEntries
@@ -36,7 +37,13 @@ set(cannot_run_under_node
     StandIns/NotARegularFileTest.IsLeftAsItWasAndTheTableShowsTheNewEntryAlone/Device
     HighScoresTest.AFileThatCannotBeReadKeepsItsEntries
     HighScoresTest.AFileTooLargeToBeATableIsLeftAloneAndSaidSo
-    HighScoresScreenTest.AnEntryNotSavedIsSaidInTheRowBelowTheEntries)
+    HighScoresScreenTest.AnEntryNotSavedIsSaidInTheRowBelowTheEntries
+    HostileFileTest.*
+    ReadLinesOfTest.NothingPastABoundAndOneByteIsRead
+    KeepTapeTest.ThePruningStaysInTheFolderItOpenedWhenItsNameIsSwapped
+    KeepTapeTest.OnlyTheGamesOwnTapesArePrunedAndPlantedNamesPushNoneOut
+    KeepTapeTest.AStateFolderThatIsNotThePlayersOwnKeepsNoTape
+    KeptRunTest.ASignalOnThePictureOrTheTableLeavesTheTapeKept)
 list(JOIN cannot_run_under_node ":" excluded)
 gtest_discover_tests(skarmo_tests
     TEST_PREFIX node.

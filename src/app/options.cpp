@@ -21,6 +21,8 @@ constexpr std::array kSwitches = {
     Switch{"--daily", &Options::daily, true},
     Switch{"--high-contrast", &Options::highContrast, false},
     Switch{"--speak", &Options::speak, false},
+    Switch{"--sound", &Options::sound, false},
+    Switch{"--no-sound", &Options::noSound, false},
 };
 
 std::optional<std::uint64_t> seedOf(const std::string& text) {
@@ -51,6 +53,10 @@ public:
             (options_.highContrast || options_.speak)) {
             options_.error =
                 "--verify opens no window, so --high-contrast and --speak do not apply";
+        }
+        if (options_.error.empty() && options_.request == Request::Verify &&
+            (options_.sound || options_.noSound)) {
+            options_.error = "--verify plays no sound, so --sound and --no-sound do not apply";
         }
         return options_;
     }

@@ -18,6 +18,9 @@ struct Options {
     bool daily = false;
     bool highContrast = false;
     bool speak = false;
+    // The cues of each turn: with --sound, or with --speak, unless --no-sound.
+    bool sound = false;
+    bool noSound = false;
     // The tape of --replay, or the tapes of --verify (every argument after it).
     std::vector<std::string> tapes;
     // One line that says what is wrong with the command line; empty when nothing is.

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/cell_look.h"
+#include "game/turn_words.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
 #include "screens/pictures.h"
@@ -33,41 +35,104 @@ public:
         game::beginTapeGame(tape_);
         turn_ = 0;
         outcome_ = game::TurnOutcome::Continue;
+        words_ = game::TurnWords();
         show();
+        platform::say("Replay of " + std::to_string(tape_.commands.size()) + " turns. " +
+                      words_.levelStart().text + " " + statusWords());
     }
+    // Paused, each turn is said; at speed only a new level, a teleport and the end, which a
+    // listener can follow.
     void step() {
-        if (!atEnd()) {
-            outcome_ = game::playCommand(game::commandOfLetter(tape_.commands[turn_]));
-            ++turn_;
-            show();
+        if (atEnd()) {
+            return;
+        }
+        const std::int32_t levelBefore = game::level;
+        const bool teleport =
+            game::commandOfLetter(tape_.commands[turn_]).action == game::KeyAction::Teleport;
+        const game::Words words = playTurn();
+        show();
+        const bool told = paused_ || atEnd() || teleport || game::level != levelBefore;
+        if (told) {
+            platform::say(words.text, words.urgency);
+        } else {
+            platform::keepSilent();
         }
     }
     void toEnd() {
+        game::Words words = words_.lastTurn();
         while (!atEnd()) {
-            outcome_ = game::playCommand(game::commandOfLetter(tape_.commands[turn_]));
-            ++turn_;
+            words = playTurn();
         }
         show();
+        platform::say(words.text, words.urgency);
     }
+    // Row 60's state.
+    void sayStatus() { platform::say(statusWords()); }
     bool atEnd() const { return turn_ == tape_.commands.size(); }
 
     void togglePause() {
         paused_ = !paused_;
         showStatus();
+        sayStatus();
     }
     bool paused() const { return paused_; }
     void faster() {
         speed_ += speed_ + 1 < kSpeeds.size() ? 1 : 0;
         showStatus();
+        sayStatus();
     }
     void slower() {
         speed_ -= speed_ > 0 ? 1 : 0;
         showStatus();
+        sayStatus();
     }
     // Seconds between turns; 0 as fast as the board is drawn.
     double interval() const { return kSpeeds[speed_] == 0 ? 0.0 : 1.0 / kSpeeds[speed_]; }
 
 private:
+    // The next turn of the tape, and its words as a game's turn is told: "Turn 37 of 412:
+    // stepped north-east. Nearest: robot 2 east."
+    game::Words playTurn() {
+        const game::KeyCommand command = game::commandOfLetter(tape_.commands[turn_]);
+        outcome_ = game::playCommand(command);
+        ++turn_;
+        game::Words words = words_.afterTurn({command, outcome_});
+        std::string text =
+            "Turn " + std::to_string(turn_) + " of " + std::to_string(tape_.commands.size()) + ": ";
+        if (command.action == game::KeyAction::Step) {
+            text += "stepped ";
+            text +=
+                game::compassPoint(game::GridPoint(0, 0),
+                                   game::directions[static_cast<std::size_t>(command.direction)]);
+            text += ". ";
+        } else if (command.action == game::KeyAction::EndGame) {
+            text += "gave up.";
+        }
+        if (command.action != game::KeyAction::EndGame) {
+            text += words.text;
+        }
+        if (atEnd()) {
+            text += " The replay's end.";
+        }
+        words.text = text;
+        return words;
+    }
+
+    std::string statusWords() const {
+        std::string status = "Replay: turn " + std::to_string(turn_) + " of " +
+                             std::to_string(tape_.commands.size());
+        if (atEnd()) {
+            status += ", at the end.";
+            return status;
+        }
+        const int speed = kSpeeds[speed_];
+        status += speed == 0   ? ", as fast as drawn"
+                  : speed == 1 ? ", 1 turn a second"
+                               : ", " + std::to_string(speed) + " turns a second";
+        status += paused_ ? ", paused." : ".";
+        return status;
+    }
+
     void show() {
         const platform::ScreenLock lock;
         if (atEnd() && outcome_ == game::TurnOutcome::Defeat) {
@@ -100,6 +165,7 @@ private:
     }
 
     const game::Tape& tape_;
+    game::TurnWords words_;
     std::size_t turn_ = 0;
     game::TurnOutcome outcome_ = game::TurnOutcome::Continue;
     bool paused_ = false;
@@ -155,6 +221,8 @@ int replayTape(const game::Tape& tape, bool highContrast) {
             next = platform::clockSeconds() + replay.interval();
         } else if (key == keys::kEnd) {
             replay.toEnd();
+        } else if (key == "s" || key == "S") {
+            replay.sayStatus();
         }
         const double now = platform::clockSeconds();
         if (!replay.paused() && !replay.atEnd() && now >= next) {

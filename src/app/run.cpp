@@ -10,6 +10,7 @@
 #include "game/cell_look.h"
 #include "game/high_scores.h"
 #include "game/turn.h"
+#include "game/turn_cues.h"
 #include "game/turn_loop.h"
 #include "game/turn_words.h"
 #include "platform/platform.h"
@@ -69,7 +70,7 @@ bool askToPlayAgain() {
 
 }  // namespace
 
-bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion) {
+bool endGame(game::TurnOutcome outcome) {
     const bool finished =
         outcome == game::TurnOutcome::Defeat || outcome == game::TurnOutcome::Victory;
     if (outcome == game::TurnOutcome::Defeat) {
@@ -84,9 +85,6 @@ bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuest
         game::showHighScores(table);
     }
     platform::clearScreen();
-    if (beforeQuestion) {
-        beforeQuestion();
-    }
     return askToPlayAgain();
 }
 
@@ -101,12 +99,22 @@ bool playOneGame() {
     recorder.begin(heading);
     game::beginGame();
     game::drawBoard();
-    game::sayLevelStart();
-    const game::TurnOutcome outcome =
-        game::runTurnLoop([&](const game::Turn& turn) { recorder.observe(turn); });
-    // Kept once the table is left, so that its save never waits on the table's own, nor a
-    // browser's note on the table's fate tells of the tape.
-    return endGame(outcome, [&] { keepGame(recorder, outcome); });
+    game::TurnWords words;
+    words.sayLevelStart();
+    game::TurnCues cues;
+    const game::TurnOutcome outcome = game::runTurnLoop(
+        [&](const game::Turn& turn) {
+            recorder.observe(turn);
+            if (run.setup.sound) {
+                platform::playCues(cues.next(turn));
+            }
+            words.sayTurn(turn);
+        },
+        [&](std::string_view key) { words.sayReading(key); });
+    // Kept before the picture, so that neither the table's turn nor a player who closes the
+    // game on the picture or the table can lose it.
+    keepGame(recorder, outcome);
+    return endGame(outcome);
 }
 
 int runSkarmo(const RunSetup& setup) {

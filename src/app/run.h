@@ -24,6 +24,8 @@ struct RunSetup {
     // Told of each finished game's tape once it is made, whether a state folder keeps it or
     // not: a browser page offers its link.
     std::function<void(const game::Tape&)> gameKept;
+    // Whether each turn gives its cues as well as its words.
+    bool sound = false;
 };
 
 // The whole run on the installed platform backend: start-up with the opening screens, shown
@@ -35,8 +37,7 @@ int runSkarmo(const RunSetup& setup = {});
 bool playOneGame();
 
 // After a defeat or a victory its picture, then the high-score table with the game entered;
-// then `beforeQuestion`, if any, and the play-again question on a cleared screen. True for
-// another game.
-bool endGame(game::TurnOutcome outcome, const std::function<void()>& beforeQuestion = {});
+// then the play-again question on a cleared screen. True for another game.
+bool endGame(game::TurnOutcome outcome);
 
 }  // namespace skarmo::app

@@ -15,6 +15,7 @@ RunSetup runSetupOf(const Options& options, std::time_t now) {
         setup.source = game::SeedSource::Seed;
     }
     setup.highContrast = options.highContrast;
+    setup.sound = (options.sound || options.speak) && !options.noSound;
     return setup;
 }
 

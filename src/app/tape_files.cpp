@@ -1,19 +1,38 @@
 #include "app/tape_files.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/files/folders.h"
 #include "platform/files/text_file.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace skarmo::app {
 namespace {
 
 constexpr std::string_view kTapeEnding = ".tape";
 
-bool isTapeName(std::string_view name) {
-    return name.size() > kTapeEnding.size() && name.ends_with(kTapeEnding);
+// A name as keepTape() gives a tape: YYYY-MM-DDTHH-MM-SS.mmmZ-DRAWS.tape.
+bool isKeptTapeName(std::string_view name) {
+    constexpr std::string_view kShape = "dddd-dd-ddTdd-dd-dd.dddZ-";
+    if (name.size() <= kShape.size() + kTapeEnding.size() || !name.ends_with(kTapeEnding)) {
+        return false;
+    }
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        if (kShape[i] == 'd' ? !digit(name[i]) : name[i] != kShape[i]) {
+            return false;
+        }
+    }
+    name.remove_prefix(kShape.size());
+    name.remove_suffix(kTapeEnding.size());
+    return std::all_of(name.begin(), name.end(), digit);
 }
 
 void sayNotKept(const std::string& path, const char* why) {
@@ -93,27 +112,24 @@ game::TapeReading tapeOfLink(std::string_view text) {
 }
 
 game::TapeReading loadTape(const std::string& path) {
-    platform::TextFile file;
-    if (!file.openForReading(path)) {
-        return {std::nullopt, "cannot be read"};
-    }
-    std::vector<std::string> lines;
-    std::size_t size = 0;
-    const bool whole = file.readLines([&](std::string_view line) {
-        size += line.size() + 1;
-        if (size > kLargestTape) {
-            return false;
+    try {
+        std::vector<std::string> lines;
+        const platform::FileReading read =
+            platform::readOutsideFile(path, kTapeBounds, [&lines](std::string_view line) {
+                lines.emplace_back(line);
+                return true;
+            });
+        if (read.outcome.status == platform::FileStatus::TooLarge) {
+            return {std::nullopt, "too large for a tape"};
         }
-        lines.emplace_back(line);
-        return true;
-    });
-    if (size > kLargestTape) {
-        return {std::nullopt, "too large for a tape"};
+        if (read.outcome.status != platform::FileStatus::Done) {
+            return {std::nullopt, "cannot be read: " + read.problem};
+        }
+        return game::readTape(lines);
+    } catch (const std::bad_alloc&) {
+        // A tape within its bounds that the memory left cannot hold is refused like another.
+        return {std::nullopt, std::string("cannot be read: ") + std::strerror(ENOMEM)};
     }
-    if (!whole || !file.close()) {
-        return {std::nullopt, "cannot be read"};
-    }
-    return game::readTape(lines);
 }
 
 int verifyTapeFiles(const std::vector<std::string>& paths, std::FILE* out) {
@@ -130,7 +146,10 @@ int verifyTapeFiles(const std::vector<std::string>& paths, std::FILE* out) {
         } else {
             status = 1;
         }
-        std::fprintf(out, "%s: %s\n", path.c_str(), verdict.c_str());
+        // Each verdict is out before the next tape is read, whatever that one does.
+        std::fprintf(out, "%s: %s\n", platform::escapeControls(path).c_str(),
+                     platform::escapeControls(verdict).c_str());
+        std::fflush(out);
     }
     return status;
 }
@@ -155,8 +174,12 @@ std::string keepTape(const std::string& stateFolder, const game::Tape& tape, std
     // browser's IndexedDB), it would drop a folder made before it.
     const platform::WorkingFolderLock turn;
     const std::string folder = stateFolder + "/games";
-    if (const int error = platform::makeFolders(folder); error != 0) {
-        sayNotKept(folder, std::strerror(error));
+    // The state folder and its games folder are the player's own, or no tape goes there; what
+    // follows works in the folder opened here, whatever its name comes to mean meanwhile.
+    const platform::OwnFolder games = platform::openOwnFolder(folder, 2);
+    if (!games.folder.valid()) {
+        sayNotKept(games.where,
+                   games.error != 0 ? std::strerror(games.error) : platform::kNotOwnFolder);
         return {};
     }
     std::tm parts{};
@@ -165,19 +188,25 @@ std::string keepTape(const std::string& stateFolder, const game::Tape& tape, std
     std::strftime(stamp.data(), stamp.size(), "%Y-%m-%dT%H-%M-%S", &parts);
     std::array<char, 8> fraction{};
     std::snprintf(fraction.data(), fraction.size(), ".%03dZ", milliseconds % 1000);
-    std::string path = folder + "/" + stamp.data() + fraction.data() + "-" +
-                       std::to_string(tape.draws) + std::string(kTapeEnding);
+    const std::string name = std::string(stamp.data()) + fraction.data() + "-" +
+                             std::to_string(tape.draws) + std::string(kTapeEnding);
+    std::string path = folder + "/" + name;
     const std::vector<std::string> lines = game::tapeLines(tape);
-    const platform::FileOutcome outcome = platform::writeLines(
-        path, {lines.size(), [&](std::size_t i) { return std::string_view(lines[i]); }});
+    const platform::FileOutcome outcome = platform::writeLinesIn(
+        games.folder.get(), name,
+        {lines.size(), [&](std::size_t i) { return std::string_view(lines[i]); }});
     if (outcome.status != platform::FileStatus::Done) {
         sayNotKept(path, reasonOf(outcome));
         return {};
     }
-    std::vector<std::string> tapes = platform::folderNames(folder);
-    std::erase_if(tapes, [](const std::string& name) { return !isTapeName(name); });
+    // Only the game's own tapes count: the player's files of one link, named as the game names
+    // them, and none named later than this one (a name from the future is no tape of this game's
+    // yet, and must not push the tapes out).
+    std::vector<std::string> tapes = platform::ownFileNames(games.folder.get());
+    std::erase_if(
+        tapes, [&name](const std::string& each) { return !isKeptTapeName(each) || each > name; });
     for (std::size_t i = 0; i + kKeptTapes < tapes.size(); ++i) {
-        platform::removeFile(folder + "/" + tapes[i]);
+        unlinkat(games.folder.get(), tapes[i].c_str(), 0);
     }
     return path;
 }

@@ -29,12 +29,6 @@ struct Area {
 constexpr Area kPlacementArea{2, 78, 2, 56};
 constexpr Area kWholeBoard{1, Board::kColumns, 1, Board::kRows};
 
-// The player walks on rows 1..56 only; rows 57 and 58 are reached by teleporting.
-constexpr std::int32_t kPlayerLastRow = 56;
-// Robots never enter the last column, so a player there cannot be reached.
-constexpr std::int32_t kRobotLastColumn = Board::kColumns - 1;
-// Robots may enter every row, so a player teleported onto rows 57 and 58 is still chased.
-constexpr std::int32_t kRobotLastRow = Board::kRows;
 // Larger than any distance on the board: the first candidate step always replaces it.
 constexpr std::int32_t kNoCandidateYet = 1000;
 
@@ -71,12 +65,18 @@ void putPlayer(const GridPoint& cell) {
     setCell(playerPos, CellKind::Player);
 }
 
-bool robotMayEnter(const GridPoint& cell) {
-    return cell.getX() >= 1 && cell.getX() <= kRobotLastColumn && cell.getY() >= 1 &&
-           cell.getY() <= kRobotLastRow;
+}  // namespace
+
+bool playerMayEnter(const GridPoint& cell) {
+    return cell.getX() >= 1 && cell.getX() <= Board::kColumns && cell.getY() >= 1 &&
+           cell.getY() <= kPlayerLastRow;
 }
 
-}  // namespace
+// Every row, so that a player teleported onto rows 57 and 58 is still chased.
+bool robotMayEnter(const GridPoint& cell) {
+    return cell.getX() >= 1 && cell.getX() <= kRobotLastColumn && cell.getY() >= 1 &&
+           cell.getY() <= Board::kRows;
+}
 
 std::int32_t randomInt(std::int32_t low, std::int32_t high) {
     const double span = static_cast<double>(high) - low + 1.0;
@@ -122,9 +122,7 @@ TurnOutcome newLevel() {
 }
 
 TurnOutcome movePlayer(const GridPoint& target) {
-    const bool walkable = target.getX() >= 1 && target.getX() <= Board::kColumns &&
-                          target.getY() >= 1 && target.getY() <= kPlayerLastRow;
-    if (!walkable) {
+    if (!playerMayEnter(target)) {
         return TurnOutcome::Continue;
     }
     switch (cellAt(target)) {

@@ -26,6 +26,17 @@ extern Roster roster;
 // key table names the entries by index. All (0, 0) until initDirections.
 extern std::array<GridPoint, 8> directions;
 
+// The player walks on rows 1..kPlayerLastRow of every column; the rows below are reached only by
+// teleporting.
+inline constexpr std::int32_t kPlayerLastRow = 56;
+// Robots enter every row but never the last column, so a player there cannot be reached.
+inline constexpr std::int32_t kRobotLastColumn = Board::kColumns - 1;
+
+// Whether a step may take the player onto `cell`, what it holds aside.
+bool playerMayEnter(const GridPoint& cell);
+// Whether a robot's step may take it onto `cell`, what it holds aside.
+bool robotMayEnter(const GridPoint& cell);
+
 // A uniform integer in low..high; low must not be above high.
 std::int32_t randomInt(std::int32_t low, std::int32_t high);
 

@@ -5,16 +5,19 @@
 
 #include "game/board_view.h"
 #include "game/key_table.h"
-#include "game/turn_words.h"
 #include "platform/platform.h"
 
 namespace skarmo::game {
 namespace {
 
 // What one key does to the game: how it ended, or nothing while it goes on.
-std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& observer) {
+std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& observer,
+                                   const KeyObserver& otherKeys) {
     const KeyCommand command = commandForKey(key);
     if (command.action == KeyAction::None) {
+        if (otherKeys) {
+            otherKeys(key);
+        }
         return std::nullopt;
     }
     const TurnOutcome outcome = playCommand(command);
@@ -33,13 +36,12 @@ std::optional<TurnOutcome> playKey(const std::string& key, const TurnObserver& o
 
 }  // namespace
 
-TurnOutcome runTurnLoop(const TurnObserver& observer) {
+TurnOutcome runTurnLoop(const TurnObserver& observer, const KeyObserver& otherKeys) {
     std::optional<TurnOutcome> end;
     while (!end) {
         const std::string key = platform::pollKeyOrIdle();
         if (!key.empty()) {
-            end = playKey(key, observer);
-            sayAfterKey(key, end);
+            end = playKey(key, observer, otherKeys);
         }
     }
     return *end;

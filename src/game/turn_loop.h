@@ -1,12 +1,19 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "game/turn.h"
 #include "game/turn_outcome.h"
 
 namespace skarmo::game {
 
-// Polls keys and plays turns until the game ends, telling `observer` (when given) of each;
-// returns Defeat, Victory, or Continue when the player gave up with Escape or the close button.
-TurnOutcome runTurnLoop(const TurnObserver& observer = {});
+// Told of each key that takes no turn, as the reading keys.
+using KeyObserver = std::function<void(std::string_view)>;
+
+// Polls keys and plays turns until the game ends, telling `observer` (when given) of each and
+// `otherKeys` of every other key; returns Defeat, Victory, or Continue when the player gave up
+// with Escape or the close button.
+TurnOutcome runTurnLoop(const TurnObserver& observer = {}, const KeyObserver& otherKeys = {});
 
 }  // namespace skarmo::game

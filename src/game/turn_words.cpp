@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "game/board.h"
-#include "game/key_table.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -18,29 +18,19 @@ struct ReadingKey {
     Reading reading;
 };
 
+// The review cursor's keys stand as a diamond on the keyboard: i above, j and k beside, m below.
 constexpr std::array kReadingKeys = {
-    ReadingKey{"r", Reading::Repeat}, ReadingKey{"R", Reading::Repeat},
-    ReadingKey{"n", Reading::Nearby}, ReadingKey{"N", Reading::Nearby},
-    ReadingKey{"e", Reading::Exit},   ReadingKey{"E", Reading::Exit},
-    ReadingKey{"l", Reading::Around}, ReadingKey{"L", Reading::Around},
-    ReadingKey{"s", Reading::Status}, ReadingKey{"S", Reading::Status},
+    ReadingKey{"r", Reading::Repeat},      ReadingKey{"R", Reading::Repeat},
+    ReadingKey{"n", Reading::Nearby},      ReadingKey{"N", Reading::Nearby},
+    ReadingKey{"e", Reading::Exit},        ReadingKey{"E", Reading::Exit},
+    ReadingKey{"l", Reading::Around},      ReadingKey{"L", Reading::Around},
+    ReadingKey{"s", Reading::Status},      ReadingKey{"S", Reading::Status},
+    ReadingKey{"i", Reading::CursorNorth}, ReadingKey{"I", Reading::CursorNorth},
+    ReadingKey{"m", Reading::CursorSouth}, ReadingKey{"M", Reading::CursorSouth},
+    ReadingKey{"j", Reading::CursorWest},  ReadingKey{"J", Reading::CursorWest},
+    ReadingKey{"k", Reading::CursorEast},  ReadingKey{"K", Reading::CursorEast},
+    ReadingKey{"v", Reading::Verbosity},   ReadingKey{"V", Reading::Verbosity},
 };
-
-// The robots named after each turn, the closest first.
-constexpr std::size_t kNearestNamed = 5;
-// The player walks on rows 1..56 only.
-constexpr std::int32_t kPlayerLastRow = 56;
-
-// What the last words left, to tell what the next turn changed.
-struct Memory {
-    std::int32_t level = 0;
-    std::int32_t score = 0;
-    std::size_t liveRobots = 0;
-    GridPoint player;
-    std::string words;
-    platform::Urgency urgency = platform::Urgency::Polite;
-};
-Memory memory;
 
 std::string counted(std::size_t count, std::string_view thing) {
     std::string text = platform::toDecimal(static_cast<long long>(count));
@@ -49,92 +39,6 @@ std::string counted(std::size_t count, std::string_view thing) {
     if (count != 1) {
         text += 's';
     }
-    return text;
-}
-
-std::vector<GridPoint> liveRobots() {
-    std::vector<GridPoint> cells;
-    for (std::int32_t i = 1; i <= roster.size(); ++i) {
-        const Actor& robot = roster.at(i);
-        if (robot.getKind() == CellKind::Robot) {
-            cells.emplace_back(robot.getX(), robot.getY());
-        }
-    }
-    return cells;
-}
-
-std::optional<GridPoint> exitCell() {
-    for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
-        for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            if (board.at(x, y) == CellKind::Exit) {
-                return GridPoint(x, y);
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// "north-east, 2 steps"
-std::string wayTo(const GridPoint& cell) {
-    std::string text(compassPoint(playerPos, cell));
-    text += ", ";
-    text += counted(static_cast<std::size_t>(stepsBetween(playerPos, cell)), "step");
-    return text;
-}
-
-// "robot north, 1 step; robot west, 3 steps": up to `limit` robots within `maxSteps`.
-std::string robotList(std::size_t limit, std::int32_t maxSteps) {
-    std::vector<GridPoint> robots = liveRobots();
-    std::stable_sort(robots.begin(), robots.end(), [](const GridPoint& a, const GridPoint& b) {
-        return stepsBetween(playerPos, a) < stepsBetween(playerPos, b);
-    });
-    std::string text;
-    std::size_t named = 0;
-    for (const GridPoint& robot : robots) {
-        if (named == limit || stepsBetween(playerPos, robot) > maxSteps) {
-            break;
-        }
-        if (named++ > 0) {
-            text += "; ";
-        }
-        text += "robot ";
-        text += wayTo(robot);
-    }
-    return text;
-}
-
-std::string exitWords() {
-    const std::optional<GridPoint> exit = exitCell();
-    return exit ? "Exit " + wayTo(*exit) + "." : std::string("No exit.");
-}
-
-// A robot next to the player takes the player's cell with its next step, unless the player
-// stands in the last column, which robots never enter.
-std::string dangerWords() {
-    if (playerPos.getX() >= Board::kColumns) {
-        return {};
-    }
-    std::string text;
-    for (const GridPoint& robot : liveRobots()) {
-        if (stepsBetween(playerPos, robot) == 1) {
-            text += text.empty() ? "Danger: robot " : ", robot ";
-            text += compassPoint(playerPos, robot);
-        }
-    }
-    return text.empty() ? text : text + ".";
-}
-
-// The robots, their count and the exit, after a turn or at the start of a level.
-std::string surroundings() {
-    std::string text;
-    const std::string nearest = robotList(kNearestNamed, Board::kColumns);
-    if (!nearest.empty()) {
-        text += "Nearest: " + nearest + ". ";
-    }
-    const std::size_t left = liveRobots().size();
-    text += left == 0 ? std::string("No robots left.") : counted(left, "robot") + " left.";
-    text += ' ';
-    text += exitWords();
     return text;
 }
 
@@ -148,83 +52,125 @@ void append(std::string& text, std::string_view sentence) {
     text += sentence;
 }
 
-void remember(std::string words, platform::Urgency urgency) {
-    memory.level = level;
-    memory.score = score;
-    memory.liveRobots = liveRobots().size();
-    memory.player = playerPos;
-    memory.words = std::move(words);
-    memory.urgency = urgency;
-}
-
-void sayAndRemember(std::string words, platform::Urgency urgency) {
-    platform::say(words, urgency);
-    remember(std::move(words), urgency);
-}
-
-// Danger first, assertively.
-void sayWithDanger(const std::string& words) {
-    const std::string danger = dangerWords();
-    std::string text = danger;
-    append(text, words);
-    sayAndRemember(text, danger.empty() ? platform::Urgency::Polite : platform::Urgency::Assertive);
-}
-
-std::string pointsWords() {
-    const std::int32_t points = score - memory.score;
-    if (points == 0) {
-        return {};
+std::vector<GridPoint> liveRobots() {
+    std::vector<GridPoint> cells;
+    for (std::int32_t i = 1; i <= roster.size(); ++i) {
+        const Actor& robot = roster.at(i);
+        if (robot.getKind() == CellKind::Robot) {
+            cells.emplace_back(robot.getX(), robot.getY());
+        }
     }
-    return counted(static_cast<std::size_t>(points), "point") + ", score " +
-           platform::toDecimal(score) + ".";
+    return cells;
 }
 
-std::string turnWords(KeyAction action) {
+// The closest first; robots as far from the player keep their roster order.
+std::vector<GridPoint> robotsByDistance() {
+    std::vector<GridPoint> robots = liveRobots();
+    std::stable_sort(robots.begin(), robots.end(), [](const GridPoint& a, const GridPoint& b) {
+        return stepsBetween(playerPos, a) < stepsBetween(playerPos, b);
+    });
+    return robots;
+}
+
+std::optional<GridPoint> exitCell() {
+    for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
+        for (std::int32_t y = 1; y <= Board::kRows; ++y) {
+            if (board.at(x, y) == CellKind::Exit) {
+                return GridPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// "robot 2 east, 1 north" near the player, "robot north-east, 5 steps" farther off.
+std::string robotWords(const GridPoint& robot) {
+    const std::int32_t steps = stepsBetween(playerPos, robot);
+    if (steps <= kExactSteps) {
+        return "robot " + offsetWords(playerPos, robot);
+    }
+    return "robot " + std::string(compassPoint(playerPos, robot)) + ", " +
+           counted(static_cast<std::size_t>(steps), "step");
+}
+
+// "robot 1 north; robot west, 5 steps": every robot within kExactSteps, then up to `farther`
+// more within kNearbySteps.
+std::string robotList(std::size_t farther) {
     std::string text;
-    if (level != memory.level) {
-        append(text, "Exit reached.");
-        append(text, pointsWords());
-        append(text, levelStartWords());
-        return text;
+    std::size_t beyond = 0;
+    for (const GridPoint& robot : robotsByDistance()) {
+        const std::int32_t steps = stepsBetween(playerPos, robot);
+        if (steps > kNearbySteps || (steps > kExactSteps && beyond++ == farther)) {
+            break;
+        }
+        if (!text.empty()) {
+            text += "; ";
+        }
+        text += robotWords(robot);
     }
-    if (action == KeyAction::Teleport) {
-        append(text, "Teleported.");
-    } else if (playerPos.getX() == memory.player.getX() &&
-               playerPos.getY() == memory.player.getY()) {
-        append(text, "Blocked.");
-    }
-    const std::size_t live = liveRobots().size();
-    if (live < memory.liveRobots) {
-        const std::size_t wrecked = memory.liveRobots - live;
-        append(text, counted(wrecked, "robot") + " turned to debris.");
-    }
-    append(text, pointsWords());
-    append(text, surroundings());
     return text;
 }
 
+// The exit, one cell, is always told by its exact offset.
+std::string exitWords() {
+    const std::optional<GridPoint> exit = exitCell();
+    return exit ? "Exit " + offsetWords(playerPos, *exit) + "." : std::string("No exit.");
+}
+
+// A robot next to the player takes the player's cell with its next step, unless robots may not
+// enter that cell.
+std::string dangerWords() {
+    if (!robotMayEnter(playerPos)) {
+        return {};
+    }
+    std::string text;
+    for (const GridPoint& robot : liveRobots()) {
+        if (stepsBetween(playerPos, robot) == 1) {
+            text += text.empty() ? "Danger: robot " : ", robot ";
+            text += compassPoint(playerPos, robot);
+        }
+    }
+    return text.empty() ? text : text + ".";
+}
+
+// With a danger, the ways no step takes, so that the listener flees by one that it can.
+std::string closedWays() {
+    std::string text;
+    for (std::size_t d = 0; d < directions.size(); ++d) {
+        const GridPoint cell = playerPos + directions[d];
+        if (!playerMayEnter(cell) || board.at(cell.getX(), cell.getY()) == CellKind::Debris) {
+            text += text.empty() ? "No step " : ", ";
+            text += compassPoint(GridPoint(0, 0), directions[d]);
+        }
+    }
+    return text.empty() ? text : text + ".";
+}
+
+// Where a teleport left the player, when the place itself matters.
+std::string landingWords() {
+    if (playerPos.getY() > kPlayerLastRow + 1) {
+        return "On row " + platform::toDecimal(playerPos.getY()) +
+               ", which no step leaves: only a teleport.";
+    }
+    if (playerPos.getY() > kPlayerLastRow) {
+        return "Below the rows you walk: only steps north leave.";
+    }
+    if (!robotMayEnter(playerPos)) {
+        return "In the last column, which robots never enter.";
+    }
+    return {};
+}
+
+std::string_view directionName(std::int32_t direction) {
+    return compassPoint(GridPoint(0, 0), directions[static_cast<std::size_t>(direction)]);
+}
+
 std::string aroundWords() {
-    struct Neighbour {
-        std::int32_t dx;
-        std::int32_t dy;
-        std::string_view name;
-    };
-    constexpr std::array<Neighbour, 8> kNeighbours = {{
-        {0, -1, "north"},
-        {1, -1, "north-east"},
-        {1, 0, "east"},
-        {1, 1, "south-east"},
-        {0, 1, "south"},
-        {-1, 1, "south-west"},
-        {-1, 0, "west"},
-        {-1, -1, "north-west"},
-    }};
     std::string text = "Around:";
-    for (const Neighbour& n : kNeighbours) {
-        const std::int32_t x = playerPos.getX() + n.dx;
-        const std::int32_t y = playerPos.getY() + n.dy;
+    for (std::size_t d = 0; d < directions.size(); ++d) {
+        const GridPoint cell = playerPos + directions[d];
         std::string_view what = "empty";
-        switch (board.at(x, y)) {
+        switch (board.at(cell.getX(), cell.getY())) {
             case CellKind::Debris:
                 what = "debris";
                 break;
@@ -236,16 +182,16 @@ std::string aroundWords() {
                 break;
             case CellKind::Empty:
             case CellKind::Player:
-                if (x < 1 || x > Board::kColumns || y < 1 || y > kPlayerLastRow) {
+                if (!playerMayEnter(cell)) {
                     what = "wall";
                 }
                 break;
         }
         text += ' ';
-        text += n.name;
+        text += directionName(static_cast<std::int32_t>(d));
         text += ' ';
         text += what;
-        text += n.dx == -1 && n.dy == -1 ? "." : ",";
+        text += d + 1 == directions.size() ? "." : ",";
     }
     return text;
 }
@@ -259,6 +205,10 @@ Reading readingForKey(std::string_view key) {
         }
     }
     return Reading::None;
+}
+
+std::string_view verbosityName(Verbosity verbosity) {
+    return verbosity == Verbosity::Short ? "short" : "full";
 }
 
 std::string_view compassPoint(const GridPoint& from, const GridPoint& to) {
@@ -290,61 +240,219 @@ std::int32_t stepsBetween(const GridPoint& a, const GridPoint& b) {
     return std::max(std::abs(a.getX() - b.getX()), std::abs(a.getY() - b.getY()));
 }
 
-std::string levelStartWords() {
-    std::string text = "Level " + platform::toDecimal(level) + ". " +
-                       counted(static_cast<std::size_t>(robotCount), "robot") + ".";
-    append(text, surroundings());
+std::string offsetWords(const GridPoint& from, const GridPoint& to) {
+    const std::int32_t dx = to.getX() - from.getX();
+    const std::int32_t dy = to.getY() - from.getY();
+    std::string text;
+    if (dx != 0) {
+        text = platform::toDecimal(std::abs(dx)) + (dx > 0 ? " east" : " west");
+    }
+    if (dy != 0) {
+        text += text.empty() ? "" : ", ";
+        text += platform::toDecimal(std::abs(dy)) + (dy > 0 ? " south" : " north");
+    }
+    return text.empty() ? "here" : text;
+}
+
+TurnWords::TurnWords()
+    : verbosity_(platform::keptSetting(kVerbositySetting) == verbosityName(Verbosity::Short)
+                     ? Verbosity::Short
+                     : Verbosity::Full) {}
+
+Words TurnWords::remembered(Words words) {
+    level_ = level;
+    score_ = score;
+    liveRobots_ = liveRobots().size();
+    player_ = playerPos;
+    cursor_ = GridPoint();
+    last_ = words;
+    return words;
+}
+
+// With none within kNearbySteps, the nearest alone, so that the listener knows the way of the
+// chase.
+std::string TurnWords::robotsNamed() const {
+    std::string named = robotList(verbosity_ == Verbosity::Short ? 1 : liveRobots().size());
+    if (named.empty()) {
+        const std::vector<GridPoint> robots = robotsByDistance();
+        if (robots.empty()) {
+            return {};
+        }
+        named = robotWords(robots.front());
+    }
+    return "Nearest: " + named + ".";
+}
+
+std::string TurnWords::surroundings() const {
+    std::string text = robotsNamed();
+    const std::size_t left = liveRobots().size();
+    append(text, left == 0 ? std::string("No robots left.") : counted(left, "robot") + " left.");
+    append(text, exitWords());
     return text;
 }
 
-void sayLevelStart() {
-    memory = Memory{};
-    sayWithDanger(levelStartWords());
+Words TurnWords::levelStart() {
+    const std::string danger = dangerWords();
+    std::string text = danger;
+    if (!danger.empty()) {
+        append(text, closedWays());
+    }
+    append(text, "Level " + platform::toDecimal(level) + ". " +
+                     counted(static_cast<std::size_t>(robotCount), "robot") + ".");
+    append(text, surroundings());
+    return remembered(
+        {text, danger.empty() ? platform::Urgency::Polite : platform::Urgency::Assertive});
 }
 
-std::string readingWords(Reading reading) {
+std::string TurnWords::turnText(const Turn& turn) {
+    std::string text;
+    const std::int32_t points = score - score_;
+    const std::string pointsWords = points == 0
+                                        ? std::string()
+                                        : counted(static_cast<std::size_t>(points), "point") +
+                                              ", score " + platform::toDecimal(score) + ".";
+    if (turn.command.action == KeyAction::Teleport) {
+        append(text, "Teleported.");
+        append(text, landingWords());
+    } else if (playerPos.getX() == player_.getX() && playerPos.getY() == player_.getY()) {
+        // Debris stays put for the rest of the level, so the target still holds what blocked it.
+        const GridPoint target =
+            player_ + directions[static_cast<std::size_t>(turn.command.direction)];
+        append(text,
+               playerMayEnter(target) ? "Blocked by debris " : "Blocked by the board's edge ");
+        text += directionName(turn.command.direction);
+        text += '.';
+    }
+    const std::size_t live = liveRobots().size();
+    if (live < liveRobots_) {
+        append(text, counted(liveRobots_ - live, "robot") + " turned to debris.");
+    }
+    append(text, pointsWords);
+    return text;
+}
+
+Words TurnWords::afterTurn(const Turn& turn) {
+    if (turn.outcome == TurnOutcome::Defeat) {
+        return remembered(
+            {"Caught by a robot. Game over, score " + platform::toDecimal(score) + ".",
+             platform::Urgency::Assertive});
+    }
+    if (turn.outcome == TurnOutcome::Victory) {
+        return remembered({"Last level done: you win! Score " + platform::toDecimal(score) + ".",
+                           platform::Urgency::Polite});
+    }
+    if (turn.command.action != KeyAction::Step && turn.command.action != KeyAction::Teleport) {
+        return last_;
+    }
+    if (level != level_) {
+        // What the turn did comes before the new level's danger.
+        std::string text = "Exit reached. " +
+                           counted(static_cast<std::size_t>(score - score_), "point") + ", score " +
+                           platform::toDecimal(score) + ".";
+        Words start = levelStart();
+        append(text, start.text);
+        return remembered({text, start.urgency});
+    }
+    const std::string danger = dangerWords();
+    std::string text = danger;
+    if (!danger.empty()) {
+        append(text, closedWays());
+    }
+    append(text, turnText(turn));
+    append(text, surroundings());
+    return remembered(
+        {text, danger.empty() ? platform::Urgency::Polite : platform::Urgency::Assertive});
+}
+
+std::string TurnWords::cursorWords(const GridPoint& step) {
+    const GridPoint cell = playerPos + cursor_ + step;
+    if (!Board::contains(cell.getX(), cell.getY())) {
+        return "The board's edge.";
+    }
+    cursor_ += step;
+    if (cursor_.getX() == 0 && cursor_.getY() == 0) {
+        return "You.";
+    }
+    std::string what;
+    switch (board.at(cell.getX(), cell.getY())) {
+        case CellKind::Debris:
+            what = "Debris";
+            break;
+        case CellKind::Exit:
+            what = "Exit";
+            break;
+        case CellKind::Robot:
+            what = "Robot";
+            break;
+        case CellKind::Empty:
+        case CellKind::Player:
+            what = playerMayEnter(cell) ? "Empty" : "Empty, off the rows you walk";
+            break;
+    }
+    return what + ", " + offsetWords(playerPos, cell) + ".";
+}
+
+Words TurnWords::reading(Reading reading) {
     switch (reading) {
         case Reading::Repeat:
-            return memory.words;
+            return last_;
         case Reading::Nearby: {
-            const std::string list = robotList(liveRobots().size(), kNearbySteps);
-            return list.empty() ? "No robots within 10 steps." : "Within 10 steps: " + list + ".";
+            const std::string list = robotList(liveRobots().size());
+            return {list.empty() ? "No robots within 10 steps." : "Within 10 steps: " + list + "."};
         }
         case Reading::Exit:
-            return exitWords();
+            return {exitWords()};
         case Reading::Around:
-            return aroundWords();
+            return {aroundWords()};
         case Reading::Status:
-            return "Level " + platform::toDecimal(level) + ", score " + platform::toDecimal(score) +
-                   ".";
+            return {"Level " + platform::toDecimal(level) + ", score " +
+                    platform::toDecimal(score) + "."};
+        case Reading::CursorNorth:
+            return {cursorWords(GridPoint(0, -1))};
+        case Reading::CursorSouth:
+            return {cursorWords(GridPoint(0, 1))};
+        case Reading::CursorWest:
+            return {cursorWords(GridPoint(-1, 0))};
+        case Reading::CursorEast:
+            return {cursorWords(GridPoint(1, 0))};
+        case Reading::Verbosity:
+            verbosity_ = verbosity_ == Verbosity::Full ? Verbosity::Short : Verbosity::Full;
+            platform::keepSetting(kVerbositySetting, verbosityName(verbosity_));
+            return {verbosity_ == Verbosity::Full
+                        ? "Full words: every robot within 10 steps."
+                        : "Short words: the robots within 3 steps and the nearest beyond."};
         case Reading::None:
             break;
     }
     return {};
 }
 
-void sayAfterKey(std::string_view key, std::optional<TurnOutcome> end) {
-    const KeyAction action = commandForKey(key).action;
-    if (end == TurnOutcome::Defeat) {
-        sayAndRemember("Caught by a robot. Game over, score " + platform::toDecimal(score) + ".",
-                       platform::Urgency::Assertive);
+void TurnWords::sayLevelStart() {
+    const Words words = levelStart();
+    platform::say(words.text, words.urgency);
+}
+
+void TurnWords::sayTurn(const Turn& turn) {
+    const Words words = afterTurn(turn);
+    if (turn.command.action == KeyAction::EndGame) {
         return;
     }
-    if (end == TurnOutcome::Victory) {
-        sayAndRemember("Last level done: you win! Score " + platform::toDecimal(score) + ".",
-                       platform::Urgency::Polite);
-        return;
+    // A game's end is said whole, whatever key comes next.
+    if (turn.outcome == TurnOutcome::Defeat || turn.outcome == TurnOutcome::Victory) {
+        platform::sayAndHold(words.text, words.urgency);
+    } else {
+        platform::say(words.text, words.urgency);
     }
-    if (action == KeyAction::Step || action == KeyAction::Teleport) {
-        sayWithDanger(turnWords(action));
-        return;
+}
+
+bool TurnWords::sayReading(std::string_view key) {
+    const Reading which = readingForKey(key);
+    if (which == Reading::None) {
+        return false;
     }
-    const Reading reading = readingForKey(key);
-    if (reading == Reading::Repeat) {
-        platform::say(memory.words, memory.urgency);
-    } else if (reading != Reading::None) {
-        sayAndRemember(readingWords(reading), platform::Urgency::Polite);
-    }
+    const Words words = reading(which);
+    platform::say(words.text, words.urgency);
+    return true;
 }
 
 }  // namespace skarmo::game

@@ -28,4 +28,18 @@ void Backend::say(std::string_view words, Urgency urgency) {
     static_cast<void>(urgency);
 }
 
+std::string Backend::keptSetting(std::string_view name) {
+    static_cast<void>(name);
+    return {};
+}
+
+void Backend::keepSetting(std::string_view name, std::string_view value) {
+    static_cast<void>(name);
+    static_cast<void>(value);
+}
+
+void Backend::playSound(std::span<const std::int16_t> frames) {
+    static_cast<void>(frames);
+}
+
 }  // namespace skarmo::platform

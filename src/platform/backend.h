@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <span>
 #include <string_view>
 
 #include "platform/key_queue.h"
@@ -78,6 +80,15 @@ public:
     // Hands on the words of the moment, for a screen reader or a speech synthesizer; each
     // replaces whatever was said before it. By default nobody listens.
     virtual void say(std::string_view words, Urgency urgency);
+
+    // A choice of the player's kept from run to run under `name`, as the frame's scale is; empty
+    // when none is kept. By default nothing is kept.
+    virtual std::string keptSetting(std::string_view name);
+    virtual void keepSetting(std::string_view name, std::string_view value);
+    // Plays `frames` (interleaved left and right 16-bit samples at kSoundRate of cues.h) at
+    // once, in place of whatever of the last sound is still playing; no frames stop it. By
+    // default nothing plays.
+    virtual void playSound(std::span<const std::int16_t> frames);
 };
 
 }  // namespace skarmo::platform

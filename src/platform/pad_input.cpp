@@ -21,6 +21,44 @@ std::string_view stepKey(int x, int y) {
     return kSteps.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
 }
 
+// The review cursor's key for a D-pad direction pressed with the shoulder held; the vertical
+// of a diagonal.
+std::string_view cursorKey(int x, int y) {
+    if (y != 0) {
+        return y < 0 ? "i" : "m";
+    }
+    return x < 0 ? "j" : "k";
+}
+
+// Whether `button` gives a reading key while the shoulder is held.
+bool readsWithShoulder(PadButton button) {
+    for (const PadAction& reading : kPadReadings) {
+        if (reading.button == button) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One press of a button that is `down`, given once when held for its time.
+template <std::size_t N>
+void pressOnce(const PadAction& action, bool down, std::uint64_t nowMs,
+               std::optional<std::uint64_t>& pressedAt, std::bitset<N>& fired, std::size_t i,
+               KeyQueue& queue) {
+    if (!down) {
+        pressedAt.reset();
+        fired.reset(i);
+        return;
+    }
+    if (!pressedAt) {
+        pressedAt = nowMs;
+    }
+    if (!fired.test(i) && nowMs - *pressedAt >= action.holdMs) {
+        fired.set(i);
+        queue.push(std::string(action.key));
+    }
+}
+
 }  // namespace
 
 void PadInput::update(const PadState& state, std::uint64_t nowMs, KeyQueue& queue) {
@@ -30,21 +68,17 @@ void PadInput::update(const PadState& state, std::uint64_t nowMs, KeyQueue& queu
 }
 
 void PadInput::updateButtons(const PadState& state, std::uint64_t nowMs, KeyQueue& queue) {
+    const bool shoulder = state.isDown(kReadingShoulder);
     for (std::size_t i = 0; i < kPadActions.size(); ++i) {
         const PadAction& action = kPadActions.at(i);
-        std::optional<std::uint64_t>& pressedAt = pressedAt_.at(i);
-        if (!state.isDown(action.button)) {
-            pressedAt.reset();
-            fired_.reset(i);
-            continue;
-        }
-        if (!pressedAt) {
-            pressedAt = nowMs;
-        }
-        if (!fired_.test(i) && nowMs - *pressedAt >= action.holdMs) {
-            fired_.set(i);
-            queue.push(std::string(action.key));
-        }
+        const bool down =
+            state.isDown(action.button) && !(shoulder && readsWithShoulder(action.button));
+        pressOnce(action, down, nowMs, pressedAt_.at(i), fired_, i, queue);
+    }
+    for (std::size_t i = 0; i < kPadReadings.size(); ++i) {
+        const PadAction& reading = kPadReadings.at(i);
+        pressOnce(reading, shoulder && state.isDown(reading.button), nowMs, readingPressedAt_.at(i),
+                  readingFired_, i, queue);
     }
 }
 
@@ -86,6 +120,12 @@ void PadInput::updateDpad(const PadState& state, std::uint64_t nowMs, KeyQueue& 
     }
     if (!dpadSince_) {
         dpadSince_ = nowMs;
+        // The review cursor moves at once, one cell a press.
+        if (state.isDown(kReadingShoulder)) {
+            dpadSpent_ = true;
+            queue.push(std::string(cursorKey(x, y)));
+            return;
+        }
     }
     // A direction that comes after the window has closed joins nothing.
     const bool late = nowMs - *dpadSince_ >= kDiagonalMs;

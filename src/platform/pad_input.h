@@ -63,6 +63,18 @@ inline constexpr std::array<PadAction, 6> kPadActions = {{
     {PadButton::LeftShoulder, "left shoulder", "g", 0},
 }};
 
+// While the left shoulder is held, these buttons give the reading keys instead of their own: the
+// last turn's words again, the cells around, the exit and the level with the score; and a D-pad
+// press moves the review cursor one cell (i, m, j, k), the vertical way of a diagonal. The
+// shoulder alone gives its own key at its press, which takes no turn during play.
+inline constexpr PadButton kReadingShoulder = PadButton::LeftShoulder;
+inline constexpr std::array<PadAction, 4> kPadReadings = {{
+    {PadButton::X, "left shoulder held, X", "r", 0},
+    {PadButton::Y, "left shoulder held, Y", "l", 0},
+    {PadButton::A, "left shoulder held, A", "e", 0},
+    {PadButton::B, "left shoulder held, B", "s", 0},
+}};
+
 // Turns the pads' successive states into key texts, one a press: the left stick gives a step
 // when it leaves its dead zone (a quarter of its travel), in the nearest of eight directions;
 // the D-pad gives the diagonal of two directions pressed within kDiagonalMs of each other, and
@@ -86,6 +98,9 @@ private:
     // its key.
     std::array<std::optional<std::uint64_t>, kPadActions.size()> pressedAt_{};
     std::bitset<kPadActions.size()> fired_;
+    // The same for the reading keys.
+    std::array<std::optional<std::uint64_t>, kPadReadings.size()> readingPressedAt_{};
+    std::bitset<kPadReadings.size()> readingFired_;
     bool stickOut_ = false;
     // The D-pad press under way: when its first direction came, the directions gathered since
     // (-1, 0 or 1 on each axis, y down), and whether it has given its step.

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screen_text.h"
@@ -23,6 +26,9 @@ struct Services {
     int lockDepth = 0;
     bool framePending = false;
     double lastPresent = -std::numeric_limits<double>::infinity();
+    // Words that no key may cut are being spoken until then; the words said meanwhile wait.
+    double holdUntil = -std::numeric_limits<double>::infinity();
+    std::optional<std::pair<std::string, Urgency>> held;
 
     bool windowOpen() const { return !pixels.empty(); }
 };
@@ -47,6 +53,28 @@ void resetServices(Backend* backend) {
     s.lockDepth = 0;
     s.framePending = false;
     s.lastPresent = -std::numeric_limits<double>::infinity();
+    s.holdUntil = -std::numeric_limits<double>::infinity();
+    s.held.reset();
+}
+
+bool holding() {
+    Services& s = services();
+    return s.backend->clockSeconds() < s.holdUntil;
+}
+
+// How long a wait may sleep before the words held back are due; -1 when nothing holds them.
+int millisecondsUntilHeld() {
+    Services& s = services();
+    if (!holding()) {
+        return -1;
+    }
+    return std::max(
+        1, static_cast<int>(std::ceil((s.holdUntil - s.backend->clockSeconds()) * 1000.0)));
+}
+
+// The earlier of two time-outs, each -1 for none.
+int earlier(int a, int b) {
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
 }
 
 void presentIfDue() {
@@ -80,6 +108,16 @@ void collectKeys() {
 // The text printed since the last words, read out once the game turns to the keys.
 void sayPrintedText() {
     Services& s = services();
+    if (holding()) {
+        return;
+    }
+    // Text printed after the held words is newer than they are.
+    if (s.held && !s.text.changed()) {
+        s.backend->say(s.held->first, s.held->second);
+        s.held.reset();
+        return;
+    }
+    s.held.reset();
     if (!s.text.changed()) {
         return;
     }
@@ -238,7 +276,8 @@ void waitForKey() {
     collectKeys();
     while (s.keys.arrivals() == s.seenArrivals) {
         presentIfDue();
-        s.backend->waitForEvent(millisecondsUntilPresent());
+        s.backend->waitForEvent(earlier(millisecondsUntilPresent(), millisecondsUntilHeld()));
+        sayPrintedText();
         collectKeys();
     }
     s.seenArrivals = s.keys.arrivals();
@@ -257,7 +296,8 @@ void pause(int milliseconds) {
 
 namespace {
 
-// The backend's rest, bounded by `limitMs` (none when negative) and by the frame due.
+// The backend's rest, bounded by `limitMs` (none when negative), by the frame due and by the
+// words held back.
 void rest(int limitMs) {
     Services& s = services();
     if (s.backend == nullptr) {
@@ -268,7 +308,7 @@ void rest(int limitMs) {
         return;
     }
     presentIfDue();
-    const int due = millisecondsUntilPresent();
+    const int due = earlier(millisecondsUntilPresent(), millisecondsUntilHeld());
     s.backend->rest(limitMs < 0 ? due : due < 0 ? limitMs : std::min(due, limitMs));
     presentIfDue();
 }
@@ -309,7 +349,45 @@ void say(std::string_view words, Urgency urgency) {
         return;
     }
     s.text.discard();
+    if (holding()) {
+        s.held.emplace(std::string(words), urgency);
+        return;
+    }
     s.backend->say(words, urgency);
+}
+
+void sayAndHold(std::string_view words, Urgency urgency) {
+    // Half the pace measured of a screen reader's voice, so that slower voices finish too.
+    constexpr double kCharactersPerSecond = 15.0;
+    say(words, urgency);
+    Services& s = services();
+    if (s.backend != nullptr) {
+        s.holdUntil = s.backend->clockSeconds() +
+                      std::max(1.0, static_cast<double>(words.size()) / kCharactersPerSecond);
+    }
+}
+
+void keepSilent() {
+    services().text.discard();
+}
+
+std::string keptSetting(std::string_view name) {
+    Services& s = services();
+    return s.backend == nullptr ? std::string() : s.backend->keptSetting(name);
+}
+
+void keepSetting(std::string_view name, std::string_view value) {
+    Services& s = services();
+    if (s.backend != nullptr) {
+        s.backend->keepSetting(name, value);
+    }
+}
+
+void playCues(std::span<const Cue> cues) {
+    Backend* backend = services().backend;
+    if (backend != nullptr && !cues.empty()) {
+        backend->playSound(cueSound(cues));
+    }
 }
 
 WorkingFolderLock::WorkingFolderLock() {

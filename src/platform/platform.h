@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/cues.h"
 #include "platform/screen_format.h"
 
 // The services the game calls. They act on the backend installed with BackendScope; every
@@ -123,6 +124,24 @@ double clockSeconds();
 // words is handed on by itself, row by row, when the game next waits for or polls a key; words
 // said before then stand in for it, as the game's own account of what it drew.
 void say(std::string_view words, Urgency urgency = Urgency::Polite);
+// Words that no key may cut, as a game's end: the words said after them, and the text printed
+// after them, wait until these have had the time to be spoken (at a slow voice's pace, at least
+// a second), and then only the newest of them is said.
+void sayAndHold(std::string_view words, Urgency urgency = Urgency::Polite);
+// The text printed since the last words is not read out: the game tells its screen otherwise.
+void keepSilent();
+
+// --- Settings -------------------------------------------------------------------------------
+
+// A choice of the player's kept by the backend from run to run; empty when none is kept.
+std::string keptSetting(std::string_view name);
+void keepSetting(std::string_view name, std::string_view value);
+
+// --- Sounds -------------------------------------------------------------------------------
+
+// Plays the cues one after another through the backend, in place of the last cues if they
+// still sound.
+void playCues(std::span<const Cue> cues);
 
 // --- Working folder -------------------------------------------------------------------------
 

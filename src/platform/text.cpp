@@ -1,8 +1,43 @@
 #include "platform/text.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace skarmo::platform {
+namespace {
+
+// The length of the UTF-8 character at the start of `text` when it is valid and no control
+// character; 0 otherwise.
+std::size_t printableCharacterAt(std::string_view text) {
+    const auto byte = [&text](std::size_t i) {
+        return i < text.size() ? static_cast<std::uint8_t>(text[i]) : std::uint8_t{0};
+    };
+    const auto continues = [&byte](std::size_t i, std::uint8_t low, std::uint8_t high) {
+        return byte(i) >= low && byte(i) <= high;
+    };
+    const std::uint8_t lead = byte(0);
+    if (lead >= 0x20 && lead < 0x7F) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        // U+0080 to U+009F are the C1 controls.
+        return continues(1, lead == 0xC2 ? 0xA0 : 0x80, 0xBF) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;
+        const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;
+        return continues(1, low, high) && continues(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
+        const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4
+                                                                                               : 0;
+    }
+    return 0;
+}
+
+}  // namespace
 
 std::string toDecimal(long long value) {
     return std::to_string(value);
@@ -42,6 +77,26 @@ std::string rightJustify(std::string_view text, int width) {
         return std::string(text.substr(0, size));
     }
     return std::string(size - text.size(), ' ') + std::string(text);
+}
+
+std::string escapeControls(std::string_view text) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = printableCharacterAt(text);
+        if (length > 0) {
+            shown.append(text.substr(0, length));
+            text.remove_prefix(length);
+            continue;
+        }
+        const auto byte = static_cast<std::uint8_t>(text.front());
+        shown += "\\x";
+        shown += kDigits[byte >> 4U];
+        shown += kDigits[byte & 0xFU];
+        text.remove_prefix(1);
+    }
+    return shown;
 }
 
 }  // namespace skarmo::platform

@@ -15,5 +15,9 @@ int compareBytes(std::string_view a, std::string_view b);
 // Right-justifies into exactly `width` bytes: blanks in front of a shorter text, a longer one
 // cut to its first `width` bytes.
 std::string rightJustify(std::string_view text, int width);
+// The text as a terminal or a page may show it, whatever a file put in it: each control
+// character (C0, DEL, and C1 as UTF-8 writes it) and each byte that is no part of valid UTF-8
+// as \xHH in lower case; every other character stays.
+std::string escapeControls(std::string_view text);
 
 }  // namespace skarmo::platform

@@ -45,19 +45,32 @@ constexpr std::array<HelpLine, 12> kHelpLines = {{
     {" You can play Skarmo in either ascii mode or graphical mode:", 2},
 }};
 
-// A name of the legend and the kind whose glyph or sprite follows it.
+// A name of the legend and the kind whose glyph or sprite follows it, with the words that say
+// what the glyph and the sprite show.
 struct LegendEntry {
     std::string_view asciiName;
     std::string_view graphicalName;
     game::CellKind kind;
+    std::string_view asciiWords;
+    std::string_view graphicalWords;
 };
 
 constexpr std::array<LegendEntry, 4> kLegend = {{
-    {" Ascii: Robot: ", " Graphical: Robot:", game::CellKind::Robot},
-    {" Debri: ", " Debri:", game::CellKind::Debris},
-    {" Exit: ", " Exit:", game::CellKind::Exit},
-    {" Character: ", " Character:", game::CellKind::Player},
+    {" Ascii: Robot: ", " Graphical: Robot:", game::CellKind::Robot, "the letter R",
+     "a red robot with yellow eyes and hands"},
+    {" Debri: ", " Debri:", game::CellKind::Debris, "an asterisk", "a brown heap of rubble"},
+    {" Exit: ", " Exit:", game::CellKind::Exit, "a less-than sign",
+     "a blue door with a yellow post"},
+    {" Character: ", " Character:", game::CellKind::Player, "an at sign",
+     "a green figure with a pink head and yellow arms"},
 }};
+
+// Said after the legend, before the prompt: the keys that only a listener needs.
+constexpr std::string_view kReadingKeysWords =
+    "While you play, the reading keys take no turn: r repeats the last turn's words, n names "
+    "every robot within 10 steps, e tells where the exit is, l the eight cells around you, s "
+    "the level and the score; i, j, k and m move a review cursor north, west, east and south "
+    "over the board and tell what stands there; v switches between short and full turn words.";
 
 // Row 37: where the names after the first start, and the four sprites.
 constexpr std::int32_t kGraphicalRow = 37;
@@ -106,6 +119,43 @@ void printGraphicalLegend() {
     }
 }
 
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos
+               ? std::string_view()
+               : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The page as a listener needs it: its lines as printed, but the legend saying what each glyph
+// and sprite shows, and the reading keys before the prompt.
+std::string helpWords() {
+    std::string text(kTitle);
+    for (const HelpLine& line : kHelpLines) {
+        text += '\n';
+        text += trimmed(line.text);
+    }
+    for (const bool ascii : {true, false}) {
+        text += ascii ? "\nAscii:" : "\nGraphical:";
+        for (const LegendEntry& entry : kLegend) {
+            // The first name carries the mode's, which the line has given already.
+            std::string_view name = trimmed(ascii ? entry.asciiName : entry.graphicalName);
+            if (const std::size_t mode = name.find(": "); mode != std::string_view::npos) {
+                name.remove_prefix(mode + 2);
+            }
+            text += ' ';
+            text += name;
+            text += ' ';
+            text += ascii ? entry.asciiWords : entry.graphicalWords;
+            text += '.';
+        }
+    }
+    text += '\n';
+    text += kReadingKeysWords;
+    text += '\n';
+    text += trimmed(kPrompt);
+    return text;
+}
+
 }  // namespace
 
 std::int32_t centreColumn(std::string_view text) {
@@ -128,6 +178,7 @@ void showHelpPage() {
     printGraphicalLegend();
     newLines(2);
     platform::printLine(kPrompt);
+    platform::say(helpWords());
 }
 
 void showTitleAndHelp() {

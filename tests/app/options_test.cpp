@@ -174,5 +174,35 @@ TEST(RunSetupTest, TakesTheSeedTheDayAndThePaletteFromTheOptions) {
     EXPECT_NE(daily.seed, runSetupOf(parseOptions({"--daily"}), now + 86400).seed);
 }
 
+// Sounds only when asked, or with speech unless refused; nothing to hear while tapes are verified.
+TEST(RunSetupTest, SoundsOnlyWhenAskedOrWithSpeech) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool sound;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"--sound"}, true},
+        {{"--speak"}, true},
+        {{"--speak", "--no-sound"}, false},
+        {{"--no-sound", "--speak"}, false},
+        {{"--sound", "--no-sound"}, false},
+        {{"--seed", "5", "--sound"}, true},
+        {{"--high-contrast"}, false},
+    };
+    for (const Case& c : cases) {
+        const Options options = parseOptions(c.arguments);
+        EXPECT_EQ(options.error, "") << c.arguments.size();
+        EXPECT_EQ(runSetupOf(options, 0).sound, c.sound) << c.arguments.size();
+    }
+    EXPECT_EQ(parseOptions({"--verify", "a.tape"}).error, "");
+    EXPECT_EQ(parseOptions({"--sound", "--verify", "a.tape"}).error,
+              "--verify plays no sound, so --sound and --no-sound do not apply");
+    EXPECT_EQ(parseOptions({"--no-sound", "--verify", "a.tape"}).error,
+              "--verify plays no sound, so --sound and --no-sound do not apply");
+    EXPECT_EQ(parseOptions({"--sound=on"}).error,
+              "--sound takes no value, not \"on\"; skarmo --help lists the options");
+}
+
 }  // namespace
 }  // namespace skarmo::app

@@ -185,6 +185,58 @@ TEST_F(ReplayTest, TheSpeedRunsFromOneTurnASecondToAsFastAsDrawn) {
             "64 turns a second, paused", "as fast as drawn, paused"}));
 }
 
+// The words of every message, none of them a row of the screen.
+std::vector<std::string> saidTexts(const platform::HeadlessBackend& backend) {
+    std::vector<std::string> texts;
+    for (const auto& words : backend.said()) {
+        EXPECT_EQ(words.text.find('\n'), std::string::npos) << words.text;
+        EXPECT_EQ(words.text.find("replay: "), std::string::npos) << words.text;
+        texts.push_back(words.text);
+    }
+    return texts;
+}
+
+TEST_F(ReplayTest, PausedEachTurnIsToldAsAGamesTurnAndSTellsRow60) {
+    const game::Tape& tape = lostTape();
+    const std::string total = std::to_string(tape.commands.size());
+    backend.type({" ", ".", keys::kRight, "s"});
+    EXPECT_THROW(replayTape(tape), platform::ScriptExhausted);
+    const std::vector<std::string> said = saidTexts(backend);
+    ASSERT_EQ(said.size(), 5U);
+    EXPECT_EQ(said[0].rfind("Replay of " + total + " turns. ", 0), 0U) << said[0];
+    EXPECT_NE(said[0].find(" Level 1. 10 robots. "), std::string::npos) << said[0];
+    EXPECT_TRUE(said[0].ends_with(" Replay: turn 0 of " + total + ", 4 turns a second."));
+    EXPECT_EQ(said[1], "Replay: turn 0 of " + total + ", 4 turns a second, paused.");
+    for (const int turn : {1, 2}) {
+        const std::string& words = said[static_cast<std::size_t>(turn + 1)];
+        EXPECT_EQ(words.rfind("Turn " + std::to_string(turn) + " of " + total + ": ", 0), 0U)
+            << words;
+        EXPECT_NE(words.find(" left. Exit "), std::string::npos) << words;
+    }
+    EXPECT_EQ(said[4], "Replay: turn 2 of " + total + ", 4 turns a second, paused.");
+}
+
+TEST_F(ReplayTest, AtSpeedOnlyANewLevelATeleportAndTheEndAreTold) {
+    const game::Tape& tape = lostTape();
+    backend.type(std::vector<std::string>(5, keys::kUp));
+    EXPECT_THROW(replayTape(tape), platform::ScriptExhausted);
+    std::size_t turnsTold = 0;
+    for (const std::string& words : saidTexts(backend)) {
+        if (words.rfind("Turn ", 0) != 0) {
+            continue;
+        }
+        ++turnsTold;
+        EXPECT_TRUE(words.find("Teleported.") != std::string::npos ||
+                    words.find("Exit reached.") != std::string::npos ||
+                    words.ends_with(" The replay's end."))
+            << words;
+    }
+    EXPECT_GT(turnsTold, 0U);
+    EXPECT_LT(turnsTold, tape.commands.size());
+    EXPECT_NE(backend.said().back().text.find("Caught by a robot."), std::string::npos);
+    EXPECT_TRUE(backend.said().back().text.ends_with(" The replay's end."));
+}
+
 TEST_F(ReplayTest, WritesNothing) {
     const testing::TempFolder folder;
     const testing::WorkingFolder inFolder(folder.path());

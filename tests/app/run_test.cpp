@@ -368,9 +368,19 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
     EXPECT_EQ(said[1].rfind("Skarmo\nSkarmo is based on the classic Zundrel game. The goal is", 0),
               0U);
     EXPECT_NE(said[1].find("\nPlay ascii [A] or graphical [G]?"), std::string::npos);
+    // The legend says what each glyph and sprite shows, and the reading keys come before the
+    // prompt.
+    EXPECT_NE(said[1].find("\nAscii: Robot: the letter R. Debri: an asterisk. Exit: a less-than "
+                           "sign. Character: an at sign.\nGraphical: Robot: a red robot with "
+                           "yellow eyes and hands. Debri: a brown heap of rubble. Exit: a blue "
+                           "door with a yellow post. Character: a green figure with a pink head "
+                           "and yellow arms.\nWhile you play, the reading keys take no turn: r "
+                           "repeats the last turn's words"),
+              std::string::npos)
+        << said[1];
     EXPECT_EQ(said[2].rfind("Level 1. 10 robots. Nearest: robot ", 0), 0U) << said[2];
     EXPECT_EQ(said[3], "Level 1, score 0.");
-    EXPECT_EQ(said[4], "Exit north, 44 steps.");
+    EXPECT_EQ(said[4], "Exit 10 east, 44 north.");
     EXPECT_EQ(said[5], "Do you want to play again? [Y/N]");
 
     const testing::Screen screen(board);
@@ -461,6 +471,31 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
         EXPECT_EQ(folder.read(kHighScoreFile), highScoreEntry(score, level) + "\r\n");
     } else {
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
+}
+
+// Each turn plays its cues as one sound; a game of steps upward ends in the capture's.
+TEST_F(RunTest, EachTurnPlaysItsCuesOnlyWhenSoundIsOn) {
+    for (const bool sound : {false, true}) {
+        std::vector<std::string> keys(400, "8");
+        keys.insert(keys.begin(), "g");
+        keys.emplace_back("n");
+        backend.type(keys);
+        const std::size_t before = backend.played().size();
+        RunSetup setup;
+        setup.sound = sound;
+        EXPECT_EQ(runSkarmo(setup), 0);
+        ASSERT_TRUE(backend.scriptDone());
+        const std::size_t played = backend.played().size() - before;
+        if (!sound) {
+            EXPECT_EQ(played, 0U);
+            continue;
+        }
+        // At least the turns up to the top row, at most one a key.
+        EXPECT_GE(played, 10U);
+        EXPECT_LE(played, 400U);
+        EXPECT_EQ(backend.played().back().size(),
+                  static_cast<std::size_t>(platform::cueFrames(platform::CueKind::Capture)) * 2);
     }
 }
 

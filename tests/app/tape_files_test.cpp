@@ -1,8 +1,12 @@
 #include "app/tape_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +17,15 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/high_scores.h"
+#include "platform/files/file_names.h"
 #include "platform/files/folders.h"
+#include "platform/files/text_file.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
+#include "support/child_process.h"
+#include "support/hostile_files.h"
+#include "support/screen_reader.h"
 #include "support/tape_bot.h"
 #include "support/temp_folder.h"
 
@@ -25,6 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
 game::Tape shortTape() {
     game::Tape tape = testing::playBotGame(3, 0, 3, {.strayPercent = 50, .turnLimit = 40}).tape;
     tape.gameVersion = "0.0.0";
@@ -32,7 +43,12 @@ game::Tape shortTape() {
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
-    return platform::folderNames(folder.string());
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(StateFolderTest, TakesXdgStateHomeThenHomeAndOnlyAbsoluteValues) {
@@ -74,6 +90,125 @@ TEST(KeepTapeTest, KeepsTheNewestHundredTapesAndLeavesOtherFilesBe) {
     EXPECT_EQ(names.front(), "2000-01-01T00-00-10.150Z-0.tape");
 }
 
+void plantTapes(const fs::path& folder, const std::string& prefix, int count) {
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        std::ofstream(folder / (prefix + std::to_string(100 + i) + "Z-0.tape"));
+    }
+}
+
+// The games folder swapped for a link to another folder while the tape is written: the tape
+// and the pruning stay in the folder that was opened, and the other is left as it was.
+TEST(KeepTapeTest, ThePruningStaysInTheFolderItOpenedWhenItsNameIsSwapped) {
+    const testing::TempFolder folder;
+    const fs::path games = folder.path() / "games";
+    const fs::path moved = folder.path() / "games.moved";
+    const fs::path other = folder.path() / "other";
+    plantTapes(games, "2000-01-01T00-00-00.", 150);
+    plantTapes(other, "2000-01-01T00-00-00.", 150);
+    const std::vector<std::string> otherNames = namesIn(other);
+    std::string kept;
+    {
+        const platform::WriteLinesSeam swap(
+            [&] {
+                fs::rename(games, moved);
+                fs::create_directory_symlink(other, games);
+            },
+            true);
+        kept = keepTape(folder.path().string(), shortTape(), 1766325600, 0);
+    }
+    EXPECT_EQ(namesIn(other), otherNames);
+    const std::vector<std::string> left = namesIn(moved);
+    ASSERT_EQ(left.size(), kKeptTapes);
+    EXPECT_EQ(left.back(), fs::path(kept).filename());
+    EXPECT_EQ(left.front(), "2000-01-01T00-00-00.151Z-0.tape");
+}
+
+// Files that are no tape of this game's never count among the hundred: names of another form,
+// names from the future, a tape of several links, a folder; the player's own tapes stay.
+TEST(KeepTapeTest, OnlyTheGamesOwnTapesArePrunedAndPlantedNamesPushNoneOut) {
+    const testing::TempFolder folder;
+    const fs::path games = folder.path() / "games";
+    plantTapes(games, "2000-01-01T00-00-00.", 120);
+    plantTapes(games, "9999-12-31T23-59-59.", 100);
+    for (int i = 0; i < 100; ++i) {
+        std::ofstream(games / ("zzz-" + std::to_string(i) + ".tape"));
+    }
+    fs::create_hard_link(games / "2000-01-01T00-00-00.100Z-0.tape",
+                         folder.path() / "second-link.tape");
+    fs::create_directory(games / "2000-01-01T00-00-00.099Z-0.tape");
+    const std::string kept = keepTape(folder.path().string(), shortTape(), 1766325600, 0);
+    ASSERT_FALSE(kept.empty());
+    std::vector<std::string> ours;
+    for (const std::string& name : namesIn(games)) {
+        if (name.starts_with("2000-") || name.starts_with("2025-")) {
+            ours.push_back(name);
+        }
+    }
+    // The folder and the tape of two links, then the newest 99 of the player's 120, and this one.
+    ASSERT_EQ(ours.size(), 102U);
+    EXPECT_EQ(ours[0], "2000-01-01T00-00-00.099Z-0.tape");
+    EXPECT_EQ(ours[1], "2000-01-01T00-00-00.100Z-0.tape");
+    EXPECT_EQ(ours[2], "2000-01-01T00-00-00.121Z-0.tape");
+    EXPECT_EQ(ours.back(), fs::path(kept).filename());
+    EXPECT_EQ(namesIn(games).size(), 302U) << "the planted names are left";
+}
+
+// A state folder that is not the player's own keeps no tape and says so in one line.
+TEST(KeepTapeTest, AStateFolderThatIsNotThePlayersOwnKeepsNoTape) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& state)> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"a games folder every user may write",
+         [](const fs::path& state) {
+             fs::create_directories(state / "games");
+             fs::permissions(state / "games", fs::perms::all);
+         }},
+        {"a state folder every user may write",
+         [](const fs::path& state) {
+             fs::create_directories(state);
+             fs::permissions(state, fs::perms::all);
+         }},
+        {"a games folder of another user's",
+         [](const fs::path& state) {
+             fs::create_directories(state / "games");
+             if (chown((state / "games").c_str(), 65534, 65534) != 0) {
+                 GTEST_SKIP() << "no other user's folder can be made here";
+             }
+         }},
+        {"a link to the games folder in a folder every user may write",
+         [](const fs::path& state) {
+             fs::create_directories(state.parent_path() / "real");
+             fs::create_directories(state);
+             fs::permissions(state, fs::perms::all);
+             fs::create_directory_symlink(state.parent_path() / "real", state / "games");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::TempFolder folder;
+        const fs::path state = folder.path() / "state";
+        c.prepare(state);
+        if (::testing::Test::IsSkipped()) {
+            return;
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(keepTape(state.string(), shortTape(), 0, 0), "");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(said.starts_with("skarmo: the game was not kept as a tape: " + state.string()))
+            << said;
+        EXPECT_TRUE(said.ends_with(std::string(": ") + platform::kNotOwnFolder + "\n") ||
+                    said.ends_with(std::string(": ") + platform::kSharedFolderRefusal + "\n"))
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+        if (fs::is_directory(state / "games")) {
+            EXPECT_TRUE(namesIn(state / "games").empty());
+        }
+    }
+}
+
 TEST(KeepTapeTest, AStateFolderThatCannotTakeTheTapeSaysSoInOneLine) {
     struct Case {
         const char* what;
@@ -92,7 +227,7 @@ TEST(KeepTapeTest, AStateFolderThatCannotTakeTheTapeSaysSoInOneLine) {
              f.write("state", "x");
              return f.file("state/skarmo");
          },
-         "/state/skarmo/games: Not a directory\n"},
+         "/state: Not a directory\n"},
         {"no folder at all", [](const testing::TempFolder&) { return std::string(); },
          "skarmo: the game was not kept as a tape: neither XDG_STATE_HOME nor HOME names a "
          "folder\n"},
@@ -111,19 +246,26 @@ TEST(KeepTapeTest, AStateFolderThatCannotTakeTheTapeSaysSoInOneLine) {
 }
 
 TEST(KeepTapeTest, AFolderThatMayNotBeWrittenSaysSo) {
-    const testing::UnprivilegedFileAccess unprivileged;
-    if (!unprivileged.effective()) {
-        GTEST_SKIP() << "file access is not checked as an unprivileged user here";
-    }
+    // Made first, so that its folders are the player's own under the switch below too; the
+    // games folder may be read by all and written by none.
     const testing::TempFolder folder;
-    fs::create_directories(folder.path() / "games");
-    fs::permissions(folder.path() / "games", fs::perms::owner_read | fs::perms::owner_exec);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(keepTape(folder.path().string(), shortTape(), 0, 0), "");
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    fs::permissions(folder.path() / "games", fs::perms::owner_all);
+    const fs::path games = folder.path() / "games";
+    fs::create_directories(games);
+    fs::permissions(games, fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                              fs::perms::others_write));
+    std::string said;
+    {
+        const testing::UnprivilegedFileAccess unprivileged;
+        if (!unprivileged.effective()) {
+            GTEST_SKIP() << "file access is not checked as an unprivileged user here";
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(keepTape(folder.path().string(), shortTape(), 0, 0), "");
+        said = ::testing::internal::GetCapturedStderr();
+    }
+    fs::permissions(games, fs::perms::owner_all);
     EXPECT_NE(said.find("Permission denied\n"), std::string::npos) << said;
-    EXPECT_TRUE(namesIn(folder.path() / "games").empty());
+    EXPECT_TRUE(namesIn(games).empty());
 }
 
 TEST(VerifyTapeFilesTest, PrintsOneLineATapeAndFailsWhenAnyPartsFromItsRecord) {
@@ -162,7 +304,101 @@ TEST(VerifyTapeFilesTest, PrintsOneLineATapeAndFailsWhenAnyPartsFromItsRecord) {
     EXPECT_EQ(lines[1], lines[0]);
     EXPECT_NE(lines[2].find(": the board differs in turns 1 to "), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], folder.file("other.txt") + ": not a tape");
-    EXPECT_EQ(lines[4], folder.file("none") + ": cannot be read");
+    EXPECT_EQ(lines[4], folder.file("none") + ": cannot be read: No such file or directory");
+}
+
+// Every hostile file in one batch, then a good tape: each is refused in one line of its own,
+// out before the next is read, with no byte of the files' own reaching the output raw, in
+// little more memory than a tape's bound.
+TEST(HostileFileTest, EachTapeThatIsNoneIsRefusedInOneLineWithinBounds) {
+    const testing::TempFolder folder;
+    std::vector<std::string> paths;
+    std::vector<std::string> whats;
+    int row = 0;
+    for (const testing::HostileFile& file : testing::hostileFiles()) {
+        paths.push_back(file.make(folder, "row" + std::to_string(row++) + ".tape"));
+        whats.emplace_back(file.what);
+    }
+    paths.emplace_back("/dev/zero");
+    whats.emplace_back("/dev/zero as the path");
+    std::string good;
+    for (const std::string& line : game::tapeLines(shortTape())) {
+        good += line + "\n";
+    }
+    folder.write("good.tape", good);
+    paths.push_back(folder.file("good.tape"));
+    const std::string output = folder.file("verdicts.txt");
+    const int status = testing::statusWithinBounds(kLargestTape + 64 * kMegabyte, [&] {
+        std::FILE* out = std::fopen(output.c_str(), "w");
+        return out != nullptr && verifyTapeFiles(paths, out) == 1 && std::fclose(out) == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not one refusal; 6: it threw; 7: no cap";
+    const std::string verdicts = folder.read("verdicts.txt");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < verdicts.size();) {
+        const std::size_t end = verdicts.find('\n', at);
+        lines.push_back(verdicts.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), paths.size()) << verdicts;
+    for (std::size_t i = 0; i + 1 < paths.size(); ++i) {
+        SCOPED_TRACE(whats[i]);
+        EXPECT_TRUE(lines[i].starts_with(paths[i] + ": ")) << lines[i];
+        EXPECT_FALSE(lines[i].ends_with(": as recorded")) << lines[i];
+    }
+    EXPECT_TRUE(lines.back().ends_with(": as recorded")) << lines.back();
+    EXPECT_EQ(verdicts.find_first_of(std::string("\x1b\x07\r\0\x9b", 5)), std::string::npos);
+    EXPECT_EQ(lines[0], paths[0] + ": too large for a tape");
+    EXPECT_EQ(lines[2], paths[2] + ": cannot be read: not a regular file");
+    EXPECT_EQ(lines[3], paths[3] + ": cannot be read: not a regular file");
+    EXPECT_EQ(lines[4], paths[4] + ": cannot be read: " + platform::kSharedFolderRefusal);
+    EXPECT_EQ(lines[5], paths[5] + ": cannot be read: Is a directory");
+    EXPECT_EQ(lines[8], "/dev/zero: cannot be read: not a regular file");
+}
+
+// Each verdict leaves the program before the next tape is read, whatever the output buffers.
+TEST(VerifyTapeFilesTest, EachVerdictIsFlushedAsItIsMade) {
+    const testing::TempFolder folder;
+    std::string text;
+    for (const std::string& line : game::tapeLines(shortTape())) {
+        text += line + "\n";
+    }
+    folder.write("good.tape", text);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    std::FILE* out = fdopen(ends[1], "w");
+    ASSERT_NE(out, nullptr);
+    std::vector<char> buffer(1 << 16);
+    ASSERT_EQ(std::setvbuf(out, buffer.data(), _IOFBF, buffer.size()), 0);
+    EXPECT_EQ(verifyTapeFiles({folder.file("good.tape")}, out), 0);
+    std::string received(4096, '\0');
+    const ssize_t got = read(ends[0], received.data(), received.size());
+    std::fclose(out);
+    close(ends[0]);
+    ASSERT_GT(got, 0) << "nothing reached the pipe before the output was closed";
+    received.resize(static_cast<std::size_t>(got));
+    EXPECT_TRUE(received.ends_with(": as recorded\n")) << received;
+}
+
+// A tape's own bytes in a refusal, as --verify and --replay print it.
+TEST(VerifyTapeFilesTest, ATapesTerminalCodesAreShownEscaped) {
+    const testing::TempFolder folder;
+    folder.write("codes.tape",
+                 "skarmo tape 1\ngame 1\nseed 1\ndraws 0\nmode \x1b[2K\x1b]52;c;eA==\x07\ndate "
+                 "2026-01-01\nsource seed\n");
+    const game::TapeReading reading = loadTape(folder.file("codes.tape"));
+    ASSERT_FALSE(reading.tape);
+    EXPECT_EQ(reading.error, "an unknown display mode: \x1b[2K\x1b]52;c;eA==\x07");
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(verifyTapeFiles({folder.file("codes.tape")}, out), 1);
+    std::rewind(out);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    EXPECT_EQ(text, folder.file("codes.tape") +
+                        ": an unknown display mode: \\x1b[2K\\x1b]52;c;eA==\\x07\n");
 }
 
 TEST(TapeLinkTest, ATapeGoesIntoALinkAndBack) {
@@ -238,6 +474,66 @@ TEST(KeptRunTest, EveryFinishedGameOfARunIsKeptAndReplaysAsRecorded) {
     if (lost.score > 0) {
         EXPECT_EQ(folder.read(game::kHighScoreFile),
                   game::highScoreEntry(lost.score, lost.level) + "\r\n");
+    }
+}
+
+// A player who ends the game by a signal (a logout's SIGTERM, a closed terminal's SIGHUP) on
+// the end's picture or on the table still finds its tape: it is written before the picture.
+TEST(KeptRunTest, ASignalOnThePictureOrTheTableLeavesTheTapeKept) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool atTable;
+    };
+    const Case cases[] = {
+        {"SIGTERM at the table", SIGTERM, true},
+        {"SIGHUP at the table", SIGHUP, true},
+        {"SIGTERM at the picture", SIGTERM, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::TempFolder folder;
+        const fs::path games = folder.path() / "state/games";
+        const int status = testing::statusOfChild([&] {
+            // A game that never ends fails the test rather than holding it.
+            alarm(120);
+            platform::HeadlessBackend backend;
+            const platform::BackendScope scope(backend);
+            const testing::WorkingFolder inFolder(folder.path());
+            backend.type({"a"});
+            bool leftPicture = false;
+            backend.typeFrom([&]() -> std::string {
+                const testing::Screen screen(platform::frameBuffer());
+                if (screen.row(2).starts_with("Do you want to play again?")) {
+                    return "n";
+                }
+                const bool ended = fs::exists(games) && !fs::is_empty(games);
+                if (!ended) {
+                    // Teleports until the robots catch the player.
+                    return "t";
+                }
+                const bool atTable = screen.row(1).find("High Scores") != std::string::npos;
+                if (atTable == c.atTable && (leftPicture || !c.atTable)) {
+                    raise(c.signal);
+                }
+                leftPicture = true;
+                return " ";
+            });
+            RunSetup setup;
+            setup.seed = 5;
+            setup.source = game::SeedSource::Seed;
+            setup.stateFolder = folder.file("state");
+            runSkarmo(setup);
+            return 1;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended without the signal: " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        const std::vector<std::string> tapes = namesIn(games);
+        ASSERT_EQ(tapes.size(), 1U);
+        const game::TapeReading reading = loadTape((games / tapes[0]).string());
+        ASSERT_TRUE(reading.tape) << reading.error;
+        EXPECT_EQ(reading.tape->end, game::GameEnd::Defeat);
+        EXPECT_TRUE(game::verifyTape(*reading.tape).asRecorded);
     }
 }
 

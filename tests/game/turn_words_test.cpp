@@ -19,6 +19,7 @@
 #include "platform/key_texts.h"
 #include "platform/random.h"
 #include "support/game_fixture.h"
+#include "support/heard_words.h"
 
 namespace skarmo::game {
 namespace {
@@ -54,8 +55,17 @@ TEST(CompassPointTest, StepsAreTheLargerDifference) {
     EXPECT_EQ(stepsBetween(GridPoint(10, 10), GridPoint(10, 10)), 0);
 }
 
+TEST(CompassPointTest, OffsetsNameColumnsThenRows) {
+    const GridPoint from(40, 30);
+    EXPECT_EQ(offsetWords(from, GridPoint(42, 29)), "2 east, 1 north");
+    EXPECT_EQ(offsetWords(from, GridPoint(37, 30)), "3 west");
+    EXPECT_EQ(offsetWords(from, GridPoint(40, 31)), "1 south");
+    EXPECT_EQ(offsetWords(from, from), "here");
+}
+
 TEST(ReadingKeysTest, TakeNoKeyOfTheKeyTable) {
-    for (const std::string_view key : {"r", "R", "n", "N", "e", "E", "l", "L", "s", "S"}) {
+    for (const std::string_view key : {"r", "R", "n", "N", "e", "E", "l", "L", "s", "S",
+                                       "i", "I", "j", "J", "k", "K", "m", "M", "v", "V"}) {
         EXPECT_NE(readingForKey(key), Reading::None) << key;
         EXPECT_EQ(commandForKey(key).action, KeyAction::None) << key;
     }
@@ -70,69 +80,196 @@ protected:
     }
     platform::Urgency lastUrgency() const { return backend.said().back().urgency; }
 
-    // Plays `keys` in the turn loop, Escape after them.
+    // Plays `keys` in the turn loop with the words told of each turn, Escape after them.
     void play(std::vector<std::string> keys) {
         keys.push_back(platform::keys::kEscape);
         backend.type(keys);
-        runTurnLoop();
+        runTurnLoop([&](const Turn& turn) { words.sayTurn(turn); },
+                    [&](std::string_view key) { words.sayReading(key); });
     }
+
+    TurnWords words;
 };
 
-TEST_F(TurnWordsTest, TheLevelStartNamesItsRobotsAndTheExit) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {20, 30});
-    putRobots({GridPoint(22, 18), GridPoint(10, 20)});
-    sayLevelStart();
-    EXPECT_EQ(lastSaid(),
-              "Level 1. 2 robots. Nearest: robot north-east, 2 steps; robot west, 10 steps. "
-              "2 robots left. Exit south, 10 steps.");
-    EXPECT_EQ(lastUrgency(), platform::Urgency::Polite);
+// Boards with the words their start or one turn must give.
+TEST_F(TurnWordsTest, BoardsAndTheirWords) {
+    using Cells = std::vector<GridPoint>;
+    struct Case {
+        std::string_view name;
+        GridPoint player;
+        GridPoint exit;
+        Cells robots;
+        Cells debris;
+        // Every other cell of the board holds debris.
+        Cells emptyOnly;
+        Verbosity verbosity;
+        // None: the level's start.
+        std::string key;
+        std::string words;
+        platform::Urgency urgency;
+    };
+    const auto polite = platform::Urgency::Polite;
+    const auto assertive = platform::Urgency::Assertive;
+    const Case cases[] = {
+        {"near robots by their offset, farther by their way, none beyond 10",
+         {20, 20},
+         {20, 30},
+         {{22, 19}, {17, 20}, {30, 25}, {35, 20}},
+         {},
+         {},
+         Verbosity::Full,
+         "",
+         "Level 1. 4 robots. Nearest: robot 2 east, 1 north; robot 3 west; robot south-east, "
+         "10 steps. 4 robots left. Exit 10 south.",
+         polite},
+        {"short words name the near robots and one beyond",
+         {20, 20},
+         {20, 30},
+         {{22, 19}, {25, 25}, {30, 25}},
+         {},
+         {},
+         Verbosity::Short,
+         "",
+         "Level 1. 3 robots. Nearest: robot 2 east, 1 north; robot south-east, 5 steps. "
+         "3 robots left. Exit 10 south.",
+         polite},
+        {"a robot next door is the danger, said first",
+         {20, 20},
+         {20, 30},
+         {{21, 19}, {20, 23}},
+         {},
+         {},
+         Verbosity::Full,
+         "",
+         "Danger: robot north-east. Level 1. 2 robots. Nearest: robot 1 east, 1 north; robot "
+         "3 south. 2 robots left. Exit 10 south.",
+         assertive},
+        {"the ways no step takes, in danger",
+         {1, 1},
+         {10, 10},
+         {{2, 2}},
+         {{1, 2}},
+         {},
+         Verbosity::Full,
+         "",
+         "Danger: robot south-east. No step north, north-east, south, south-west, west, "
+         "north-west. Level 1. 1 robot. Nearest: robot 1 east, 1 south. 1 robot left. "
+         "Exit 9 east, 9 south.",
+         assertive},
+        {"blocked by debris",
+         {20, 20},
+         {20, 5},
+         {{60, 50}},
+         {{20, 19}},
+         {},
+         Verbosity::Full,
+         "8",
+         "Blocked by debris north. Nearest: robot south-east, 39 steps. 1 robot left. Exit 15 "
+         "north.",
+         polite},
+        {"blocked by the board's edge",
+         {1, 20},
+         {10, 20},
+         {{60, 50}},
+         {},
+         {},
+         Verbosity::Full,
+         "4",
+         "Blocked by the board's edge west. Nearest: robot south-east, 58 steps. 1 robot left. "
+         "Exit 9 east.",
+         polite},
+        {"blocked by the last row the player walks",
+         {30, 56},
+         {30, 50},
+         {{70, 10}},
+         {},
+         {},
+         Verbosity::Full,
+         "2",
+         "Blocked by the board's edge south. Nearest: robot north-east, 45 steps. 1 robot left. "
+         "Exit 6 north.",
+         polite},
+        {"the danger, then what the turn did, the nearest and the exit",
+         {20, 20},
+         {40, 20},
+         {{21, 25}, {23, 18}},
+         {{21, 24}},
+         {},
+         Verbosity::Full,
+         "6",
+         "Danger: robot north-east. 1 robot turned to debris. 1 point, score 1. Nearest: robot "
+         "1 east, 1 north. 1 robot left. Exit 19 east.",
+         assertive},
+        // The only empty cell is (41, 58); the robot takes the cell the player left.
+        {"a teleport beside a robot's next cell is danger at once",
+         {42, 58},
+         {10, 10},
+         {{43, 58}},
+         {},
+         {{41, 58}},
+         Verbosity::Full,
+         "t",
+         "Danger: robot east. No step north, north-east, east, south-east, south, south-west, "
+         "west, north-west. Teleported. On row 58, which no step leaves: only a teleport. "
+         "Nearest: robot 1 east. 1 robot left. Exit 31 west, 48 north.",
+         assertive},
+        {"a teleport into the last column, which robots never enter",
+         {79, 30},
+         {10, 10},
+         {{79, 29}},
+         {},
+         {{80, 30}},
+         Verbosity::Full,
+         "t",
+         "Teleported. In the last column, which robots never enter. Nearest: robot 1 west. "
+         "1 robot left. Exit 70 west, 20 north.",
+         polite},
+        {"a teleport onto the row below the walked ones",
+         {30, 30},
+         {10, 10},
+         {{70, 10}},
+         {},
+         {{30, 57}},
+         Verbosity::Full,
+         "t",
+         "Teleported. Below the rows you walk: only steps north leave. 1 robot turned to "
+         "debris. 1 point, score 1. No robots left. Exit 20 west, 47 north.",
+         polite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::clearBoardState();
+        if (!c.emptyOnly.empty()) {
+            board.fill(CellKind::Debris);
+            for (const GridPoint& cell : c.emptyOnly) {
+                put(CellKind::Empty, cell);
+            }
+        }
+        putPlayer(c.player);
+        put(CellKind::Exit, c.exit);
+        for (const GridPoint& cell : c.debris) {
+            put(CellKind::Debris, cell);
+        }
+        putRobots(c.robots);
+        words.setVerbosity(c.verbosity);
+        const std::size_t before = backend.said().size();
+        words.sayLevelStart();
+        if (!c.key.empty()) {
+            play({c.key});
+        }
+        ASSERT_EQ(backend.said().size(), before + (c.key.empty() ? 1 : 2));
+        EXPECT_EQ(lastSaid(), c.words);
+        EXPECT_EQ(lastUrgency(), c.urgency);
+    }
 }
 
-TEST_F(TurnWordsTest, ATurnSaysWhatChangedAfterTheDanger) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {40, 20});
-    // The robot below steps straight up into the debris; the other ends north-east of the
-    // player's new cell.
-    putRobots({GridPoint(21, 25), GridPoint(23, 18)});
-    put(CellKind::Debris, {21, 24});
-    sayLevelStart();
-    play({"6"});
-    const std::string words = backend.said()[1].text;
-    EXPECT_EQ(words,
-              "Danger: robot north-east. 1 robot turned to debris. 1 point, score 1. "
-              "Nearest: robot north-east, 1 step. 1 robot left. Exit east, 19 steps.");
-    EXPECT_EQ(backend.said()[1].urgency, platform::Urgency::Assertive);
-}
-
-TEST_F(TurnWordsTest, NoDangerInTheLastColumnWhichRobotsNeverEnter) {
-    putPlayer({80, 20});
-    put(CellKind::Exit, {80, 40});
-    putRobots({GridPoint(79, 19)});
-    sayLevelStart();
-    EXPECT_EQ(lastSaid(),
-              "Level 1. 1 robot. Nearest: robot north-west, 1 step. 1 robot left. "
-              "Exit south, 20 steps.");
-}
-
-TEST_F(TurnWordsTest, AStepIntoDebrisIsBlocked) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {20, 5});
-    put(CellKind::Debris, {20, 19});
-    putRobots({GridPoint(60, 50)});
-    sayLevelStart();
-    play({"8"});
-    EXPECT_EQ(backend.said()[1].text,
-              "Blocked. Nearest: robot south-east, 39 steps. 1 robot left. Exit north, 15 steps.");
-}
-
-TEST_F(TurnWordsTest, ReadingKeysAnswerWithoutATurn) {
+TEST_F(TurnWordsTest, ReadingKeysAnswerWithoutATurnAndRRepeatsTheTurn) {
     putPlayer({20, 1});
     put(CellKind::Exit, {21, 2});
     put(CellKind::Debris, {19, 2});
     putRobots({GridPoint(21, 1), GridPoint(30, 10), GridPoint(31, 12)});
     score = 7;
-    sayLevelStart();
+    words.sayLevelStart();
     const std::string start = lastSaid();
     const std::uint64_t frames = backend.frameCount();
     play({"n", "e", "l", "s", "r", "R"});
@@ -140,16 +277,66 @@ TEST_F(TurnWordsTest, ReadingKeysAnswerWithoutATurn) {
     EXPECT_EQ(roster.at(2).getX(), 30);
     const auto& said = backend.said();
     ASSERT_EQ(said.size(), 7U);
-    EXPECT_EQ(said[1].text, "Within 10 steps: robot east, 1 step; robot south-east, 10 steps.");
-    EXPECT_EQ(said[2].text, "Exit south-east, 1 step.");
+    EXPECT_EQ(said[1].text, "Within 10 steps: robot 1 east; robot south-east, 10 steps.");
+    EXPECT_EQ(said[2].text, "Exit 1 east, 1 south.");
     EXPECT_EQ(said[3].text,
               "Around: north wall, north-east wall, east robot, south-east exit, south empty, "
               "south-west debris, west empty, north-west wall.");
     EXPECT_EQ(said[4].text, "Level 1, score 7.");
-    // The repeat says the last words again, however often.
-    EXPECT_EQ(said[5].text, said[4].text);
-    EXPECT_EQ(said[6].text, said[4].text);
-    EXPECT_NE(start, said[4].text);
+    // The repeat says the level's start again, whatever was read since, however often.
+    EXPECT_EQ(said[5].text, start);
+    EXPECT_EQ(said[6].text, start);
+    EXPECT_EQ(said[5].urgency, platform::Urgency::Assertive);
+}
+
+TEST_F(TurnWordsTest, TheReviewCursorWalksTheBoardWithoutATurn) {
+    putPlayer({2, 2});
+    put(CellKind::Exit, {4, 2});
+    put(CellKind::Debris, {2, 3});
+    putRobots({GridPoint(30, 30)});
+    words.sayLevelStart();
+    const std::uint64_t frames = backend.frameCount();
+    play({"k", "k", "m", "j", "j", "i", "i", "i", "8", "k"});
+    EXPECT_EQ(backend.frameCount(), frames + 1);
+    std::vector<std::string> said;
+    for (std::size_t i = 1; i < backend.said().size(); ++i) {
+        said.push_back(backend.said()[i].text);
+    }
+    ASSERT_EQ(said.size(), 10U);
+    EXPECT_EQ(said[0], "Empty, 1 east.");
+    EXPECT_EQ(said[1], "Exit, 2 east.");
+    EXPECT_EQ(said[2], "Empty, 2 east, 1 south.");
+    EXPECT_EQ(said[3], "Empty, 1 east, 1 south.");
+    EXPECT_EQ(said[4], "Debris, 1 south.");
+    EXPECT_EQ(said[5], "You.");
+    EXPECT_EQ(said[6], "Empty, 1 north.");
+    // It stays on the board.
+    EXPECT_EQ(said[7], "The board's edge.");
+    // A turn brings it back to the player, who now stands on row 1.
+    EXPECT_EQ(said[9], "Empty, 1 east.");
+    EXPECT_EQ(playerPos.getY(), 1);
+}
+
+TEST_F(TurnWordsTest, TheVerbosityKeySwitchesAndIsKept) {
+    struct KeepingBackend : platform::HeadlessBackend {
+        std::string keptSetting(std::string_view name) override {
+            return name == "words" ? kept : std::string();
+        }
+        void keepSetting(std::string_view name, std::string_view value) override {
+            EXPECT_EQ(name, "words");
+            kept = value;
+        }
+        std::string kept = "short";
+    };
+    KeepingBackend keeping;
+    const platform::BackendScope keepingScope(keeping);
+    TurnWords kept;
+    EXPECT_EQ(kept.verbosity(), Verbosity::Short);
+    EXPECT_EQ(kept.reading(Reading::Verbosity).text, "Full words: every robot within 10 steps.");
+    EXPECT_EQ(keeping.kept, "full");
+    EXPECT_EQ(TurnWords().verbosity(), Verbosity::Full);
+    kept.reading(Reading::Verbosity);
+    EXPECT_EQ(keeping.kept, "short");
 }
 
 TEST_F(TurnWordsTest, DefeatAndANewLevelAreSaid) {
@@ -157,21 +344,44 @@ TEST_F(TurnWordsTest, DefeatAndANewLevelAreSaid) {
     put(CellKind::Exit, {21, 20});
     putRobots({GridPoint(60, 50)});
     robotCount = 1;
-    sayLevelStart();
+    words.sayLevelStart();
     platform::seedRandom(7);
     play({"6"});
-    const std::string words = backend.said()[1].text;
-    EXPECT_EQ(
-        words.rfind("Exit reached. 10 points, score 10. Level 2. 2 robots. Nearest: robot ", 0), 0U)
-        << words;
+    const std::string said = backend.said()[1].text;
+    EXPECT_EQ(said.rfind("Exit reached. 10 points, score 10. ", 0), 0U) << said;
+    EXPECT_NE(said.find(" Level 2. 2 robots. "), std::string::npos) << said;
 
     board.fill(CellKind::Empty);
     putPlayer({20, 20});
     putRobots({GridPoint(21, 21)});
     backend.type("3");
-    EXPECT_EQ(runTurnLoop(), TurnOutcome::Defeat);
+    EXPECT_EQ(runTurnLoop([&](const Turn& turn) { words.sayTurn(turn); }), TurnOutcome::Defeat);
     EXPECT_EQ(lastSaid(), "Caught by a robot. Game over, score 10.");
     EXPECT_EQ(lastUrgency(), platform::Urgency::Assertive);
+}
+
+// The first seed whose second level starts with a robot next to the player: its danger comes
+// after the exit reached.
+TEST_F(TurnWordsTest, TheExitReachedComesBeforeTheNewLevelsDanger) {
+    for (std::uint64_t seed = 1; seed < 5000; ++seed) {
+        testing::clearBoardState();
+        putPlayer({20, 20});
+        put(CellKind::Exit, {21, 20});
+        putRobots({GridPoint(60, 50)});
+        robotCount = 40;
+        words.sayLevelStart();
+        platform::seedRandom(seed);
+        const KeyCommand step = commandForKey("6");
+        const Words said = words.afterTurn({step, playCommand(step)});
+        if (said.text.find("Danger") != std::string::npos) {
+            EXPECT_EQ(said.text.rfind("Exit reached. 10 points, score 10. Danger: robot ", 0), 0U)
+                << said.text;
+            EXPECT_NE(said.text.find(". Level 2. 41 robots. "), std::string::npos) << said.text;
+            EXPECT_EQ(said.urgency, platform::Urgency::Assertive);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no seed gave a danger at the level's start";
 }
 
 // --- Every turn of bot games, checked against the board -------------------------------------
@@ -255,52 +465,47 @@ struct Checked {
     int levelsDone = 0;
 };
 
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos;
-         from = at + separator.size()) {
-        parts.push_back(text.substr(from, at - from));
+// How the words name a robot on `cell`: by its offset within three steps, else by its way.
+std::string namedAs(const GridPoint& cell) {
+    const testing::Offset offset{cell.getX() - playerPos.getX(), cell.getY() - playerPos.getY()};
+    if (steps(cell) <= kExactSteps) {
+        return "at " + std::to_string(offset.dx) + "," + std::to_string(offset.dy);
     }
-    parts.push_back(text.substr(from));
-    return parts;
+    return pointByAngle(cell) + " " + std::to_string(steps(cell));
 }
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-// "robot north-east, 2 steps" as its point and steps.
-std::pair<std::string, std::int32_t> pointAndSteps(const std::string& text) {
-    const std::vector<std::string> parts = split(text, ", ");
-    EXPECT_EQ(parts.size(), 2U) << text;
-    const std::string point = split(parts.front(), " ").back();
-    return {point, std::stoi(parts.back())};
+std::string namedAs(const testing::HeardRobot& robot) {
+    if (robot.offset) {
+        return "at " + std::to_string(robot.offset->dx) + "," + std::to_string(robot.offset->dy);
+    }
+    return robot.point + " " + std::to_string(robot.steps);
 }
 
 // The words of one turn, read as the player would, sentence by sentence, against the board
 // they speak of.
 void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scoreBefore,
                 Checked& checked) {
-    std::string text = words.text;
-    SCOPED_TRACE(text);
-    ASSERT_FALSE(text.empty());
-    ASSERT_EQ(text.back(), '.');
-    text.pop_back();
-    const std::vector<std::string> sentences = split(text, ". ");
+    SCOPED_TRACE(words.text);
+    ASSERT_FALSE(words.text.empty());
+    ASSERT_EQ(words.text.back(), '.');
+    const testing::HeardWords heard = testing::hear(words.text);
     const std::vector<GridPoint> robots = robotsNow();
 
     const bool reached = robotsReachThePlayer();
-    const bool danger = startsWith(sentences.front(), "Danger: ");
+    const bool danger = heard.dangerAt.has_value();
     EXPECT_EQ(danger, reached);
     EXPECT_EQ(words.urgency == platform::Urgency::Assertive, danger);
+    // The danger first, but for the exit just reached, which comes before the new level.
+    if (heard.exitReached) {
+        ++checked.levelsDone;
+        EXPECT_EQ(heard.sentences.front(), "Exit reached");
+        EXPECT_EQ(heard.dangerAt.value_or(2), 2U);
+    } else {
+        EXPECT_EQ(heard.dangerAt.value_or(0), 0U);
+    }
     if (danger) {
         ++checked.dangers;
-        std::vector<std::string> named;
-        for (const std::string& robot : split(sentences.front().substr(8), ", ")) {
-            EXPECT_TRUE(startsWith(robot, "robot ")) << robot;
-            named.push_back(robot.substr(6));
-        }
+        std::vector<std::string> named = heard.danger;
         std::vector<std::string> adjacent;
         for (const GridPoint& r : robots) {
             if (steps(r) == 1) {
@@ -312,64 +517,60 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
         EXPECT_EQ(named, adjacent);
     }
 
-    std::optional<std::size_t> left;
-    std::vector<std::pair<std::string, std::int32_t>> nearest;
-    std::optional<std::pair<std::string, std::int32_t>> exitWay;
-    std::optional<std::pair<std::int32_t, std::int32_t>> points;
-    for (const std::string& sentence : sentences) {
-        if (sentence == "No robots left") {
-            left = 0;
-        } else if (sentence.ends_with(" left")) {
-            left = std::stoul(sentence);
-        } else if (startsWith(sentence, "Nearest: ")) {
-            for (const std::string& robot : split(sentence.substr(9), "; ")) {
-                nearest.push_back(pointAndSteps(robot));
-            }
-        } else if (startsWith(sentence, "Exit ") && sentence != "Exit reached") {
-            exitWay = pointAndSteps(sentence);
-        } else if (sentence.find(", score ") != std::string::npos) {
-            points = {std::stoi(sentence), std::stoi(split(sentence, ", score ").back())};
-        } else if (sentence == "Exit reached") {
-            ++checked.levelsDone;
+    ASSERT_TRUE(heard.robotsLeft.has_value());
+    EXPECT_EQ(*heard.robotsLeft, robots.size());
+
+    // Every robot within ten steps, the nearest first, and no other; the nearest alone when
+    // none is so near.
+    std::vector<std::string> expected;
+    std::int32_t nearest = 1000;
+    for (const GridPoint& r : robots) {
+        nearest = std::min(nearest, steps(r));
+        if (steps(r) <= kNearbySteps) {
+            expected.push_back(namedAs(r));
         }
     }
-    ASSERT_TRUE(left.has_value());
-    EXPECT_EQ(*left, robots.size());
-
-    std::vector<std::int32_t> distances;
-    std::vector<std::pair<std::string, std::int32_t>> everyRobot;
-    for (const GridPoint& r : robots) {
-        distances.push_back(steps(r));
-        everyRobot.emplace_back(pointByAngle(r), steps(r));
+    if (expected.empty() && !robots.empty()) {
+        const std::string heardFirst = heard.robots.empty() ? "" : namedAs(heard.robots[0]);
+        for (const GridPoint& r : robots) {
+            if (steps(r) == nearest && namedAs(r) == heardFirst) {
+                expected.push_back(heardFirst);
+                break;
+            }
+        }
+        if (expected.empty()) {
+            expected.emplace_back("one of the nearest robots");
+        }
     }
-    std::sort(distances.begin(), distances.end());
-    distances.resize(std::min<std::size_t>(distances.size(), 5));
-    ASSERT_EQ(nearest.size(), distances.size());
-    for (std::size_t i = 0; i < nearest.size(); ++i) {
-        EXPECT_EQ(nearest[i].second, distances[i]);
-        const auto found = std::find(everyRobot.begin(), everyRobot.end(), nearest[i]);
-        ASSERT_NE(found, everyRobot.end()) << nearest[i].first << " " << nearest[i].second;
-        everyRobot.erase(found);
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < heard.robots.size(); ++i) {
+        named.push_back(namedAs(heard.robots[i]));
+        if (i > 0) {
+            EXPECT_LE(heard.robots[i - 1].steps, heard.robots[i].steps);
+        }
     }
+    std::sort(expected.begin(), expected.end());
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, expected);
 
-    ASSERT_TRUE(exitWay.has_value());
+    ASSERT_TRUE(heard.exit.has_value());
     bool exitFound = false;
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
             if (board.at(x, y) == CellKind::Exit) {
                 exitFound = true;
-                EXPECT_EQ(exitWay->first, pointByAngle(GridPoint(x, y)));
-                EXPECT_EQ(exitWay->second, steps(GridPoint(x, y)));
+                EXPECT_EQ(*heard.exit,
+                          (testing::Offset{x - playerPos.getX(), y - playerPos.getY()}));
             }
         }
     }
     EXPECT_TRUE(exitFound);
 
     const std::int32_t gained = score - scoreBefore;
-    EXPECT_EQ(points.has_value(), gained != 0);
-    if (points) {
-        EXPECT_EQ(points->first, gained);
-        EXPECT_EQ(points->second, score);
+    EXPECT_EQ(heard.points.has_value(), gained != 0);
+    if (heard.points) {
+        EXPECT_EQ(*heard.points, gained);
+        EXPECT_EQ(heard.score, score);
     }
     ++checked.turns;
 }
@@ -384,7 +585,9 @@ TEST_F(TurnWordsTest, EveryTurnOfBotGamesIsToldAsTheBoardStands) {
         robotCount = 9;
         newLevel();
         drawBoard();
-        sayLevelStart();
+        // Past the time the last game's end holds the words that follow it.
+        backend.setClock(backend.clockSeconds() + 60.0);
+        words.sayLevelStart();
         std::size_t seen = backend.said().size();
         std::int32_t scoreBefore = score;
         backend.typeFrom([&]() -> std::string {
@@ -395,7 +598,7 @@ TEST_F(TurnWordsTest, EveryTurnOfBotGamesIsToldAsTheBoardStands) {
             }
             return checked.turns >= 2000 ? platform::keys::kEscape : botMove();
         });
-        runTurnLoop();
+        runTurnLoop([&](const Turn& turn) { words.sayTurn(turn); });
         ++games;
         if (::testing::Test::HasFatalFailure()) {
             return;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,46 @@ TEST(PadInputTest, EveryActionHasAButtonOfItsOwnAndTheGameKnowsItsKey) {
             EXPECT_NE(kPadActions.at(i).button, kPadActions.at(j).button);
             EXPECT_NE(kPadActions.at(i).key, kPadActions.at(j).key);
         }
+    }
+}
+
+TEST(PadInputTest, WithTheShoulderHeldTheFaceButtonsGiveTheReadingKeys) {
+    for (const PadAction& reading : kPadReadings) {
+        SCOPED_TRACE(std::string(reading.label));
+        PadFixture pad;
+        EXPECT_EQ(pad.at(1000, pressed({kReadingShoulder})), Keys{"g"});
+        EXPECT_EQ(pad.at(1100, pressed({kReadingShoulder, reading.button})),
+                  Keys{std::string(reading.key)});
+        EXPECT_EQ(pad.at(1200, pressed({kReadingShoulder, reading.button})), Keys{})
+            << "a held button repeats";
+        EXPECT_EQ(pad.at(1300, pressed({kReadingShoulder})), Keys{});
+        // Let go of the shoulder, and the button is its own again.
+        EXPECT_EQ(pad.at(1400, kNothing), Keys{});
+        const auto own =
+            std::find_if(kPadActions.begin(), kPadActions.end(),
+                         [&](const PadAction& a) { return a.button == reading.button; });
+        ASSERT_NE(own, kPadActions.end());
+        EXPECT_EQ(pad.at(1500, pressed({reading.button})), Keys{std::string(own->key)});
+    }
+}
+
+TEST(PadInputTest, WithTheShoulderHeldTheDpadMovesTheReviewCursor) {
+    struct Case {
+        PadButton direction;
+        std::string key;
+    };
+    for (const Case& c : {Case{PadButton::DpadUp, "i"}, Case{PadButton::DpadDown, "m"},
+                          Case{PadButton::DpadLeft, "j"}, Case{PadButton::DpadRight, "k"}}) {
+        SCOPED_TRACE(c.key);
+        PadFixture pad;
+        EXPECT_EQ(pad.at(1000, pressed({kReadingShoulder})), Keys{"g"});
+        EXPECT_EQ(pad.at(1010, pressed({kReadingShoulder, c.direction})), Keys{c.key});
+        EXPECT_EQ(pad.at(1200, pressed({kReadingShoulder, c.direction})), Keys{});
+        EXPECT_EQ(pad.at(1210, pressed({kReadingShoulder})), Keys{}) << "the release steps";
+        // Without the shoulder the D-pad steps again.
+        EXPECT_EQ(pad.at(1300, kNothing), Keys{});
+        EXPECT_EQ(pad.at(1310, pressed({c.direction})), Keys{});
+        EXPECT_EQ(pad.at(1320, kNothing).size(), 1U);
     }
 }
 

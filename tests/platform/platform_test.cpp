@@ -390,3 +390,38 @@ TEST_F(PlatformTest, EndlessPollingWithNothingLeftToTypeFailsInsteadOfHanging) {
 
 }  // namespace
 }  // namespace skarmo::platform
+
+namespace skarmo::platform {
+namespace {
+
+// A game's end is said whole: what comes within its time waits, and then only the newest is
+// said; a wait for a key wakes to say it.
+TEST_F(PlatformTest, HeldWordsAreNotCutByWhatFollowsWithinTheirTime) {
+    backend.setClock(10.0);
+    // 39 characters: 2.6 seconds.
+    sayAndHold("Caught by a robot. Game over, score 10.", Urgency::Assertive);
+    say("first");
+    say("second");
+    printLine("High Scores");
+    EXPECT_EQ(pollKey(), "");
+    backend.setClock(12.55);
+    EXPECT_EQ(pollKey(), "");
+    ASSERT_EQ(backend.said().size(), 1U);
+    backend.setClock(12.65);
+    EXPECT_EQ(pollKey(), "");
+    ASSERT_EQ(backend.said().size(), 2U);
+    // The text printed after the held words is newer than they are.
+    EXPECT_EQ(backend.said()[1].text, "High Scores");
+
+    sayAndHold("You win!");
+    say("the table");
+    backend.typeFrom([&]() -> std::string { return backend.said().size() == 4 ? "y" : ""; });
+    waitForKey();
+    ASSERT_EQ(backend.said().size(), 4U);
+    EXPECT_EQ(backend.said()[3].text, "the table");
+    // Short words are held a second.
+    EXPECT_NEAR(backend.clockSeconds(), 13.65, 0.01);
+}
+
+}  // namespace
+}  // namespace skarmo::platform

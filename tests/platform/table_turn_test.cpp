@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "platform/files/text_file.h"
 #include "support/child_process.h"
+#include "support/hostile_files.h"
 #include "support/temp_folder.h"
 
 namespace skarmo::platform {
@@ -178,6 +180,42 @@ TEST(TableTurnTest, ASaveOfAnUnchangedFileIsDone) {
         EXPECT_EQ(turn.standing(), exists);
         EXPECT_EQ(turn.writeLines(ours()).status, FileStatus::Done);
         EXPECT_EQ(folder.read("table"), "ours\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace skarmo::platform
+
+namespace skarmo::platform {
+namespace {
+
+// The table's turn meets each hostile file in a child held to a little more memory than a line
+// of the table's bound: what is no regular file, or passes a bound, is refused; the short lines
+// and the binary bytes are a table's lines, read whole.
+TEST(HostileFileTest, TheTableReadsOrRefusesEachWithinBounds) {
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    for (const testing::HostileFile& file : testing::hostileFiles()) {
+        SCOPED_TRACE(file.what);
+        const testing::TempFolder folder;
+        const std::string path = file.make(folder, "table");
+        const bool aTable = std::string_view(file.what) == "100,000 short lines" ||
+                            std::string_view(file.what) == "binary bytes with terminal codes";
+        const int status =
+            testing::statusWithinBounds(TableTurn::kBounds.lineBytes + 64 * kMegabyte, [&] {
+                TableTurn turn(path);
+                std::size_t lines = 0;
+                const FileOutcome read = turn.readLines([&lines](std::string_view) {
+                    ++lines;
+                    return true;
+                });
+                if (read.status != FileStatus::Done) {
+                    return 2;
+                }
+                return lines == 2 || lines == testing::kHostileLines ? 0 : 1;
+            });
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), aTable ? 0 : 2)
+            << "0: read whole; 1: lines lost; 2: refused; 6: it threw; 7: no cap";
     }
 }
 

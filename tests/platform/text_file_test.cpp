@@ -1,9 +1,12 @@
 #include "platform/files/text_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +145,45 @@ TEST(ReadLinesOfTest, AFileOrALinePastItsBoundIsTooLarge) {
         const FileOutcome read = readLinesOf(
             file.get(), [](std::string_view) { return true; }, kBounds);
         EXPECT_EQ(read.status, c.status);
+    }
+}
+
+// A stream whose size no fstat tells: the reader takes one byte past the file's bound and no
+// more, and holds no line past the line's bound, whatever follows.
+TEST(ReadLinesOfTest, NothingPastABoundAndOneByteIsRead) {
+    struct Case {
+        const char* what;
+        ReadBounds bounds;
+        std::string bytes;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {"a file's bound", {100, 0, 0}, std::string(150, '\n'), 49},
+        {"a line's bound in one read", {0, 10, 0}, std::string(150, 'x'), 0},
+        {"a count of lines", {0, 0, 3}, "a\nb\nc\nd\ne\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(pipe(ends), 0);
+        const Descriptor reading(ends[0]);
+        Descriptor writing(ends[1]);
+        ASSERT_EQ(write(writing.get(), c.bytes.data(), c.bytes.size()),
+                  static_cast<ssize_t>(c.bytes.size()));
+        writing.close();
+        std::size_t longest = 0;
+        const FileOutcome read = readLinesOf(
+            reading.get(),
+            [&longest](std::string_view line) {
+                longest = std::max(longest, line.size());
+                return true;
+            },
+            c.bounds);
+        EXPECT_EQ(read.status, FileStatus::TooLarge) << std::strerror(read.error);
+        EXPECT_LE(longest, c.bounds.lineBytes == 0 ? 1 : c.bounds.lineBytes);
+        std::string rest(256, '\0');
+        const ssize_t got = ::read(reading.get(), rest.data(), rest.size());
+        EXPECT_EQ(got, static_cast<ssize_t>(c.left)) << "bytes left unread";
     }
 }
 

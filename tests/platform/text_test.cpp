@@ -44,5 +44,39 @@ TEST(TextTest, RightJustifyPadsOrCuts) {
     EXPECT_EQ(rightJustify("x", 0), "");
 }
 
+TEST(TextTest, EscapesEveryControlCharacterAndWhatIsNoUtf8) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain text", "a tape: as recorded", "a tape: as recorded"},
+        {"a terminal's escape and a title", "\x1b[2K\r\x1b]0;t\x07ok",
+         "\\x1b[2K\\x0d\\x1b]0;t\\x07ok"},
+        {"NUL, LF, tab and DEL", std::string("a\0b\n\t\x7f", 6), "a\\x00b\\x0a\\x09\\x7f"},
+        {"C1 controls as UTF-8",
+         "\xc2\x9b"
+         "2J\xc2\x85",
+         "\\xc2\\x9b"
+         "2J\\xc2\\x85"},
+        {"a raw C1 byte",
+         "\x9b"
+         "2J",
+         "\\x9b"
+         "2J"},
+        {"UTF-8 of two, three and four bytes stays", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae",
+         "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"},
+        {"U+00A0, the first after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+        {"an overlong form and a surrogate", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+        {"a character cut short at the end", "x\xe2\x82", "x\\xe2\\x82"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(escapeControls(c.text), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace skarmo::platform

@@ -71,16 +71,48 @@ export class Listener {
   }
 }
 
+// "2 east, 1 north" as [2, -1]; null when the text is no offset.
+function offsetOf(text) {
+  if (!/^\d/.test(text)) {
+    return null;
+  }
+  let dx = 0;
+  let dy = 0;
+  for (const part of text.split(', ')) {
+    const [count, point] = part.split(' ');
+    dx += kPoints[point][0] * Number(count);
+    dy += kPoints[point][1] * Number(count);
+  }
+  return [dx, dy];
+}
+
+// The nearest robot's words: "robot 2 east, 1 north" near the player, "robot north-east, 5
+// steps" farther.
+function nearestRobots(text) {
+  const nearest = /Nearest: ([^.]+)\./.exec(text);
+  return nearest ? nearest[1].split('; ').map((item) => item.replace(/^robot /, '')) : [];
+}
+
+// The compass point toward the nearest robot the words name, or null.
+export function nearestWay(text) {
+  const [first] = nearestRobots(text);
+  if (!first) {
+    return null;
+  }
+  const offset = offsetOf(first);
+  return offset ? pointOf(Math.sign(offset[0]), Math.sign(offset[1])) : first.split(',')[0];
+}
+
 // The robots the words name, as the offsets each may stand at.
 function robotsIn(text) {
   const robots = [];
-  const nearest = /Nearest: ([^.]+)\./.exec(text);
-  if (nearest) {
-    for (const item of nearest[1].split('; ')) {
-      const match = /robot ([a-z-]+), (\d+) steps?/.exec(item);
-      if (match) {
-        robots.push(offsetsFor(match[1], Number(match[2])));
-      }
+  for (const item of nearestRobots(text)) {
+    const offset = offsetOf(item);
+    const match = /^([a-z-]+), (\d+) steps?$/.exec(item);
+    if (offset) {
+      robots.push([offset]);
+    } else if (match) {
+      robots.push(offsetsFor(match[1], Number(match[2])));
     }
   }
   return robots;
@@ -100,8 +132,8 @@ export function chooseKey(turnWords, aroundWords) {
     }
   }
   const robots = robotsIn(turnWords);
-  const exit = /Exit ([a-z-]+), (\d+) steps?\./.exec(turnWords);
-  const exitWay = exit ? kPoints[exit[1]] : [0, 0];
+  const exit = /Exit (\d[^.]*)\./.exec(turnWords);
+  const exitWay = exit ? offsetOf(exit[1]) : [0, 0];
   let best = null;
   let bestScore = -Infinity;
   for (const point of kOrder) {

@@ -6,6 +6,7 @@ import {after, before, test} from 'node:test';
 
 import {Game, classify, launchBrowser, openSite, reference, screenText, waitFor} from
     './harness.mjs';
+import {lastWords} from './blind.mjs';
 import {firstDifference, rowText} from './screen.mjs';
 
 // A regression tape as a link carries it: its lines joined by LF, in base64url.
@@ -110,6 +111,19 @@ test('a game given up is kept as a tape in IndexedDB, whose link plays back to i
         'the last turn of the replay');
     const rows = (screen) => screen.split('\n').slice(0, 59).join('\n');
     assert.equal(rows(screenText(end)), rows(last), 'the replay ends on another board');
+    // The live region tells the replay's turns in words, never its rows of glyphs.
+    const told = await waitFor(async () => {
+      const words = await lastWords(replay);
+      return words && words.text.startsWith('Turn 5 of 5: gave up.') ? words : false;
+    }, async () => `the replay's last turn in the live region: ${
+      JSON.stringify(await lastWords(replay))}`);
+    assert.equal(told.text, 'Turn 5 of 5: gave up. The replay\'s end.');
+    await played.press('s');
+    const status = await waitFor(async () => {
+      const words = await lastWords(replay);
+      return words && words.serial > told.serial ? words : false;
+    }, 'row 60\'s state in the live region');
+    assert.equal(status.text, 'Replay: turn 5 of 5, at the end.');
   } finally {
     await site.close();
   }

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {createRequire} from 'node:module';
 import {after, before, test} from 'node:test';
 
-import {Listener, chooseKey} from './blind.mjs';
+import {Listener, chooseKey, nearestWay} from './blind.mjs';
 import {launchBrowser, openSite, readBoard} from './harness.mjs';
 import {cellAt} from './screen.mjs';
 import {shoot} from './shots.mjs';
@@ -36,6 +36,11 @@ async function label(page) {
 const kStepKeys = {'north': '8', 'north-east': '9', 'east': '6', 'south-east': '3', 'south': '2',
                    'south-west': '1', 'west': '4', 'north-west': '7'};
 
+// A step toward the nearest robot, or a teleport where the last one was blocked.
+function towardKey(text) {
+  return text.includes('Blocked by') ? 't' : kStepKeys[nearestWay(text)];
+}
+
 // Plays one game from its first words to the question, by the words alone, and makes it end
 // once it has reached level 2, so that fifty games stay short; the highest level reached and
 // what the table and the question said.
@@ -50,10 +55,11 @@ async function playBlind(listener, start) {
     if (words.text.startsWith('Caught by a robot.') || words.text.startsWith('Last level done')) {
       break;
     }
-    // At level 2 the game is made to end: toward the nearest robot.
-    const nearest = /Nearest: robot ([a-z-]+),/.exec(words.text);
+    // At level 2 the game is made to end: toward the nearest robot, or away from the debris or
+    // the edge in the way, which a robot held by the exit may never pass.
+    const nearest = nearestWay(words.text);
     if (level >= 2 && nearest) {
-      words = await listener.press(kStepKeys[nearest[1]], 'the turn\'s words');
+      words = await listener.press(towardKey(words.text), 'the turn\'s words');
       continue;
     }
     const around = await listener.press('l', 'the cells around');
@@ -102,19 +108,23 @@ test('the words of every screen reach the live region, and axe-core finds nothin
     await check('the help page');
 
     const start = await listener.press('g', 'the level\'s start');
-    assert.match(start.text, /^(Danger: [^.]+\. )?Level 1\. 10 robots\. Nearest: robot /);
+    assert.match(start.text,
+                 /^(Danger: [^.]+\. (No step [^.]+\. )?)?Level 1\. 10 robots\. Nearest: robot /);
     assert.equal(await label(page), 'Skarmo: the board, level 1');
     await check('a board');
     // The same words again are a new message, read again.
     const again = await listener.press('r', 'the words repeated');
     assert.equal(again.text, start.text);
     assert.ok(again.serial > start.serial);
+    // r after another reading key still repeats the turn's words.
+    const around = await listener.press('l', 'the cells around');
+    assert.match(around.text, /^Around: /);
+    assert.equal((await listener.press('r', 'the turn repeated after l')).text, start.text);
 
     // Toward the nearest robot until caught.
     let words = start;
     while (!words.text.startsWith('Caught by a robot.')) {
-      const nearest = /Nearest: robot ([a-z-]+),/.exec(words.text);
-      words = await listener.press(kStepKeys[nearest[1]], 'the turn\'s words');
+      words = await listener.press(towardKey(words.text), 'the turn\'s words');
       if (words.text.startsWith('Danger: ')) {
         assert.ok(words.assertive, 'danger comes assertively');
       }

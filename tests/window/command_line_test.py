@@ -123,14 +123,15 @@ def check_bad_use(game):
         print(f"ok: skarmo {' '.join(args)} exits {status} and says {said.strip()!r}",
               flush=True)
     missing = "/nonexistent/skarmo-test.tape"
+    unread = f"{missing}: cannot be read: No such file or directory\n"
     result = run_game(game, ["--verify", missing], None)
-    if result.returncode != 1 or result.stdout != f"{missing}: cannot be read\n":
+    if result.returncode != 1 or result.stdout != unread:
         raise HarnessError(f"skarmo --verify {missing} exits {result.returncode}, "
                            f"stdout {result.stdout!r}, stderr {result.stderr!r}")
     print("ok: skarmo --verify of a missing tape exits 1 and says so", flush=True)
     result = run_game(game, ["--replay", missing], None)
     if (result.returncode != 1 or result.stdout
-            or result.stderr != f"skarmo: {missing}: cannot be read\n"):
+            or result.stderr != f"skarmo: {unread}"):
         raise HarnessError(f"skarmo --replay {missing} exits {result.returncode}, "
                            f"stdout {result.stdout!r}, stderr {result.stderr!r}")
     print("ok: skarmo --replay of a missing tape exits 1 before any window", flush=True)

@@ -6,8 +6,9 @@ speech-dispatcher's text protocol over its socket.
 The server answers every command as the real one does and keeps the text of each message;
 the game's words must arrive in order as the keys lead through the splash, the help page, a
 level, two reading keys and the question. Without a server the game says so in one line on
-standard error and plays on; there each key waits for the screen it is meant for, read back
-from the window, since the game drops the keys that come before its first board.
+standard error and plays on, after its tone (three short notes, centred, 0.42 s) through the
+audio device, here SDL's disk driver; there each key waits for the screen it is meant for, read
+back from the window, since the game drops the keys that come before its first board.
 
 Then the real speech-dispatcher, not running: the game starts it itself, in the runtime, config
 and cache folders of the test's own home, says nothing on standard error, and waiting at the
@@ -31,6 +32,7 @@ from game_window_test import (FIRST_STATUS, HELP_PAGE, PROMPT_ROW, QUESTION,  # 
                               SPRITE_MARKS, Game)
 from measure_game import run_time  # noqa: E402
 from screen_text import ScreenText  # noqa: E402
+from sound_file import RATE, frames_written, heard  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
 # The seconds over which the wake-ups at the mode prompt are counted, and the most allowed.
@@ -52,6 +54,9 @@ class SpeechServer:
     def __init__(self, path):
         self.messages = []
         self.commands = []
+        # Each message's priority, and the client's stream, on which events are told.
+        self.priorities = []
+        self.stream = None
         self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self._listener.bind(path)
         self._listener.listen(4)
@@ -64,13 +69,16 @@ class SpeechServer:
 
     def _serve(self, client):
         stream = client.makefile("rwb", buffering=0)
+        self.stream = stream
         receiving = None
         message_id = 0
+        priority = "text"
         for raw in stream:
             line = raw.decode("utf-8").rstrip("\r\n")
             if receiving is not None:
                 if line == ".":
                     message_id += 1
+                    self.priorities.append(priority)
                     self.messages.append("\n".join(receiving))
                     receiving = None
                     stream.write(f"225-{message_id}\r\n225 OK MESSAGE QUEUED\r\n".encode())
@@ -85,11 +93,16 @@ class SpeechServer:
             elif line.upper().startswith("CANCEL"):
                 stream.write(b"210 OK CANCELED\r\n")
             elif line.upper().startswith("SET SELF PRIORITY"):
+                priority = line.split()[-1].lower()
                 stream.write(b"202 OK PRIORITY SET\r\n")
             elif line.upper().startswith("SET SELF CLIENT_NAME"):
                 stream.write(b"208 OK CLIENT NAME SET\r\n")
             else:
                 stream.write(b"200 OK\r\n")
+
+    def tell_end(self, message_id):
+        """Tells the client that message `message_id` (counted from 1) has been spoken."""
+        self.stream.write(f"702-{message_id}\r\n702-1\r\n702 END\r\n".encode())
 
     def wait_for(self, count, timeout):
         wait_until(lambda: len(self.messages) >= count, timeout,
@@ -146,9 +159,11 @@ def speaks_in_order(binary, server, folder, failures):
     expect("the help page row by row",
            said[1].startswith("Skarmo\nSkarmo is based on the classic Zundrel game.")
            and said[1].endswith("Play ascii [A] or graphical [G]?"), failures)
-    # A robot may start next to the player, and then its danger is said first.
+    # A robot may start next to the player, and then its danger is said first, with the ways no
+    # step takes.
     expect("the level's start",
-           re.match(r"(Danger: [^.]*\. )?Level 1\. 10 robots\. Nearest: robot ", said[2])
+           re.match(r"(Danger: [^.]*\. (No step [^.]*\. )?)?Level 1\. 10 robots\. Nearest: robot ",
+                    said[2])
            is not None, failures)
     expect("the status key", said[3] == "Level 1, score 0.", failures)
     expect("the exit key", said[4].startswith("Exit "), failures)
@@ -164,8 +179,14 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
     if "LSAN_OPTIONS" in env:
         env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     env["SPEECHD_ADDRESS"] = f"unix_socket:{os.path.join(folder, 'nobody.sock')}"
+    tone = os.path.join(folder, "tone.raw")
+    env["SDL_AUDIODRIVER"] = "disk"
+    env["SDL_DISKAUDIOFILE"] = tone
 
     def press_keys(window, _pid):
+        # The device plays the tone out before the game's end closes it.
+        wait_until(lambda: frames_written(tone) > RATE // 2, server.timeout,
+                   "half a second of sound")
         game = Game(server, window, reader, SPRITE_MARKS)
         for key, screen in SILENT_KEYS:
             if screen is not None:
@@ -177,6 +198,11 @@ def plays_on_without_a_server(binary, reader, server, folder, failures):
     expect("without a server the game still ends with status 0", code == 0, failures)
     expect("one line on standard error",
            stderr == "skarmo: no speech-dispatcher answers; playing without speech\n", failures)
+    sound = heard(tone)
+    print("tone:", sound, flush=True)
+    expect("the tone through the audio device, 0.42 s in the middle",
+           sound is not None and abs(sound["frames"] - 0.42 * RATE) < 0.01 * RATE
+           and abs(sound["left"] - sound["right"]) < 0.01 * sound["left"], failures)
 
 
 def starts_the_dispatcher_and_sleeps(binary, reader, server, folder, failures):

@@ -147,8 +147,14 @@ bool folderIsShared(int folder) {
 }
 
 OpenedName openByRule(const std::string& name, int flags) {
+    return openByRuleAt(AT_FDCWD, name, flags);
+}
+
+OpenedName openByRuleAt(int start, const std::string& name, int flags) {
     std::deque<std::string> pending = componentsOf(name);
-    Descriptor folder = openFolder(name.starts_with('/') ? "/" : ".");
+    Descriptor folder = name.starts_with('/')
+                            ? openFolder("/")
+                            : Descriptor(openat(start, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     int links = 0;
     while (folder.valid() && !pending.empty()) {
         const std::string component = pending.front();

@@ -63,5 +63,7 @@ struct OpenedName {
 // by a name looked up before. A last name that is missing gives Failed with ENOENT and the
 // folder it would stand in, so that the caller may create it there.
 OpenedName openByRule(const std::string& name, int flags);
+// The same for a name relative to the folder `start` (opened by the caller), or absolute.
+OpenedName openByRuleAt(int start, const std::string& name, int flags);
 
 }  // namespace skarmo::platform

@@ -1,6 +1,7 @@
 #include "platform/files/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,9 @@
 #include <cerrno>
 #include <memory>
 #include <string_view>
+
+#include "platform/files/file_names.h"
+#include "platform/files/libc_gaps.h"
 
 namespace skarmo::platform {
 namespace {
@@ -19,16 +23,16 @@ std::string absolute(const char* value) {
     return value;
 }
 
-int makeOne(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) == 0) {
-        return 0;
+std::vector<std::string> namesOf(const std::string& path) {
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) {
+            names.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
     }
-    const int error = errno;
-    struct stat status {};
-    if (error == EEXIST) {
-        return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-    }
-    return error;
+    return names;
 }
 
 }  // namespace
@@ -45,35 +49,65 @@ std::string stateFolder(const char* xdgStateHome, const char* home) {
     return {};
 }
 
-int makeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const int error = makeOne(path.substr(0, slash));
-        if (error != 0) {
-            return error;
+OwnFolder openOwnFolder(const std::string& path, int owned) {
+    OwnFolder result;
+    result.folder = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!result.folder.valid()) {
+        result.error = errno;
+        result.where = path;
+        return result;
+    }
+    const std::vector<std::string> names = namesOf(path);
+    std::string where;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        where.append("/").append(name);
+        // A name that stands (a folder, a file or a link) is left as it is and judged below.
+        if (mkdirat(result.folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+            result.error = errno;
+            result.where = where;
+            result.folder = Descriptor();
+            return result;
+        }
+        // As a path only: a folder on the way may be one the player can pass through but not list.
+        OpenedName next = openByRuleAt(result.folder.get(), name, O_PATH);
+        result.folder = std::move(next.file);
+        if (next.status == FileStatus::Done && !S_ISDIR(next.fileStatus.st_mode)) {
+            next.status = FileStatus::Failed;
+            next.error = ENOTDIR;
+        }
+        const bool mustBeOwn =
+            otherUsersMayShareFiles() && i + static_cast<std::size_t>(owned) >= names.size();
+        if (next.status != FileStatus::Done || (mustBeOwn && folderIsShared(result.folder.get()))) {
+            result.error = next.status == FileStatus::Failed ? next.error : 0;
+            result.where = where;
+            result.folder = Descriptor();
+            return result;
         }
     }
-    return makeOne(path);
+    return result;
 }
 
-std::vector<std::string> folderNames(const std::string& path) {
+std::vector<std::string> ownFileNames(int folder) {
     std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.c_str()), closedir);
-    if (!folder) {
+    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.valid()) {
         return names;
     }
-    while (const dirent* entry = readdir(folder.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(fdopendir(listing.get()), closedir);
+    if (!entries) {
+        return names;
+    }
+    listing.release();
+    while (const dirent* entry = readdir(entries.get())) {
+        struct stat status {};
+        if (fstatat(dirfd(entries.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == geteuid()) {
+            names.emplace_back(entry->d_name);
         }
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-int removeFile(const std::string& path) {
-    return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace skarmo::platform

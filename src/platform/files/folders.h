@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/descriptor.h"
+
 // Folders of the player's own, apart from the working folder.
 namespace skarmo::platform {
 
@@ -10,15 +12,29 @@ namespace skarmo::platform {
 // that is unset, empty or not absolute counts as missing. Empty when neither gives a folder.
 std::string stateFolder(const char* xdgStateHome, const char* home);
 
-// Makes the folder and each missing folder above it, only the owner's to enter (0700). 0, or
-// the errno value of the first that could not be made; a name that stands and is no folder
-// gives ENOTDIR.
-int makeFolders(const std::string& path);
+// A folder of the player's own, opened, or why it was not.
+struct OwnFolder {
+    Descriptor folder;
+    // The errno value of the name that could not be made or opened (ENOTDIR for one that stands
+    // and is no folder), or 0 when a folder stood but was not the player's own.
+    int error = 0;
+    // The folder that was not the player's own, or the name that failed.
+    std::string where;
+};
 
-// The names in the folder, sorted, without . and ..; empty when it cannot be read.
-std::vector<std::string> folderNames(const std::string& path);
+// Why a folder is not taken as the player's own, in a few words.
+inline constexpr const char* kNotOwnFolder =
+    "not the player's own folder (another user owns it or may write it)";
 
-// Removes the file; 0 or an errno value.
-int removeFile(const std::string& path);
+// Makes the absolute `path` and each missing folder above it, only the owner's to enter (0700),
+// and opens it. Each name on the way is opened by the rule for shared folders (openByRuleAt): no
+// link is followed in a folder that another user may write, and a folder is made only where no
+// link stands. The last `owned` folders of the path must each be the player's own: owned by the
+// player and writable by no other user (folderIsShared).
+OwnFolder openOwnFolder(const std::string& path, int owned);
+
+// The names of the regular files of one link that the player owns in `folder`, sorted; empty when
+// it cannot be read.
+std::vector<std::string> ownFileNames(int folder);
 
 }  // namespace skarmo::platform

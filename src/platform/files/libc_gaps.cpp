@@ -23,6 +23,10 @@ bool folderIsAppendOnly(int folder) {
            (flags & FS_APPEND_FL) != 0;
 }
 
+bool otherUsersMayShareFiles() {
+    return true;
+}
+
 std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end) {
     std::vector<std::pair<off_t, off_t>> holes;
     for (off_t at = 0; at < end;) {

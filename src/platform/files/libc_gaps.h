@@ -19,6 +19,10 @@ int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const
 // no name in it can be renamed over or removed.
 bool folderIsAppendOnly(int folder);
 
+// Whether the file system may hold the files of users other than the caller: on Linux it may;
+// the browser's holds one user's alone, whose folders' permission bits tell of no other.
+bool otherUsersMayShareFiles();
+
 // The holes of `fd` before `end`, as [start, end) pairs (lseek() with SEEK_HOLE and SEEK_DATA).
 std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end);
 

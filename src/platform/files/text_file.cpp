@@ -532,14 +532,16 @@ FileOutcome readLinesOf(int fd, const std::function<bool(std::string_view line)>
     // is gathered, in `pending`, whose memory is kept for the next such line, and never past
     // the bound and its CR.
     const std::size_t longest = bounds.lineBytes == 0 ? std::string::npos : bounds.lineBytes;
+    const std::size_t mostLines = bounds.lines == 0 ? std::string::npos : bounds.lines;
     std::vector<char> block(kReadBlockBytes);
     std::string pending;
-    // 1 when the line was handed on, 0 when `each` stopped, -1 when it is too long.
-    const auto handOn = [&each, longest](std::string_view line) {
+    std::size_t lines = 0;
+    // 1 when the line was handed on, 0 when `each` stopped, -1 when it is too long or too many.
+    const auto handOn = [&each, &lines, longest, mostLines](std::string_view line) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        if (line.size() > longest) {
+        if (line.size() > longest || ++lines > mostLines) {
             return -1;
         }
         return each(line) ? 1 : 0;
@@ -549,7 +551,12 @@ FileOutcome readLinesOf(int fd, const std::function<bool(std::string_view line)>
     };
     off_t total = 0;
     for (;;) {
-        const ssize_t got = read(fd, block.data(), block.size());
+        // One byte past the bound is enough to know the file passes it.
+        std::size_t wanted = block.size();
+        if (bounds.fileBytes != 0) {
+            wanted = std::min(wanted, static_cast<std::size_t>(bounds.fileBytes - total) + 1);
+        }
+        const ssize_t got = read(fd, block.data(), wanted);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -589,6 +596,35 @@ FileOutcome readLinesOf(int fd, const std::function<bool(std::string_view line)>
         return ended(handed);
     }
     return done();
+}
+
+FileReading readOutsideFile(const std::string& name, const ReadBounds& bounds,
+                            const std::function<bool(std::string_view line)>& each) {
+    const OpenedName opened = openByRule(name, O_RDONLY);
+    if (opened.status == FileStatus::LeftAlone) {
+        return {{FileStatus::LeftAlone, 0}, kSharedFolderRefusal};
+    }
+    if (opened.status != FileStatus::Done) {
+        return {failure(opened.error), std::strerror(opened.error)};
+    }
+    if (S_ISDIR(opened.fileStatus.st_mode)) {
+        return {failure(EISDIR), std::strerror(EISDIR)};
+    }
+    if (!S_ISREG(opened.fileStatus.st_mode)) {
+        return {failure(EINVAL), "not a regular file"};
+    }
+    const FileOutcome read = readLinesOf(opened.file.get(), each, bounds);
+    switch (read.status) {
+        case FileStatus::TooLarge:
+            return {read, "too large"};
+        case FileStatus::Failed:
+            return {read, read.error == ECANCELED ? "" : std::strerror(read.error)};
+        case FileStatus::Done:
+        case FileStatus::LeftAlone:
+        case FileStatus::Changed:
+            break;
+    }
+    return {read, {}};
 }
 
 FileOutcome saveLines(OpenedName& target, const LineSource& lines, const FileIdentity* began) {
@@ -648,7 +684,11 @@ void removeStaleTemporaries(int folder, const std::string& base) {
 }
 
 FileOutcome writeLines(const std::string& name, const LineSource& lines) {
-    OpenedName target = openByRule(name, O_WRONLY);
+    return writeLinesIn(AT_FDCWD, name, lines);
+}
+
+FileOutcome writeLinesIn(int folder, const std::string& name, const LineSource& lines) {
+    OpenedName target = openByRuleAt(folder, name, O_WRONLY);
     const FileOutcome outcome = saveLines(target, lines, nullptr);
     if (target.folder.valid()) {
         removeStaleTemporaries(target.folder.get(), target.base);

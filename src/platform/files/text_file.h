@@ -36,20 +36,38 @@ private:
 };
 
 // What is too large to be read whole: a file of more than `fileBytes`, a line of more than
-// `lineBytes` (without its end); 0 for no bound.
+// `lineBytes` (without its end), more than `lines` lines; 0 for no bound.
 struct ReadBounds {
     off_t fileBytes = 0;
     std::size_t lineBytes = 0;
+    std::size_t lines = 0;
 };
 
 // Hands every line of `fd` from its offset to the end to `each`, in file order, without its
 // end: a line ends at LF; a CR right before the LF goes with it, as does a CR that is the file's
 // last byte; any other CR stays; the last line needs no LF. Empty lines are handed on too. The
 // file is read in large blocks, and a line is a view into them, valid only during the call.
-// Done; TooLarge as soon as the file or a line passes a bound; Failed with the errno value of
-// the failed read, or ECANCELED when `each` gave false.
+// No read asks for more than one byte past the file's bound, and no line is gathered past its
+// bound and a CR: what is held stays within a block and the line bound. Done; TooLarge as soon
+// as the file, a line or the count of lines passes a bound; Failed with the errno value of the
+// failed read, or ECANCELED when `each` gave false.
 FileOutcome readLinesOf(int fd, const std::function<bool(std::string_view line)>& each,
                         const ReadBounds& bounds);
+
+// How the read of a file from outside ended, and why it was not read whole, in a few words (the
+// system's reason, "not a regular file", the rule's refusal, "too large"); empty when Done.
+struct FileReading {
+    FileOutcome outcome;
+    std::string problem;
+};
+
+// Reads a file the game did not write itself (a tape, a setting, a mapping file) line by line
+// as readLinesOf() does within `bounds`, each of which is set. The name is opened by the rule for
+// shared folders (openByRule), without waiting; only a regular file is read, so a FIFO, a
+// device or a folder is refused at once (a folder with EISDIR). `each` giving false stops the
+// read (Failed with ECANCELED, no problem).
+FileReading readOutsideFile(const std::string& name, const ReadBounds& bounds,
+                            const std::function<bool(std::string_view line)>& each);
 
 // The lines to write: line(i) for i from 0 to count - 1, asked for in that order, once or twice.
 struct LineSource {
@@ -84,6 +102,8 @@ struct LineSource {
 // byte for byte and nothing is left beside it; only a failure to flush the folder after the
 // rename, also reported, finds the new file already in place.
 FileOutcome writeLines(const std::string& name, const LineSource& lines);
+// The same for a name relative to the opened folder `folder`.
+FileOutcome writeLinesIn(int folder, const std::string& name, const LineSource& lines);
 
 // The save of writeLines() to a name already opened by the rule (with O_WRONLY or O_RDWR).
 // With `began`, nothing is written unless the name still gives that file, unchanged, just

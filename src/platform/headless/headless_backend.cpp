@@ -159,4 +159,8 @@ void HeadlessBackend::sleepMilliseconds(int milliseconds) {
     sleptMilliseconds_ += static_cast<std::uint64_t>(slept);
 }
 
+void HeadlessBackend::playSound(std::span<const std::int16_t> frames) {
+    played_.emplace_back(frames.begin(), frames.end());
+}
+
 }  // namespace skarmo::platform

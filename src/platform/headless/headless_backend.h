@@ -74,6 +74,9 @@ public:
     std::uint64_t sayCount() const { return sayCount_; }
     void recordWords(bool record) { recordWords_ = record; }
 
+    // Every sound played so far, in order.
+    const std::vector<std::vector<std::int16_t>>& played() const { return played_; }
+
     bool windowOpen() const { return frame_.pixels != nullptr; }
     const std::string& caption() const { return caption_; }
 
@@ -95,6 +98,7 @@ public:
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override { return clock_; }
     void say(std::string_view words, Urgency urgency) override;
+    void playSound(std::span<const std::int16_t> frames) override;
 
 private:
     // Asks the typist for a key when nothing else is left to type.
@@ -119,6 +123,7 @@ private:
     std::function<void(std::uint64_t)> presentObserver_;
     std::function<std::string()> typist_;
     std::vector<Words> said_;
+    std::vector<std::vector<std::int16_t>> played_;
     double clock_ = 0.0;
     std::uint64_t sleptMilliseconds_ = 0;
     std::uint64_t restCount_ = 0;

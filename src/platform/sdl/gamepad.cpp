@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
+
+#include "platform/sdl/player_config.h"
+#include "platform/text.h"
 
 namespace skarmo::platform {
 namespace {
@@ -70,24 +70,16 @@ void Gamepads::addMappings(const std::string& mappingFile) {
     if (mappingFile.empty()) {
         return;
     }
-    std::ifstream in(mappingFile);
-    if (!in) {
-        if (errno != ENOENT && errno != ENOTDIR) {
-            std::fprintf(stderr, "skarmo: %s: %s\n", mappingFile.c_str(), std::strerror(errno));
-        }
-        return;
-    }
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    const std::vector<std::string> lines = padMappingLines(mappingFile);
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const std::string& line = lines[at];
         if (line.empty() || line.front() == '#' || forAnotherPlatform(line)) {
             continue;
         }
         if (SDL_GameControllerAddMapping(line.c_str()) < 0) {
-            std::fprintf(stderr, "skarmo: %s:%d: the pad mapping is refused and skipped: %s\n",
-                         mappingFile.c_str(), number, SDL_GetError());
+            std::fprintf(stderr, "skarmo: %s:%zu: the pad mapping is refused and skipped: %s\n",
+                         escapeControls(mappingFile).c_str(), at + 1,
+                         escapeControls(SDL_GetError()).c_str());
         }
     }
 }

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string_view>
-#include <system_error>
+
+#include "platform/files/folders.h"
+#include "platform/files/text_file.h"
+#include "platform/text.h"
 
 namespace skarmo::platform {
 namespace {
@@ -14,6 +14,18 @@ namespace {
 constexpr std::string_view kScaleFile = "frame-scale";
 constexpr std::string_view kFill = "fill";
 constexpr std::string_view kWhole = "whole";
+// A setting's file holds one word.
+constexpr ReadBounds kWordBounds{64, 64, 4};
+
+// A settings file that is missing says nothing; one that stands but is refused says why.
+void sayRefused(const std::string& path, const FileReading& read, const char* tooLarge) {
+    if (read.outcome.status == FileStatus::Failed &&
+        (read.outcome.error == ENOENT || read.outcome.error == ENOTDIR)) {
+        return;
+    }
+    std::fprintf(stderr, "skarmo: %s: not read: %s\n", escapeControls(path).c_str(),
+                 read.outcome.status == FileStatus::TooLarge ? tooLarge : read.problem.c_str());
+}
 
 }  // namespace
 
@@ -29,48 +41,80 @@ std::string configFolderOf(const char* xdgConfigHome, const char* home) {
 }
 
 FrameScale keptFrameScale(const std::string& folder) {
-    if (folder.empty()) {
-        return FrameScale::Whole;
-    }
-    std::ifstream in(std::filesystem::path(folder) / kScaleFile);
-    std::string word;
-    return in >> word && word == kFill ? FrameScale::Fill : FrameScale::Whole;
+    return keptWord(folder, kScaleFile) == kFill ? FrameScale::Fill : FrameScale::Whole;
 }
 
 bool keepFrameScale(const std::string& folder, FrameScale scale, std::string& error) {
+    return keepWord(folder, kScaleFile, scale == FrameScale::Fill ? kFill : kWhole, error);
+}
+
+std::string keptWord(const std::string& folder, std::string_view name) {
+    if (folder.empty()) {
+        return {};
+    }
+    const std::string path = folder + "/" + std::string(name);
+    std::string word;
+    const FileReading read = readOutsideFile(path, kWordBounds, [&word](std::string_view line) {
+        constexpr std::string_view kBlanks = " \t\r\v\f";
+        const std::size_t start = line.find_first_not_of(kBlanks);
+        if (word.empty() && start != std::string_view::npos) {
+            line.remove_prefix(start);
+            word = line.substr(0, line.find_first_of(kBlanks));
+        }
+        return true;
+    });
+    if (read.outcome.status != FileStatus::Done) {
+        sayRefused(path, read, "larger than a word");
+        return {};
+    }
+    return word;
+}
+
+bool keepWord(const std::string& folder, std::string_view name, std::string_view word,
+              std::string& error) {
     if (folder.empty()) {
         error = "neither XDG_CONFIG_HOME nor HOME names a folder";
         return false;
     }
-    const std::filesystem::path path = std::filesystem::path(folder) / kScaleFile;
-    std::error_code made;
-    std::filesystem::create_directories(folder, made);
-    if (made) {
-        error = folder + ": " + made.message();
+    // Made and opened name by name under the rule for shared folders; the file then goes into
+    // the folder opened.
+    const OwnFolder made = openOwnFolder(folder, 0);
+    if (!made.folder.valid()) {
+        error = made.where + ": " +
+                (made.error != 0 ? std::strerror(made.error) : kSharedFolderRefusal);
         return false;
     }
-    // A new file renamed over the old one, so that a failed write leaves the old choice whole.
-    const std::filesystem::path part = path.string() + ".new";
-    std::FILE* out = std::fopen(part.c_str(), "w");
-    if (out == nullptr) {
-        error = part.string() + ": " + std::strerror(errno);
-        return false;
+    const FileOutcome saved = writeLinesIn(made.folder.get(), std::string(name),
+                                           {1, [word](std::size_t) { return word; }});
+    const std::string path = folder + "/" + std::string(name);
+    switch (saved.status) {
+        case FileStatus::Done:
+            return true;
+        case FileStatus::LeftAlone:
+            error = path + ": " + kSharedFolderRefusal;
+            return false;
+        case FileStatus::Changed:
+        case FileStatus::TooLarge:
+        case FileStatus::Failed:
+            break;
     }
-    const std::string_view word = scale == FrameScale::Fill ? kFill : kWhole;
-    const bool written =
-        std::fprintf(out, "%.*s\n", static_cast<int>(word.size()), word.data()) > 0;
-    const int writeErrno = errno;
-    if (std::fclose(out) != 0 || !written) {
-        error = part.string() + ": " + std::strerror(written ? errno : writeErrno);
-        std::remove(part.c_str());
-        return false;
+    error = path + ": " + std::strerror(saved.error);
+    return false;
+}
+
+std::vector<std::string> padMappingLines(const std::string& path) {
+    std::vector<std::string> lines;
+    const FileReading read =
+        readOutsideFile(path, {kMappingFileBytes, kMappingFileBytes, kMappingFileLines},
+                        [&lines](std::string_view line) {
+                            lines.emplace_back(line);
+                            return true;
+                        });
+    if (read.outcome.status != FileStatus::Done) {
+        sayRefused(path, read, "larger than a mebibyte or 5000 lines");
+        lines.clear();
     }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        error = path.string() + ": " + std::strerror(errno);
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    return lines;
 }
 
 }  // namespace skarmo::platform

@@ -125,6 +125,7 @@ SdlBackend::SdlBackend(SdlWindowOptions options)
     : options_(std::move(options)), pumpGate_(options_.inputMethod) {}
 
 SdlBackend::~SdlBackend() {
+    audio_.close();
     closeWindow();
 }
 
@@ -291,6 +292,17 @@ void SdlBackend::toggleUnmanagedFullScreen() {
     SDL_RaiseWindow(window_);
 }
 
+std::string SdlBackend::keptSetting(std::string_view name) {
+    return keptWord(options_.configFolder, name);
+}
+
+void SdlBackend::keepSetting(std::string_view name, std::string_view value) {
+    std::string error;
+    if (!keepWord(options_.configFolder, name, value, error)) {
+        std::fprintf(stderr, "skarmo: the choice lasts for this run only: %s\n", error.c_str());
+    }
+}
+
 void SdlBackend::toggleFrameScale() {
     frameScale_ = frameScale_ == FrameScale::Whole ? FrameScale::Fill : FrameScale::Whole;
     redraw();
@@ -396,6 +408,7 @@ void SdlBackend::translate(const SDL_Event& event, KeyQueue& queue) {
 }
 
 void SdlBackend::waitForEvent(int timeoutMs) {
+    audio_.rest();
     if (window_ == nullptr) {
         sleepMilliseconds(timeoutMs >= 0 ? timeoutMs : kIdleWaitMs);
         return;

@@ -10,6 +10,7 @@
 #include "platform/frame_layout.h"
 #include "platform/sdl/event_pump_gate.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sharp_scale.h"
 
 // Declared here so that users of the backend need no SDL header.
@@ -70,6 +71,10 @@ public:
     void frameCompleted() override { pumpGate_.frameCompleted(); }
     void sleepMilliseconds(int milliseconds) override;
     double clockSeconds() override;
+    // Kept in the player's config folder, a file a name, beside the frame's scale.
+    std::string keptSetting(std::string_view name) override;
+    void keepSetting(std::string_view name, std::string_view value) override;
+    void playSound(std::span<const std::int16_t> frames) override { audio_.play(frames); }
 
 private:
     void closeWindow();
@@ -93,6 +98,7 @@ private:
     SdlWindowOptions options_;
     EventPumpGate pumpGate_;
     Gamepads gamepads_;
+    SdlAudio audio_;
     FrameBuffer frame_;
     std::string caption_;
     std::string failure_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -12,6 +14,8 @@ class Speaker {
 public:
     virtual ~Speaker() = default;
     virtual void speak(std::string_view words, Urgency urgency) = 0;
+    // Whether the words of a danger are still being spoken.
+    virtual bool speakingDanger() const { return false; }
 };
 
 // A backend that speaks what the game says through `speaker` and leaves everything else to
@@ -30,7 +34,19 @@ public:
     void sleepMilliseconds(int milliseconds) override { inner_.sleepMilliseconds(milliseconds); }
     double clockSeconds() override { return inner_.clockSeconds(); }
     std::unique_ptr<HeldLock> lockWorkingFolder() override { return inner_.lockWorkingFolder(); }
-    void say(std::string_view words, Urgency urgency) override { speaker_.speak(words, urgency); }
+    // No cue over the words of a danger: what still plays of the last stops as they begin, and
+    // none plays until they end.
+    void say(std::string_view words, Urgency urgency) override {
+        if (urgency == Urgency::Assertive) {
+            inner_.playSound({});
+        }
+        speaker_.speak(words, urgency);
+    }
+    void playSound(std::span<const std::int16_t> frames) override {
+        if (!speaker_.speakingDanger()) {
+            inner_.playSound(frames);
+        }
+    }
 
 private:
     Backend& inner_;

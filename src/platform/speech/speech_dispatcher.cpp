@@ -2,9 +2,24 @@
 
 #include <libspeechd.h>
 
+#include <atomic>
 #include <string>
 
 namespace skarmo::platform {
+namespace {
+
+// The message of danger being spoken, 0 for none. Speech-dispatcher's client library tells of
+// a message's end on a thread of its own, through callbacks that carry no object of ours.
+std::atomic<std::size_t> dangerMessage{0};
+
+void messageOver(std::size_t message, std::size_t client, SPDNotificationType type) {
+    static_cast<void>(client);
+    static_cast<void>(type);
+    std::size_t expected = message;
+    dangerMessage.compare_exchange_strong(expected, 0);
+}
+
+}  // namespace
 
 struct SpeechDispatcher::Connection {
     explicit Connection(SPDConnection* open) : handle(open) {}
@@ -16,8 +31,13 @@ struct SpeechDispatcher::Connection {
 };
 
 SpeechDispatcher::SpeechDispatcher() {
-    if (SPDConnection* open = spd_open("skarmo", "main", nullptr, SPD_MODE_SINGLE)) {
+    // Threaded, so that the ends of messages are told.
+    if (SPDConnection* open = spd_open("skarmo", "main", nullptr, SPD_MODE_THREADED)) {
         connection_ = std::make_unique<Connection>(open);
+        open->callback_end = messageOver;
+        open->callback_cancel = messageOver;
+        spd_set_notification_on(open, SPD_END);
+        spd_set_notification_on(open, SPD_CANCEL);
     }
 }
 
@@ -28,9 +48,18 @@ void SpeechDispatcher::speak(std::string_view words, Urgency urgency) {
         return;
     }
     spd_cancel(connection_->handle);
+    dangerMessage = 0;
     const std::string text(words);
-    spd_say(connection_->handle, urgency == Urgency::Assertive ? SPD_IMPORTANT : SPD_TEXT,
-            text.c_str());
+    const int message =
+        spd_say(connection_->handle, urgency == Urgency::Assertive ? SPD_IMPORTANT : SPD_TEXT,
+                text.c_str());
+    if (urgency == Urgency::Assertive && message > 0) {
+        dangerMessage = static_cast<std::size_t>(message);
+    }
+}
+
+bool SpeechDispatcher::speakingDanger() const {
+    return dangerMessage != 0;
 }
 
 }  // namespace skarmo::platform

@@ -21,6 +21,8 @@ public:
 
     bool connected() const { return connection_ != nullptr; }
     void speak(std::string_view words, Urgency urgency) override;
+    // As speech-dispatcher last told.
+    bool speakingDanger() const override;
 
 private:
     struct Connection;

@@ -20,6 +20,10 @@ int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const
     return renameat(fromFolder, from, toFolder, to);
 }
 
+bool otherUsersMayShareFiles() {
+    return false;
+}
+
 // Its files live in memory, whole.
 std::vector<std::pair<off_t, off_t>> holesOf(int fd, off_t end) {
     static_cast<void>(fd);

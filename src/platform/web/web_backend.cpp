@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/cues.h"
 #include "platform/web/key_translation.h"
 
 // The browser's side, in web_library.js.
@@ -23,6 +24,9 @@ int skarmo_web_enter_kept_folder(const char* folder);
 void skarmo_web_announce_end(int exitCode);
 int skarmo_web_address_fragment(char* buffer, int size);
 void skarmo_web_say(const char* words, int assertive);
+int skarmo_web_kept_setting(const char* name, char* value, int size);
+void skarmo_web_keep_setting(const char* name, const char* value);
+void skarmo_web_play_sound(const std::int16_t* samples, int frames, int rate);
 void skarmo_web_wait_for_new_run();
 void skarmo_web_announce_run(int replay);
 void skarmo_web_offer_tape_link(const char* link);
@@ -130,6 +134,19 @@ void WebBackend::say(std::string_view words, Urgency urgency) {
     skarmo_web_say(text.c_str(), urgency == Urgency::Assertive ? 1 : 0);
 }
 
+std::string WebBackend::keptSetting(std::string_view name) {
+    const std::string key(name);
+    const int length = skarmo_web_kept_setting(key.c_str(), nullptr, 0);
+    std::string value(static_cast<std::size_t>(length) + 1, '\0');
+    skarmo_web_kept_setting(key.c_str(), value.data(), length + 1);
+    value.resize(static_cast<std::size_t>(length));
+    return value;
+}
+
+void WebBackend::keepSetting(std::string_view name, std::string_view value) {
+    skarmo_web_keep_setting(std::string(name).c_str(), std::string(value).c_str());
+}
+
 std::string addressFragment() {
     // Asked once for the length, then for the text, so that a long tape link fits.
     const int length = skarmo_web_address_fragment(nullptr, 0);
@@ -153,6 +170,10 @@ void offerTapeLink(std::string_view link) {
 
 void showLinkProblem(std::string_view line) {
     skarmo_web_show_link_problem(std::string(line).c_str());
+}
+
+void WebBackend::playSound(std::span<const std::int16_t> frames) {
+    skarmo_web_play_sound(frames.data(), static_cast<int>(frames.size() / 2), kSoundRate);
 }
 
 }  // namespace skarmo::platform

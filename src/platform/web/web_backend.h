@@ -32,6 +32,11 @@ public:
     std::unique_ptr<HeldLock> lockWorkingFolder() override;
     // Hands the words to the page, which puts them in its live region.
     void say(std::string_view words, Urgency urgency) override;
+    // Kept in the site's localStorage, as the page keeps the frame's scale.
+    std::string keptSetting(std::string_view name) override;
+    void keepSetting(std::string_view name, std::string_view value) override;
+    // Heard only while the page's setting for sounds is on.
+    void playSound(std::span<const std::int16_t> frames) override;
 
 private:
     FrameBuffer frame_;

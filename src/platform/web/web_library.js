@@ -31,8 +31,8 @@ mergeInto(LibraryManager.library, {
       't', 'T', 'Escape',
       'a', 'A', 'g', 'G', 'y', 'Y', 'n', 'N', ' ', 'Enter',
       '.', 'Home', 'End', 'PageUp', 'PageDown',
-      // The reading keys, which take no turn.
-      'r', 'R', 'e', 'E', 'l', 'L', 's', 'S',
+      // The reading keys, the review cursor and the words' length, which take no turn.
+      'r', 'R', 'e', 'E', 'l', 'L', 's', 'S', 'i', 'I', 'j', 'J', 'k', 'K', 'm', 'M', 'v', 'V',
     ],
     takes: function (event) {
       // AltGr, which some systems report as Ctrl with Alt, types characters.
@@ -486,6 +486,28 @@ mergeInto(LibraryManager.library, {
   skarmo_web_say: function (words, assertive) {
     document.dispatchEvent(new CustomEvent(
         'skarmo-words', {detail: {text: UTF8ToString(words), assertive: assertive !== 0}}));
+  },
+
+  // A setting of the game's, kept in the site's localStorage beside the page's own; nothing where
+  // the browser keeps no storage. Asked once for the length, then for the text.
+  skarmo_web_kept_setting: function (name, buffer, size) {
+    var value = '';
+    try {
+      value = window.localStorage.getItem('skarmo-' + UTF8ToString(name)) || '';
+    } catch (e) {
+      value = '';
+    }
+    if (size > 0) {
+      stringToUTF8(value, buffer, size);
+    }
+    return lengthBytesUTF8(value);
+  },
+  skarmo_web_keep_setting: function (name, value) {
+    try {
+      window.localStorage.setItem('skarmo-' + UTF8ToString(name), UTF8ToString(value));
+    } catch (e) {
+      // The choice lasts for this page only.
+    }
   },
 
   // Once the run has ended the page takes no key, until the player asks for a new run.

@@ -1,0 +1,88 @@
+// skarmo-server: the shared table of proved games. Logs go to standard error; the address it
+// serves at goes to standard output once it listens.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/api.h"
+#include "server/http_server.h"
+#include "server/server_options.h"
+
+namespace {
+
+using namespace skarmo::server;
+
+// Makes the folder and those above it, each only the owner's to enter when made.
+bool makeFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "skarmo-server: %s: %s\n", part.c_str(), std::strerror(errno));
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const OptionsReading reading =
+        readServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!reading.options) {
+        std::fprintf(stderr, "skarmo-server: %s\n%s", reading.error.c_str(), kServerUsage);
+        return 2;
+    }
+    const ServerOptions& options = *reading.options;
+    if (options.help || options.version) {
+        const int written = options.help ? std::printf("%s", kServerUsage)
+                                         : std::printf("skarmo-server %s\n", SKARMO_VERSION);
+        return written < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+    }
+    std::string database = options.database;
+    if (database.empty()) {
+        const std::string folder =
+            defaultDatabaseFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+        if (folder.empty()) {
+            std::fprintf(stderr,
+                         "skarmo-server: no state folder: HOME is not set; name a "
+                         "--database\n");
+            return 1;
+        }
+        if (!makeFolders(folder)) {
+            return 1;
+        }
+        database = "sqlite:" + folder + "/table.sqlite";
+    }
+    try {
+        Store store(openDatabase(database));
+        // A PostgreSQL address may hold a password: only its kind is said.
+        std::fprintf(stderr, "skarmo-server: the table is in %s\n",
+                     database.starts_with("sqlite:") ? database.c_str() + 7 : "PostgreSQL");
+        std::unique_ptr<Site> site;
+        if (!options.site.empty()) {
+            site = std::make_unique<Site>(options.site);
+        }
+        RateLimiter limiter(options.rate);
+        Metrics metrics;
+        Api api(store, limiter, metrics, site.get());
+        serve(options.host, options.port, api, HttpLimits{}, [](const std::string& url) {
+            std::printf("skarmo-server: serving %s\n", url.c_str());
+            std::fflush(stdout);
+        });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "skarmo-server: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,97 @@
+#include "server/sqlite_database.h"
+
+#include <sqlite3.h>
+
+namespace skarmo::server {
+namespace {
+
+// How long a statement waits for another connection's write lock before it fails.
+constexpr int kBusyMilliseconds = 5000;
+
+std::string withQuestionMarks(std::string_view sql) {
+    std::string text(sql);
+    for (char& c : text) {
+        if (c == '$') {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw StoreUnavailable(path + ": " + reason);
+    }
+    sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    if (sqlite3_exec(db_,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string reason = sqlite3_errmsg(db_);
+        sqlite3_close(db_);
+        throw StoreUnavailable(path + ": " + reason);
+    }
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close(db_);
+}
+
+std::vector<Row> SqliteDatabase::run(std::string_view sql,
+                                     const std::vector<std::optional<std::string>>& parameters) {
+    const std::lock_guard lock(mutex_);
+    const std::string text = withQuestionMarks(sql);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        throw StoreUnavailable(sqlite3_errmsg(db_));
+    }
+    std::vector<Row> rows;
+    int status = SQLITE_OK;
+    for (std::size_t i = 0; i < parameters.size() && status == SQLITE_OK; ++i) {
+        const int index = static_cast<int>(i) + 1;
+        status = parameters[i]
+                     ? sqlite3_bind_text(statement, index, parameters[i]->data(),
+                                         static_cast<int>(parameters[i]->size()), SQLITE_TRANSIENT)
+                     : sqlite3_bind_null(statement, index);
+    }
+    while (status == SQLITE_OK || status == SQLITE_ROW) {
+        status = sqlite3_step(statement);
+        if (status != SQLITE_ROW) {
+            break;
+        }
+        Row row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            const auto* value =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            row.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    if (status != SQLITE_DONE) {
+        throw StoreUnavailable(sqlite3_errmsg(db_));
+    }
+    return rows;
+}
+
+void SqliteDatabase::transaction(const std::function<void()>& work) {
+    const std::lock_guard lock(mutex_);
+    // IMMEDIATE takes the write lock at once, so that two servers on one file never both read
+    // and then fail to write.
+    run("BEGIN IMMEDIATE", {});
+    try {
+        work();
+        run("COMMIT", {});
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+}  // namespace skarmo::server

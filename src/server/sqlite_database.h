@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/database.h"
+
+struct sqlite3;
+
+namespace skarmo::server {
+
+// One SQLite file in WAL mode with synchronous=FULL, so that a commit survives a power loss;
+// one connection, used by one thread at a time.
+class SqliteDatabase : public Database {
+public:
+    explicit SqliteDatabase(const std::string& path);
+    ~SqliteDatabase() override;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    Dialect dialect() const override { return Dialect::Sqlite; }
+    std::vector<Row> run(std::string_view sql,
+                         const std::vector<std::optional<std::string>>& parameters) override;
+    void transaction(const std::function<void()>& work) override;
+
+private:
+    std::recursive_mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace skarmo::server

@@ -1,0 +1,298 @@
+#include "server/store.h"
+
+#include <array>
+#include <chrono>
+#include <ctime>
+
+#include "server/postgres_database.h"
+#include "server/secrets.h"
+#include "server/sqlite_database.h"
+
+namespace skarmo::server {
+namespace {
+
+// Each migration once, in order; a version's statements never change once released.
+struct Migration {
+    int version;
+    std::vector<std::string_view> sqlite;
+    std::vector<std::string_view> postgres;
+};
+
+const std::vector<Migration>& migrations() {
+    static const std::vector<Migration> all = {
+        {1,
+         {"CREATE TABLE players (name TEXT PRIMARY KEY, token_digest TEXT NOT NULL, "
+          "created TEXT NOT NULL)",
+          // AUTOINCREMENT: an id withdrawn is never given to another game.
+          "CREATE TABLE games (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+          "name TEXT NOT NULL REFERENCES players(name), score INTEGER NOT NULL, "
+          "level INTEGER NOT NULL, turns INTEGER NOT NULL, result TEXT NOT NULL, "
+          "date TEXT NOT NULL, game_version TEXT NOT NULL, seed TEXT NOT NULL, "
+          "draws INTEGER NOT NULL, source TEXT NOT NULL, daily TEXT, "
+          "fingerprint TEXT NOT NULL UNIQUE, tape TEXT NOT NULL, received TEXT NOT NULL)"},
+         {"CREATE TABLE players (name TEXT PRIMARY KEY, token_digest TEXT NOT NULL, "
+          "created TEXT NOT NULL)",
+          "CREATE TABLE games (id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+          "name TEXT NOT NULL REFERENCES players(name), score INTEGER NOT NULL, "
+          "level INTEGER NOT NULL, turns INTEGER NOT NULL, result TEXT NOT NULL, "
+          "date TEXT NOT NULL, game_version TEXT NOT NULL, seed TEXT NOT NULL, "
+          "draws BIGINT NOT NULL, source TEXT NOT NULL, daily TEXT, "
+          "fingerprint TEXT NOT NULL UNIQUE, tape TEXT NOT NULL, received TEXT NOT NULL)"}},
+    };
+    return all;
+}
+
+// Both dialects take these as they are.
+constexpr std::array<std::string_view, 4> kFirstIndexes = {
+    "CREATE INDEX games_best ON games (score DESC, id)",
+    "CREATE INDEX games_daily ON games (daily, score DESC, id)",
+    "CREATE INDEX games_seed ON games (seed, score DESC, id)",
+    "CREATE INDEX games_name ON games (name, score DESC, id)",
+};
+
+// Any number, the same for every server of the project: the lock of its migrations.
+constexpr std::string_view kMigrationLock = "7365727665";
+
+std::string now() {
+    const std::time_t seconds = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text.data();
+}
+
+std::int64_t number(const std::optional<std::string>& value) {
+    return value ? std::stoll(*value) : 0;
+}
+
+std::string text(const std::optional<std::string>& value) {
+    return value.value_or("");
+}
+
+constexpr std::string_view kRowColumns =
+    "id, name, score, level, turns, result, date, game_version";
+
+GameRow gameRow(const Row& row) {
+    return {text(row[0]),   text(row[1]),   number(row[2]),
+            number(row[3]), number(row[4]), text(row[5]),
+            text(row[6]),   text(row[7]),   0};
+}
+
+// A thrown marker that rolls a submission's transaction back.
+struct RolledBack {
+    Submitted::Outcome outcome;
+};
+
+}  // namespace
+
+Store::Store(std::unique_ptr<Database> database) : database_(std::move(database)) {
+    migrate();
+}
+
+void Store::migrate() {
+    const bool postgres = database_->dialect() == Dialect::Postgres;
+    database_->transaction([&] {
+        if (postgres) {
+            database_->run("SELECT pg_advisory_xact_lock(CAST($1 AS BIGINT))",
+                           {std::string(kMigrationLock)});
+        }
+        database_->run(
+            "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+            "applied TEXT NOT NULL)",
+            {});
+        const std::vector<Row> done =
+            database_->run("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
+        const std::int64_t current = number(done.at(0).at(0));
+        for (const Migration& migration : migrations()) {
+            if (migration.version <= current) {
+                continue;
+            }
+            for (const std::string_view sql : postgres ? migration.postgres : migration.sqlite) {
+                database_->run(sql, {});
+            }
+            if (migration.version == 1) {
+                for (const std::string_view sql : kFirstIndexes) {
+                    database_->run(sql, {});
+                }
+            }
+            database_->run("INSERT INTO schema_migrations (version, applied) VALUES ($1, $2)",
+                           {std::to_string(migration.version), now()});
+        }
+    });
+}
+
+std::optional<std::string> Store::tokenDigest(const std::string& name) {
+    const std::vector<Row> rows =
+        database_->run("SELECT token_digest FROM players WHERE name = $1", {name});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return rows[0][0];
+}
+
+Submitted Store::submit(const std::string& name, bool newName, const ProvedGame& game) {
+    Submitted submitted;
+    try {
+        database_->transaction([&] {
+            if (newName) {
+                std::string token = newSecret();
+                const std::vector<Row> taken = database_->run(
+                    "INSERT INTO players (name, token_digest, created) VALUES ($1, $2, $3) "
+                    "ON CONFLICT (name) DO NOTHING RETURNING name",
+                    {name, sha256Hex(token), now()});
+                if (taken.empty()) {
+                    throw RolledBack{Submitted::Outcome::NameTaken};
+                }
+                submitted.token = std::move(token);
+            }
+            const game::Tape& tape = game.tape;
+            const std::vector<Row> stored = database_->run(
+                "INSERT INTO games (name, score, level, turns, result, date, game_version, seed, "
+                "draws, source, daily, fingerprint, tape, received) "
+                "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) "
+                "ON CONFLICT (fingerprint) DO NOTHING RETURNING id",
+                {name, std::to_string(tape.score), std::to_string(tape.level),
+                 std::to_string(tape.commands.size()), std::string(resultName(tape.end)), tape.date,
+                 tape.gameVersion, std::to_string(tape.seed), std::to_string(tape.draws),
+                 tape.source == game::SeedSource::Daily  ? "daily"
+                 : tape.source == game::SeedSource::Seed ? "seed"
+                                                         : "clock",
+                 game.dailyDate.empty() ? std::nullopt : std::optional(game.dailyDate),
+                 game.fingerprint, game.text, now()});
+            if (stored.empty()) {
+                throw RolledBack{Submitted::Outcome::Duplicate};
+            }
+            submitted.id = text(stored[0][0]);
+            const std::vector<Row> better = database_->run(
+                "SELECT COUNT(*) FROM games WHERE score > $1 OR (score = $1 AND id < $2)",
+                {std::to_string(tape.score), submitted.id});
+            submitted.rank = number(better.at(0).at(0)) + 1;
+        });
+    } catch (const RolledBack& rolledBack) {
+        return {rolledBack.outcome, {}, 0, std::nullopt};
+    }
+    return submitted;
+}
+
+TablePage Store::table(const TableQuery& query) {
+    std::string where = "TRUE";
+    std::vector<std::optional<std::string>> parameters;
+    switch (query.kind) {
+        case TableKind::All:
+            break;
+        case TableKind::Daily:
+            where = "daily = $1";
+            break;
+        case TableKind::Seed:
+            where = "seed = $1";
+            break;
+        case TableKind::Player:
+            where = "name = $1";
+            break;
+    }
+    if (query.kind != TableKind::All) {
+        parameters.push_back(query.key);
+    }
+    const std::string filter = where;
+    if (query.after) {
+        const std::string score = "$" + std::to_string(parameters.size() + 1);
+        const std::string id = "$" + std::to_string(parameters.size() + 2);
+        where += " AND (score < " + score + " OR (score = " + score + " AND id > " + id + "))";
+        parameters.push_back(std::to_string(query.after->score));
+        parameters.push_back(std::to_string(query.after->id));
+    }
+    parameters.push_back(std::to_string(query.limit + 1));
+    const std::string limit = "$" + std::to_string(parameters.size());
+    std::vector<Row> rows =
+        database_->run("SELECT " + std::string(kRowColumns) + " FROM games WHERE " + where +
+                           " ORDER BY score DESC, id ASC LIMIT CAST(" + limit + " AS INTEGER)",
+                       parameters);
+    TablePage page;
+    for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(query.limit); ++i) {
+        page.rows.push_back(gameRow(rows[i]));
+    }
+    if (rows.size() > page.rows.size() && !page.rows.empty()) {
+        page.next = TableCursor{page.rows.back().score, std::stoll(page.rows.back().id)};
+    }
+    // A player's rows rank among all games; the rows of a table among that table's.
+    for (std::size_t i = 0; i < page.rows.size(); ++i) {
+        GameRow& row = page.rows[i];
+        if (query.kind != TableKind::Player && i > 0) {
+            row.rank = page.rows[i - 1].rank + 1;
+            continue;
+        }
+        std::vector<std::optional<std::string>> counted;
+        std::string within = "TRUE";
+        if (query.kind != TableKind::Player && query.kind != TableKind::All) {
+            within = filter;
+            counted.push_back(query.key);
+        }
+        const std::string score = "$" + std::to_string(counted.size() + 1);
+        const std::string id = "$" + std::to_string(counted.size() + 2);
+        counted.push_back(std::to_string(row.score));
+        counted.push_back(row.id);
+        std::string sql = "SELECT COUNT(*) FROM games WHERE ";
+        sql += within;
+        sql += " AND (score > " + score;
+        sql += " OR (score = " + score;
+        sql += " AND id < " + id + "))";
+        const std::vector<Row> better = database_->run(sql, counted);
+        row.rank = number(better.at(0).at(0)) + 1;
+    }
+    return page;
+}
+
+std::vector<std::string> Store::tapes(const std::vector<std::string>& ids) {
+    std::vector<std::string> texts;
+    for (const std::string& id : ids) {
+        const std::vector<Row> rows =
+            database_->run("SELECT tape FROM games WHERE id = CAST($1 AS BIGINT)", {id});
+        texts.push_back(rows.empty() ? std::string() : text(rows[0][0]));
+    }
+    return texts;
+}
+
+std::optional<Store::Game> Store::game(const std::string& id) {
+    const std::vector<Row> rows = database_->run(
+        "SELECT " + std::string(kRowColumns) + ", tape FROM games WHERE id = CAST($1 AS BIGINT)",
+        {id});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return Game{gameRow(rows[0]), text(rows[0][8])};
+}
+
+Withdrawal Store::withdraw(const std::string& id, const std::string& tokenDigest) {
+    Withdrawal outcome = Withdrawal::NoGame;
+    database_->transaction([&] {
+        const std::vector<Row> owner = database_->run(
+            "SELECT players.token_digest FROM games JOIN players ON players.name = games.name "
+            "WHERE games.id = CAST($1 AS BIGINT)",
+            {id});
+        if (owner.empty()) {
+            return;
+        }
+        if (text(owner[0][0]) != tokenDigest) {
+            outcome = Withdrawal::WrongToken;
+            return;
+        }
+        database_->run("DELETE FROM games WHERE id = CAST($1 AS BIGINT)", {id});
+        outcome = Withdrawal::Done;
+    });
+    return outcome;
+}
+
+void Store::ping() {
+    database_->run("SELECT 1", {});
+}
+
+std::unique_ptr<Database> openDatabase(const std::string& address) {
+    constexpr std::string_view kSqlite = "sqlite:";
+    if (address.starts_with(kSqlite)) {
+        return std::make_unique<SqliteDatabase>(address.substr(kSqlite.size()));
+    }
+    return std::make_unique<PostgresDatabase>(address);
+}
+
+}  // namespace skarmo::server

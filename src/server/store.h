@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/database.h"
+#include "server/submission.h"
+
+// The shared table over one database: its migrations, applied at start, and every read and
+// write the server makes. It keeps nothing of its own, so that several servers can share one.
+namespace skarmo::server {
+
+struct GameRow {
+    std::string id;
+    std::string name;
+    std::int64_t score = 0;
+    std::int64_t level = 0;
+    std::int64_t turns = 0;
+    std::string result;
+    std::string date;
+    std::string gameVersion;
+    std::int64_t rank = 0;
+};
+
+enum class TableKind { All, Daily, Seed, Player };
+
+// Where a page starts: after the row of this score and id.
+struct TableCursor {
+    std::int64_t score = 0;
+    std::int64_t id = 0;
+};
+
+struct TableQuery {
+    TableKind kind = TableKind::All;
+    // The day, the seed or the name.
+    std::string key;
+    std::int64_t limit = 20;
+    std::optional<TableCursor> after;
+};
+
+struct TablePage {
+    std::vector<GameRow> rows;
+    std::optional<TableCursor> next;
+};
+
+struct Submitted {
+    enum class Outcome { Stored, Duplicate, NameTaken };
+    Outcome outcome = Outcome::Stored;
+    std::string id;
+    std::int64_t rank = 0;
+    // The new name's token, in the clear only here.
+    std::optional<std::string> token;
+};
+
+enum class Withdrawal { Done, NoGame, WrongToken };
+
+class Store {
+public:
+    // Applies the migrations the database lacks, one server at a time.
+    explicit Store(std::unique_ptr<Database> database);
+
+    // The digest of the name's token; none while the name is free.
+    std::optional<std::string> tokenDigest(const std::string& name);
+    // Stores the game under the name in one transaction, committed before this returns: a free
+    // name (`newName`) is taken with a new token, unless another took it meanwhile.
+    Submitted submit(const std::string& name, bool newName, const ProvedGame& game);
+    TablePage table(const TableQuery& query);
+    // The tapes of the games of ids, in their order.
+    std::vector<std::string> tapes(const std::vector<std::string>& ids);
+    struct Game {
+        GameRow row;
+        std::string tape;
+    };
+    std::optional<Game> game(const std::string& id);
+    Withdrawal withdraw(const std::string& id, const std::string& tokenDigest);
+    // Throws StoreUnavailable when the database does not answer.
+    void ping();
+
+private:
+    void migrate();
+
+    std::unique_ptr<Database> database_;
+};
+
+// The database an address names: "sqlite:PATH" or a postgresql:// URI.
+std::unique_ptr<Database> openDatabase(const std::string& address);
+
+}  // namespace skarmo::server

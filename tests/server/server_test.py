@@ -1,0 +1,534 @@
+#!/usr/bin/env python3
+"""The server over real HTTP on 127.0.0.1, on the store that --store names: an SQLite file in a
+temporary folder, or the PostgreSQL of the PG* variables (a throw-away cluster of pg_virtualenv).
+
+  server_test.py --server BIN --skarmo BIN --tapes DIR --made DIR --store sqlite|postgresql
+                 [--pg-virtualenv BIN]
+
+With --pg-virtualenv it runs itself again inside a cluster of its own, in a temporary folder
+(-t, as root too) on a port that was free, so that two runs at once do not meet.
+"""
+import argparse
+import http.client
+import json
+import os
+import pathlib
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+ARGS = None
+# Generous: a loaded machine may take seconds to start a program.
+START_SECONDS = 60
+VERDICT = re.compile(r"^(defeat|victory) on level (\d+), score (\d+), (\d+) turns: as recorded$")
+
+
+class Server:
+    """A skarmo-server of its own, on a free port, stopped by its process id."""
+
+    def __init__(self, *extra, database=None, site=None):
+        self.folder = tempfile.mkdtemp(prefix="skarmo-server-test-")
+        if database is None:
+            database = (f"sqlite:{self.folder}/table.sqlite" if ARGS.store == "sqlite"
+                        else "postgresql://")
+        command = [ARGS.server, "--listen", "127.0.0.1:0", "--database", database, *extra]
+        if site:
+            command += ["--site", site]
+        self.log = open(os.path.join(self.folder, "stderr"), "w+")
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.log, text=True)
+        line = [None]
+        reader = threading.Thread(target=lambda: line.__setitem__(0, self.process.stdout.readline()))
+        reader.start()
+        reader.join(START_SECONDS)
+        match = re.match(r"^skarmo-server: serving http://127\.0\.0\.1:(\d+)/\n$", line[0] or "")
+        if not match:
+            self.stop()
+            raise AssertionError(f"the server did not say where it serves: {line[0]!r}")
+        self.port = int(match.group(1))
+
+    def request(self, method, path, body=None, headers=None, raw=None):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        data = raw if raw is not None else (None if body is None else json.dumps(body).encode())
+        connection.request(method, path, body=data, headers=headers or {})
+        response = connection.getresponse()
+        text = response.read().decode()
+        connection.close()
+        kind = response.getheader("Content-Type", "")
+        return response.status, (json.loads(text) if kind.startswith("application/json") else text), response
+
+    def submit(self, name, tape, token=None):
+        body = {"name": name, "tape": tape}
+        if token is not None:
+            body["token"] = token
+        status, answer, _ = self.request("POST", "/api/v1/games", body)
+        return status, answer
+
+    def stop(self):
+        """Stops the server with SIGTERM; fails unless it ends with status 0, its log said."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+        self.log.seek(0)
+        said = self.log.read()
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+        if self.process.returncode != 0:
+            raise AssertionError(f"the server ended with {self.process.returncode}:\n{said}")
+
+
+def verify(path):
+    """What skarmo --verify says of one tape file, without its name."""
+    done = subprocess.run([ARGS.skarmo, "--verify", str(path)], capture_output=True, text=True,
+                          timeout=120)
+    return done.stdout.strip().split(": ", 1)[1]
+
+
+def tape(name):
+    for folder in (ARGS.tapes, ARGS.made):
+        path = pathlib.Path(folder) / name
+        if path.exists():
+            return path.read_text()
+    raise FileNotFoundError(name)
+
+
+def changed_command(text):
+    """The tape with the first command of its third line of commands (turn 129) changed."""
+    lines = text.splitlines()
+    at = lines.index("commands") + 3
+    lines[at] = ("2" if lines[at][0] == "t" else "t") + lines[at][1:]
+    return "\n".join(lines) + "\n"
+
+
+def with_field(text, field, value):
+    return re.sub(rf"(?m)^{field} .*$", f"{field} {value}", text, count=1)
+
+
+class Fresh(unittest.TestCase):
+    """Each test on a store of its own (PostgreSQL: the tables emptied first)."""
+
+    def setUp(self):
+        if ARGS.store == "postgresql":
+            subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS games, players, "
+                            "schema_migrations"], check=True, capture_output=True)
+        self.server = Server("--rate", "0")
+
+    def tearDown(self):
+        self.server.stop()
+
+
+class Submissions(Fresh):
+    def test_every_regression_tape_ranks_as_verify_says(self):
+        paths = sorted(pathlib.Path(ARGS.tapes).glob("*.tape"))
+        expected = []
+        for path in paths:
+            said = VERDICT.match(verify(path))
+            self.assertIsNotNone(said, path)
+            result, level, score, turns = said.group(1), *map(int, said.groups()[1:])
+            status, answer = self.server.submit("bot", path.read_text(), getattr(self, "token", None))
+            self.assertEqual(status, 201, answer)
+            self.token = answer.get("token", getattr(self, "token", None))
+            self.assertEqual((answer["result"], answer["level"], answer["score"], answer["turns"]),
+                             (result, level, score, turns), path)
+            expected.append((score, answer["id"]))
+        status, table, _ = self.server.request("GET", "/api/v1/tables/all?limit=100")
+        self.assertEqual(status, 200)
+        best = sorted(expected, key=lambda row: -row[0])
+        self.assertEqual([(row["score"], row["id"]) for row in table["rows"]], best)
+        self.assertEqual([row["rank"] for row in table["rows"]], list(range(1, len(best) + 1)))
+        self.assertIsNone(table["next"])
+
+    def test_a_changed_command_is_refused_with_the_verifiers_line(self):
+        changed = changed_command(tape("past-level-20.tape"))
+        path = pathlib.Path(self.server.folder) / "changed.tape"
+        path.write_text(changed)
+        status, answer = self.server.submit("bot", changed)
+        print(f"422 over HTTP: {answer['error']}")
+        self.assertEqual((status, answer), (422, {"error": verify(path)}))
+        self.assertIn("the board differs in turns 101 to 200", answer["error"])
+
+    def test_a_claimed_higher_score_is_refused_and_never_stored(self):
+        text = tape("teleports.tape")
+        claimed = with_field(text, "score", "999999")
+        status, answer = self.server.submit("bot", claimed)
+        print(f"422 over HTTP: {answer['error']}")
+        self.assertEqual(status, 422)
+        self.assertIn("score 999999", answer["error"])
+        self.assertIn("(the replay: defeat on level 13, score 229, 523 turns)", answer["error"])
+        _, table, _ = self.server.request("GET", "/api/v1/tables/all")
+        self.assertEqual(table["rows"], [])
+
+    def test_the_same_tape_twice_is_409_under_any_name(self):
+        text = tape("teleports.tape")
+        status, first = self.server.submit("first", text)
+        self.assertEqual(status, 201)
+        for name, token in (("first", first["token"]), ("second", None)):
+            status, answer = self.server.submit(name, text.replace("\n", "\r\n"), token)
+            print(f"409 over HTTP: {answer['error']}")
+            self.assertEqual(status, 409)
+        # The refused first game of a new name took no name.
+        status, answer = self.server.submit("second", tape("longest.tape"))
+        self.assertEqual(status, 201)
+        self.assertIn("token", answer)
+
+    def test_refusals_of_the_tape_and_the_table(self):
+        cases = [
+            ("not a tape", "hello\n", 400, "not a tape"),
+            ("cut short", "\n".join(tape("teleports.tape").splitlines()[:9]), 400, None),
+            ("over 64 KiB", tape("teleports.tape") + "x" * 65536, 413, "the tape is over 64 KiB"),
+            ("draws over the bound", with_field(tape("teleports.tape"), "draws", "10000001"), 413,
+             "the tape's draws are over 10000000"),
+            ("daily with another seed", with_field(tape("teleports.tape"), "source", "daily"), 422,
+             "a daily tape whose seed is not that of its date or the day before"),
+            ("given up", tape("given-up.tape"), 422, "a game given up enters no table"),
+            ("no score", tape("no-score.tape"), 422, "a game that scored nothing enters no table"),
+        ]
+        for what, text, expected, line in cases:
+            with self.subTest(what):
+                status, answer = self.server.submit("bot", text)
+                print(f"{status} over HTTP ({what}): {answer['error']}")
+                self.assertEqual(status, expected, answer)
+                if line:
+                    self.assertEqual(answer["error"], line)
+        _, table, _ = self.server.request("GET", "/api/v1/tables/all")
+        self.assertEqual(table["rows"], [])
+
+    def test_daily_tapes_of_their_date_or_the_day_before_enter_that_days_table(self):
+        for name, day in (("daily-of-its-date.tape", "2026-12-21"),
+                          ("daily-of-the-day-before.tape", "2026-12-20")):
+            status, answer = self.server.submit(name[:20], tape(name))
+            self.assertEqual(status, 201, answer)
+            _, table, _ = self.server.request("GET", f"/api/v1/tables/daily/{day}")
+            self.assertEqual([row["id"] for row in table["rows"]], [answer["id"]], day)
+
+    def test_bad_bodies_are_400(self):
+        for raw in (b"", b"{", b"[]", b'{"name": "bob"}', b'{"name": 1, "tape": "x"}',
+                    b'{"name": "bob", "tape": "x", "token": 5}', b"\xff\xfe"):
+            with self.subTest(raw):
+                status, answer, _ = self.server.request("POST", "/api/v1/games", raw=raw,
+                                                        headers={"Content-Type": "application/json"})
+                self.assertEqual(status, 400, answer)
+                self.assertEqual(list(answer), ["error"])
+
+
+class Names(Fresh):
+    def test_names_outside_the_set_are_refused(self):
+        text = tape("teleports.tape")
+        for name in ("<script>alert(1)</script>", "<b>", 'a"b', "a'b", "a`b", "tab\there",
+                     "new\nline", "nul\x00", "bell\x07", "del\x7f", "\u202eevil", "a\u200bb",
+                     "\u2066x", "\ufeffbom", "", "x" * 21, "caf\u00e9"):
+            with self.subTest(name=name):
+                status, answer = self.server.submit(name, text)
+                self.assertEqual(status, 400, answer)
+                self.assertTrue(answer["error"].startswith("a name is 1 to 20 letters"))
+        status, answer = self.server.submit("Ann-Marie_2.0 x" + "y" * 5, text)
+        self.assertEqual(status, 201, answer)
+
+    def test_a_taken_name_needs_its_token(self):
+        status, first = self.server.submit("ann", tape("teleports.tape"))
+        self.assertEqual(status, 201)
+        token = first["token"]
+        self.assertRegex(token, r"^[0-9a-f]{64}$")
+        for given, line in ((None, "the name is taken: its token is needed"),
+                            ("0" * 64, "the token is not that of the name")):
+            status, answer = self.server.submit("ann", tape("longest.tape"), given)
+            print(f"401 over HTTP: {answer['error']}")
+            self.assertEqual((status, answer["error"]), (401, line))
+        status, second = self.server.submit("ann", tape("longest.tape"), token)
+        self.assertEqual(status, 201, second)
+        self.assertNotIn("token", second)
+        _, rows, _ = self.server.request("GET", "/api/v1/players/ann")
+        self.assertEqual([row["id"] for row in rows["rows"]], [second["id"], first["id"]])
+        # Withdrawn only with the name's token.
+        status, answer, _ = self.server.request("DELETE", f"/api/v1/games/{first['id']}",
+                                                {"token": "1" * 64})
+        self.assertEqual(status, 401, answer)
+        status, answer, _ = self.server.request("DELETE", f"/api/v1/games/{first['id']}",
+                                                {"token": token})
+        self.assertEqual(status, 200, answer)
+        self.assertEqual(self.server.request("GET", f"/api/v1/games/{first['id']}")[0], 404)
+        self.assertEqual(self.server.request("DELETE", f"/api/v1/games/{first['id']}",
+                                             {"token": token})[0], 404)
+
+    def test_sql_in_every_field_is_only_text(self):
+        sql = "'; DROP TABLE games; --"
+        # The game's version is kept as the tape says it.
+        text = tape("teleports.tape").replace("game 0.1.3", f"game {sql}")
+        status, stored = self.server.submit("sql", text)
+        self.assertEqual(status, 201, stored)
+        self.assertEqual(self.server.request("GET", f"/api/v1/games/{stored['id']}")[1]["game"], sql)
+        attempts = [
+            ("POST", "/api/v1/games", {"name": sql, "tape": text}, 400),
+            ("POST", "/api/v1/games", {"name": "sql", "tape": text, "token": sql}, 401),
+            ("POST", "/api/v1/games", {"name": "x", "tape": sql}, 400),
+            ("POST", "/api/v1/games", {"name": "x", "tape": text}, 409),
+            ("GET", "/api/v1/games/" + urllib.parse.quote(f"1{sql}"), None, 404),
+            ("GET", "/api/v1/players/" + urllib.parse.quote(sql), None, 404),
+            ("GET", "/api/v1/players/" + urllib.parse.quote("sql' OR '1'='1"), None, 404),
+            ("GET", "/api/v1/tables/seed/" + urllib.parse.quote(f"1 OR 1=1"), None, 404),
+            ("GET", "/api/v1/tables/daily/" + urllib.parse.quote(sql), None, 404),
+            ("GET", "/api/v1/tables/all?limit=" + urllib.parse.quote(f"1{sql}"), None, 400),
+            ("GET", "/api/v1/tables/all?after=" + urllib.parse.quote(f"1.1{sql}"), None, 400),
+            ("DELETE", f"/api/v1/games/{stored['id']}", {"token": f"x' OR '1'='1"}, 401),
+        ]
+        for method, path, body, expected in attempts:
+            with self.subTest(path=path, body=body):
+                self.assertEqual(self.server.request(method, path, body)[0], expected)
+        status, table, _ = self.server.request("GET", "/api/v1/tables/all")
+        self.assertEqual([row["id"] for row in table["rows"]], [stored["id"]])
+
+
+class Tables(Fresh):
+    def test_pages_ranks_and_tapes_that_verify_to_every_listed_figure(self):
+        token = None
+        names = sorted(p.name for p in pathlib.Path(ARGS.tapes).glob("*.tape"))
+        for name in names:
+            status, answer = self.server.submit("pages", tape(name), token)
+            self.assertEqual(status, 201, answer)
+            token = answer.get("token", token)
+        rows, path = [], "/api/v1/tables/all?limit=1"
+        while path:
+            status, page, _ = self.server.request("GET", path)
+            self.assertEqual(status, 200)
+            self.assertEqual(len(page["rows"]), 1)
+            _, tapes, _ = self.server.request("GET", path.replace("?", "/tapes?"))
+            self.assertEqual([t["id"] for t in tapes["tapes"]], [r["id"] for r in page["rows"]])
+            for row, entry in zip(page["rows"], tapes["tapes"]):
+                file = pathlib.Path(self.server.folder) / f"{entry['id']}.tape"
+                file.write_text(entry["tape"])
+                self.assertEqual(verify(file), f"{row['result']} on level {row['level']}, score "
+                                 f"{row['score']}, {row['turns']} turns: as recorded")
+            rows += page["rows"]
+            path = page["next"]
+        self.assertEqual([r["rank"] for r in rows], list(range(1, len(names) + 1)))
+        scores = [r["score"] for r in rows]
+        self.assertEqual(scores, sorted(scores, reverse=True))
+        self.assertEqual(set(rows[0]), {"rank", "name", "score", "level", "turns", "result",
+                                        "date", "game", "id"})
+        status, game, _ = self.server.request("GET", f"/api/v1/games/{rows[0]['id']}")
+        self.assertEqual(status, 200)
+        self.assertEqual({k: game[k] for k in ("id", "name", "score", "level", "turns", "result",
+                                                "date")},
+                         {k: rows[0][k] for k in ("id", "name", "score", "level", "turns",
+                                                  "result", "date")})
+        # The seed table holds the games of one seed; ranks count within it.
+        _, seeded, _ = self.server.request("GET", "/api/v1/tables/seed/1")
+        self.assertEqual([r["rank"] for r in seeded["rows"]], [1])
+        self.assertEqual(seeded["rows"][0]["score"], 2)
+        _, empty, _ = self.server.request("GET", "/api/v1/tables/daily/2026-12-21")
+        self.assertEqual(empty, {"rows": [], "next": None})
+
+    def test_health_metrics_and_unknown_paths(self):
+        self.assertEqual(self.server.request("GET", "/healthz")[:2], (200, "ok\n"))
+        self.server.submit("m", "no tape")
+        status, text, response = self.server.request("GET", "/metrics")
+        self.assertEqual(status, 200)
+        self.assertTrue(response.getheader("Content-Type").startswith("text/plain; version=0.0.4"))
+        self.assertIn('skarmo_refusals_total{kind="not a tape"} 1', text)
+        self.assertIn('skarmo_requests_total{route="submit",status="400"} 1', text)
+        self.assertIn("skarmo_verification_seconds_count 1", text)
+        for path, status in (("/api/v1/nothing", 404), ("/api/v1/tables/week", 404),
+                             ("/api/v1/tables/all?limit=0", 400),
+                             ("/api/v1/tables/all?limit=101", 400), ("/", 404)):
+            with self.subTest(path):
+                self.assertEqual(self.server.request("GET", path)[0], status)
+        self.assertEqual(self.server.request("GET", "/api/v1/games")[0], 405)
+
+
+class Bounds(Fresh):
+    def test_bodies_and_headers_over_their_bounds(self):
+        status, answer, _ = self.server.request("POST", "/api/v1/games",
+                                                raw=b"{" + b" " * (256 * 1024) + b"}")
+        print(f"413 over HTTP: {answer['error']}")
+        self.assertEqual((status, answer), (413, {"error": "the body is over 256 KiB"}))
+        status, answer, _ = self.server.request("GET", "/healthz", headers={"X-Big": "x" * 9000})
+        print(f"431 over HTTP: {answer['error']}")
+        self.assertEqual((status, answer), (431, {"error": "the header is over 8 KiB"}))
+        status, answer, _ = self.server.request("POST", "/api/v1/games",
+                                                raw=json.dumps({"name": "b", "tape": "x" * 70000}).encode())
+        self.assertEqual((status, answer), (413, {"error": "the tape is over 64 KiB"}))
+        self.assertEqual(self.server.request("GET", "/healthz")[0], 200)
+
+    def test_a_client_sending_a_byte_a_second_is_closed_while_others_are_served(self):
+        slow = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+        request = b"POST /api/v1/games HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n" + b"{" * 100
+        started = time.monotonic()
+        closed_after = None
+        served = []
+        for byte in request:
+            try:
+                slow.sendall(bytes([byte]))
+            except OSError:
+                closed_after = time.monotonic() - started
+                break
+            before = time.monotonic()
+            self.assertEqual(self.server.request("GET", "/healthz")[0], 200)
+            served.append(time.monotonic() - before)
+            slow.settimeout(1.0)
+            try:
+                if slow.recv(1) == b"":
+                    closed_after = time.monotonic() - started
+                    break
+            except socket.timeout:
+                pass
+            if time.monotonic() - started > 30:
+                break
+        slow.close()
+        print(f"slow client closed after {closed_after:.1f} s; the others served in at most "
+              f"{max(served) * 1000:.0f} ms")
+        self.assertIsNotNone(closed_after, "the slow client was never closed")
+        self.assertLess(closed_after, 10)
+        self.assertGreater(closed_after, 4)
+        self.assertLess(max(served), 2)
+
+    def test_connections_past_the_bound_are_closed_and_the_idle_ones_time_out(self):
+        idle = [socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+                for _ in range(512)]
+        try:
+            # Each idle one is a session once the server has accepted it: wait until all are.
+            deadline = time.monotonic() + 30
+            while True:
+                extra = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+                extra.settimeout(0.5)
+                try:
+                    closed = extra.recv(1) == b""
+                except socket.timeout:
+                    closed = False
+                extra.close()
+                if closed or time.monotonic() > deadline:
+                    break
+            self.assertTrue(closed, "a connection past 512 was kept open")
+            started = time.monotonic()
+            for connection in idle:
+                connection.settimeout(30)
+                self.assertEqual(connection.recv(1), b"")
+            waited = time.monotonic() - started
+            print(f"512 idle connections closed by the server within {waited:.1f} s")
+            self.assertEqual(self.server.request("GET", "/healthz")[0], 200)
+        finally:
+            for connection in idle:
+                connection.close()
+
+    def test_too_many_from_one_client_is_429_with_retry_after(self):
+        limited = Server("--rate", "2")
+        try:
+            statuses = [limited.request("POST", "/api/v1/games", {"name": "r", "tape": "x"})
+                        for _ in range(3)]
+            self.assertEqual([s[0] for s in statuses], [400, 400, 429])
+            status, answer, response = statuses[2]
+            print(f"429 over HTTP: {answer['error']}")
+            self.assertTrue(1 <= int(response.getheader("Retry-After")) <= 60)
+        finally:
+            limited.stop()
+
+
+class AtOnce(Fresh):
+    def test_each_tape_sent_four_times_at_once_is_stored_once(self):
+        texts = [tape(f"bot-{n}.tape") for n in range(1, 17)]
+        answers = []
+        lock = threading.Lock()
+
+        # Four senders, two in each order, each game under a name of its own, so that only the
+        # tapes race.
+        def send(sender):
+            order = texts if sender % 2 else texts[::-1]
+            for i, text in enumerate(order):
+                status, answer = self.server.submit(f"p{sender}-{i}", text)
+                with lock:
+                    answers.append((text, status, answer))
+
+        threads = [threading.Thread(target=send, args=(n,)) for n in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(120)
+        self.assertEqual(len(answers), 64)
+        for text in texts:
+            statuses = sorted(status for each, status, _ in answers if each == text)
+            self.assertEqual(statuses, [201, 409, 409, 409])
+        stored = {answer["id"] for _, status, answer in answers if status == 201}
+        _, table, _ = self.server.request("GET", "/api/v1/tables/all?limit=100")
+        self.assertEqual({row["id"] for row in table["rows"]}, stored)
+        self.assertEqual(len(table["rows"]), 16)
+
+
+class LostStore(Fresh):
+    def test_a_store_that_went_away_is_503_and_nothing_stored_then_opened_again(self):
+        if ARGS.store != "postgresql":
+            self.skipTest("a connection to end is PostgreSQL's")
+        subprocess.run(["psql", "-q", "-c", "SELECT pg_terminate_backend(pid) FROM "
+                        "pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                        "datname = current_database()"], check=True, capture_output=True)
+        status, answer = self.server.submit("lost", tape("teleports.tape"))
+        print(f"503 over HTTP: {answer['error']}")
+        self.assertEqual((status, answer), (503, {"error": "the store is unavailable"}))
+        status, answer = self.server.submit("lost", tape("teleports.tape"))
+        self.assertEqual(status, 201, answer)
+        self.assertIn("token", answer)
+        _, table, _ = self.server.request("GET", "/api/v1/tables/all")
+        self.assertEqual([row["id"] for row in table["rows"]], [answer["id"]])
+
+
+class Site(unittest.TestCase):
+    def test_the_site_is_served_from_its_folder_alone(self):
+        folder = pathlib.Path(tempfile.mkdtemp(prefix="skarmo-site-"))
+        try:
+            (folder / "site").mkdir()
+            (folder / "site" / "index.html").write_text("<p>page</p>")
+            (folder / "site" / "app.js").write_text("1;")
+            (folder / "secret.html").write_text("secret")
+            (folder / "site" / "out.html").symlink_to(folder / "secret.html")
+            (folder / "site" / "link").symlink_to(folder)
+            server = Server(database=f"sqlite:{folder}/t.sqlite", site=str(folder / "site"))
+            try:
+                self.assertEqual(server.request("GET", "/")[:2], (200, "<p>page</p>"))
+                status, _, response = server.request("GET", "/app.js")
+                self.assertEqual((status, response.getheader("Content-Type")),
+                                 (200, "text/javascript; charset=utf-8"))
+                for path in ("/out.html", "/link/secret.html", "/../secret.html",
+                             "/%2e%2e/secret.html", "/site/../secret.html", "//etc/passwd",
+                             "/index.html%00", "/nothing.html"):
+                    with self.subTest(path):
+                        self.assertEqual(server.request("GET", path)[0], 404)
+            finally:
+                server.stop()
+        finally:
+            shutil.rmtree(folder)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for name in ("--server", "--skarmo", "--tapes", "--made"):
+        parser.add_argument(name, required=True)
+    parser.add_argument("--store", choices=("sqlite", "postgresql"), required=True)
+    parser.add_argument("--pg-virtualenv")
+    ARGS, rest = parser.parse_known_args()
+    if ARGS.store == "postgresql" and ARGS.pg_virtualenv and not os.environ.get("PGHOST"):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        os.execv(ARGS.pg_virtualenv, [ARGS.pg_virtualenv, "-t", "-c", f"-p {port}",
+                                      sys.executable, *sys.argv])
+    if ARGS.store == "postgresql" and not os.environ.get("PGHOST"):
+        print("server_test.py: --store postgresql runs inside pg_virtualenv", file=sys.stderr)
+        return 1
+    started = time.monotonic()
+    result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
+    print(f"server tests on {ARGS.store}: {time.monotonic() - started:.1f} s")
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
