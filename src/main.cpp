@@ -11,6 +11,7 @@
 #include "app/replay.h"
 #include "app/run.h"
 #include "app/run_setup.h"
+#include "app/send.h"
 #include "app/tape_files.h"
 #include "game/sprite_icon.h"
 #include "game/tape.h"
@@ -29,6 +30,7 @@ constexpr std::string_view kHelp =
     "Usage: skarmo [--seed N | --daily] [--high-contrast] [--speak]\n"
     "       skarmo --replay FILE [--high-contrast] [--speak]\n"
     "       skarmo --verify FILE...\n"
+    "       skarmo --send URL [--name NAME] [FILE...]\n"
     "       skarmo --help | --version\n"
     "\n"
     "Skarmo is a turn-based chase game in a window of its own: every key press is one step\n"
@@ -80,6 +82,14 @@ constexpr std::string_view kHelp =
     "                   and End go to either end, Escape ends\n"
     "  --verify FILE... replay each tape without a window and say whether it ends as\n"
     "                   recorded; exit status 0 only when every one does\n"
+    "  --send URL [FILE...]\n"
+    "                   send the tapes (the newest kept one when none is named) to the\n"
+    "                   shared table at the http:// or https:// address URL and print\n"
+    "                   each one's rank or the server's refusal; exit status 0 only\n"
+    "                   when every one is ranked\n"
+    "  --name NAME      the name to send under, needed until one is kept: the name and\n"
+    "                   the token its first game brings are kept in\n"
+    "                   $XDG_CONFIG_HOME/skarmo/table-names, for that server alone\n"
     "  --high-contrast  draw the board in colours that stand at 7:1 or more against black\n"
     "  --speak          speak each moment through speech-dispatcher; with it the sounds\n"
     "                   of --sound too, unless --no-sound\n"
@@ -179,6 +189,13 @@ int main(int argc, char** argv) {
             return replay(options);
         case Request::Verify:
             return skarmo::app::verifyTapeFiles(options.tapes, stdout);
+        case Request::Send:
+            return skarmo::app::sendTapes(
+                options,
+                skarmo::platform::configFolderOf(std::getenv("XDG_CONFIG_HOME"),
+                                                 std::getenv("HOME")),
+                skarmo::platform::stateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                stdout);
         case Request::Play:
             break;
     }

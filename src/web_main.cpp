@@ -1,6 +1,7 @@
 #include <emscripten.h>
 
 #include <ctime>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,10 +80,12 @@ int runFromAddress(const std::vector<std::string>& settings, const std::string& 
                 : skarmo::app::runSkarmo(setupOf(options));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> settings(argv + 1, argv + argc);
+// The browser's runs; main itself only says an exception that nothing else caught.
+int runPage(int argc, char** argv) {
+    std::vector<std::string> settings;
+    for (int index = 1; index < argc; ++index) {
+        settings.emplace_back(argv[index]);
+    }
     // The table and the tapes stay in the browser from visit to visit; without IndexedDB they
     // last as long as the page, and the game runs all the same.
     skarmo::platform::enterKeptFolder(kKeptFolder);
@@ -101,5 +104,16 @@ int main(int argc, char** argv) {
         if (fragment.starts_with("#tape=")) {
             fragment.clear();
         }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runPage(argc, argv);
+    } catch (const std::exception& error) {
+        emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: %s", error.what());
+        return 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -7,7 +8,8 @@
 namespace skarmo::app {
 namespace {
 
-constexpr const char* kOneAtATime = "only one of --seed, --daily, --replay and --verify at a time";
+constexpr const char* kOneAtATime =
+    "only one of --seed, --daily, --replay, --verify and --send at a time";
 constexpr const char* kSeeHelp = "; skarmo --help lists the options";
 
 // The options that are only named: each sets its field.
@@ -36,6 +38,15 @@ std::optional<std::uint64_t> seedOf(const std::string& text) {
     return value;
 }
 
+// An http:// or https:// address with something after the scheme and no space or control
+// character anywhere.
+bool isWebAddress(std::string_view text) {
+    const bool web = text.starts_with("http://") || text.starts_with("https://");
+    return web && !text.ends_with("//") && std::none_of(text.begin(), text.end(), [](char c) {
+               return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
+           });
+}
+
 // Reads the arguments once --help and --version are ruled out; stops at the first error.
 class Reader {
 public:
@@ -57,6 +68,15 @@ public:
         if (options_.error.empty() && options_.request == Request::Verify &&
             (options_.sound || options_.noSound)) {
             options_.error = "--verify plays no sound, so --sound and --no-sound do not apply";
+        }
+        if (options_.error.empty() && options_.request == Request::Send &&
+            (options_.highContrast || options_.speak || options_.sound || options_.noSound)) {
+            options_.error =
+                "--send opens no window and plays no sound, so --high-contrast, "
+                "--speak, --sound and --no-sound do not apply";
+        }
+        if (options_.error.empty() && options_.name && options_.request != Request::Send) {
+            options_.error = "--name is the name a game is sent under, so only with --send";
         }
         return options_;
     }
@@ -114,8 +134,24 @@ private:
             if (options_.tapes.empty()) {
                 options_.error = "--verify needs at least one tape";
             }
+        } else if (name == "--send") {
+            ++chosen_;
+            if (const std::optional<std::string> server =
+                    valueOf(attached, "--send needs the server's address")) {
+                options_.request = Request::Send;
+                options_.server = *server;
+                if (!isWebAddress(*server)) {
+                    options_.error =
+                        "--send takes the server's http:// or https:// address, not \"" + *server +
+                        "\"";
+                }
+            }
+        } else if (name == "--name") {
+            options_.name = valueOf(attached, "--name needs a name");
         } else if (argument.starts_with("-") && argument != "-") {
             options_.error = "unknown option \"" + argument + "\"" + kSeeHelp;
+        } else if (options_.request == Request::Send) {
+            options_.tapes.push_back(argument);
         } else {
             options_.error = "unexpected argument \"" + argument + "\"" + kSeeHelp;
         }

@@ -9,7 +9,7 @@
 // error, never ignored.
 namespace skarmo::app {
 
-enum class Request { Play, Help, Version, Replay, Verify };
+enum class Request { Play, Help, Version, Replay, Verify, Send };
 
 struct Options {
     Request request = Request::Play;
@@ -21,7 +21,11 @@ struct Options {
     // The cues of each turn: with --sound, or with --speak, unless --no-sound.
     bool sound = false;
     bool noSound = false;
-    // The tape of --replay, or the tapes of --verify (every argument after it).
+    // The shared table's server of --send URL, and the name of --name to send under.
+    std::string server;
+    std::optional<std::string> name;
+    // The tape of --replay, the tapes of --verify (every argument after it), or those named
+    // after --send.
     std::vector<std::string> tapes;
     // One line that says what is wrong with the command line; empty when nothing is.
     std::string error;

@@ -38,9 +38,33 @@ const std::vector<Migration>& migrations() {
           "date TEXT NOT NULL, game_version TEXT NOT NULL, seed TEXT NOT NULL, "
           "draws BIGINT NOT NULL, source TEXT NOT NULL, daily TEXT, "
           "fingerprint TEXT NOT NULL UNIQUE, tape TEXT NOT NULL, received TEXT NOT NULL)"}},
+        // The games of each score, kept by the database itself, so that a rank among all games
+        // sums a few thousand counts instead of counting millions of rows.
+        {2,
+         {"CREATE TABLE score_counts (score INTEGER PRIMARY KEY, games INTEGER NOT NULL)",
+          "INSERT INTO score_counts SELECT score, COUNT(*) FROM games GROUP BY score",
+          "CREATE TRIGGER games_counted AFTER INSERT ON games BEGIN INSERT INTO score_counts "
+          "VALUES (NEW.score, 1) ON CONFLICT (score) DO UPDATE SET games = games + 1; END",
+          "CREATE TRIGGER games_uncounted AFTER DELETE ON games BEGIN UPDATE score_counts "
+          "SET games = games - 1 WHERE score = OLD.score; END"},
+         {"CREATE TABLE score_counts (score INTEGER PRIMARY KEY, games BIGINT NOT NULL)",
+          "INSERT INTO score_counts SELECT score, COUNT(*) FROM games GROUP BY score",
+          "CREATE FUNCTION count_score() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "IF TG_OP = 'INSERT' THEN INSERT INTO score_counts VALUES (NEW.score, 1) "
+          "ON CONFLICT (score) DO UPDATE SET games = score_counts.games + 1; "
+          "ELSE UPDATE score_counts SET games = games - 1 WHERE score = OLD.score; END IF; "
+          "RETURN NULL; END $$",
+          "CREATE TRIGGER games_counted AFTER INSERT OR DELETE ON games FOR EACH ROW "
+          "EXECUTE FUNCTION count_score()"}},
     };
     return all;
 }
+
+// The games before one of `score` and `id` among all games: those of a higher score, from the
+// counts, and those of the same score stored earlier, from the index.
+constexpr std::string_view kBetterAmongAll =
+    "SELECT (SELECT COALESCE(SUM(games), 0) FROM score_counts WHERE score > $1) + "
+    "(SELECT COUNT(*) FROM games WHERE score = $1 AND id < $2)";
 
 // Both dialects take these as they are.
 constexpr std::array<std::string_view, 4> kFirstIndexes = {
@@ -164,9 +188,8 @@ Submitted Store::submit(const std::string& name, bool newName, const ProvedGame&
                 throw RolledBack{Submitted::Outcome::Duplicate};
             }
             submitted.id = text(stored[0][0]);
-            const std::vector<Row> better = database_->run(
-                "SELECT COUNT(*) FROM games WHERE score > $1 OR (score = $1 AND id < $2)",
-                {std::to_string(tape.score), submitted.id});
+            const std::vector<Row> better =
+                database_->run(kBetterAmongAll, {std::to_string(tape.score), submitted.id});
             submitted.rank = number(better.at(0).at(0)) + 1;
         });
     } catch (const RolledBack& rolledBack) {
@@ -222,22 +245,22 @@ TablePage Store::table(const TableQuery& query) {
             row.rank = page.rows[i - 1].rank + 1;
             continue;
         }
-        std::vector<std::optional<std::string>> counted;
-        std::string within = "TRUE";
-        if (query.kind != TableKind::Player && query.kind != TableKind::All) {
-            within = filter;
-            counted.push_back(query.key);
+        // The first row of a table's first page is its best game: nothing to count.
+        if (query.kind != TableKind::Player && !query.after) {
+            row.rank = 1;
+            continue;
         }
-        const std::string score = "$" + std::to_string(counted.size() + 1);
-        const std::string id = "$" + std::to_string(counted.size() + 2);
-        counted.push_back(std::to_string(row.score));
-        counted.push_back(row.id);
-        std::string sql = "SELECT COUNT(*) FROM games WHERE ";
-        sql += within;
-        sql += " AND (score > " + score;
-        sql += " OR (score = " + score;
-        sql += " AND id < " + id + "))";
-        const std::vector<Row> better = database_->run(sql, counted);
+        if (query.kind == TableKind::Player || query.kind == TableKind::All) {
+            const std::vector<Row> better =
+                database_->run(kBetterAmongAll, {std::to_string(row.score), row.id});
+            row.rank = number(better.at(0).at(0)) + 1;
+            continue;
+        }
+        // A day's or a seed's games are few beside all games: counted from the index.
+        const std::vector<Row> better =
+            database_->run("SELECT COUNT(*) FROM games WHERE " + filter +
+                               " AND (score > $2 OR (score = $2 AND id < $3))",
+                           {query.key, std::to_string(row.score), row.id});
         row.rank = number(better.at(0).at(0)) + 1;
     }
     return page;

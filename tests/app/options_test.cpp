@@ -24,7 +24,8 @@ struct Use {
 
 constexpr const char* kNotASeed =
     "--seed takes a whole number from 0 to 18446744073709551615, not ";
-constexpr const char* kOneAtATime = "only one of --seed, --daily, --replay and --verify at a time";
+constexpr const char* kOneAtATime =
+    "only one of --seed, --daily, --replay, --verify and --send at a time";
 
 TEST(OptionsTest, ReadsEachUseAndAnswersABadOneWithOneLine) {
     const std::string seeHelp = "; skarmo --help lists the options";
@@ -153,6 +154,68 @@ TEST(OptionsTest, ReadsEachUseAndAnswersABadOneWithOneLine) {
         EXPECT_EQ(options.highContrast, use.highContrast);
         EXPECT_EQ(options.speak, use.speak);
     }
+}
+
+// --send takes the server's web address, the tapes named after it and the name of --name; each
+// bad use is one line.
+TEST(OptionsTest, ReadsSendAndName) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string server;
+        std::optional<std::string> name;
+        std::vector<std::string> tapes;
+        std::string error;
+    };
+    const std::string notWeb = "--send takes the server's http:// or https:// address, not ";
+    const Case cases[] = {
+        {{"--send", "http://127.0.0.1:8080"}, "http://127.0.0.1:8080", std::nullopt, {}, ""},
+        {{"--send=https://table.example/", "a.tape", "--name", "Ann Lee", "b.tape"},
+         "https://table.example/",
+         "Ann Lee",
+         {"a.tape", "b.tape"},
+         ""},
+        {{"--name=ann", "--send", "http://x"}, "http://x", "ann", {}, ""},
+        {{"--send"}, "", std::nullopt, {}, "--send needs the server's address"},
+        {{"--send", "http://x", "--name"}, "", std::nullopt, {}, "--name needs a name"},
+        {{"--send", "ftp://x"}, "", std::nullopt, {}, notWeb + "\"ftp://x\""},
+        {{"--send", "file:///etc/passwd"}, "", std::nullopt, {}, notWeb + "\"file:///etc/passwd\""},
+        {{"--send", "HTTP//x"}, "", std::nullopt, {}, notWeb + "\"HTTP//x\""},
+        {{"--send", "http://"}, "", std::nullopt, {}, notWeb + "\"http://\""},
+        {{"--send", "http://a b"}, "", std::nullopt, {}, notWeb + "\"http://a b\""},
+        {{"--send", "http://a\nb"}, "", std::nullopt, {}, notWeb + "\"http://a\nb\""},
+        {{"--name", "ann"},
+         "",
+         std::nullopt,
+         {},
+         "--name is the name a game is sent under, so only with --send"},
+        {{"--send", "http://x", "--seed", "4"}, "", std::nullopt, {}, kOneAtATime},
+        {{"--verify", "a", "--send", "http://x"}, "", std::nullopt, {}, ""},
+        {{"--send", "http://x", "--speak"},
+         "",
+         std::nullopt,
+         {},
+         "--send opens no window and plays no sound, so --high-contrast, --speak, --sound and "
+         "--no-sound do not apply"},
+        {{"a.tape", "--send", "http://x"},
+         "",
+         std::nullopt,
+         {},
+         "unexpected argument \"a.tape\"; skarmo --help lists the options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        const Options options = parseOptions(c.arguments);
+        EXPECT_EQ(options.error, c.error);
+        if (c.error.empty() && !c.server.empty()) {
+            EXPECT_EQ(options.request, Request::Send);
+            EXPECT_EQ(options.server, c.server);
+            EXPECT_EQ(options.name, c.name);
+            EXPECT_EQ(options.tapes, c.tapes);
+        }
+    }
+    // After --verify, every argument is a tape of it.
+    EXPECT_EQ(parseOptions({"--verify", "a", "--send", "http://x"}).tapes,
+              (std::vector<std::string>{"a", "--send", "http://x"}));
 }
 
 // The one setup of the desktop and the browser: the seed and where it came from, and the palette.

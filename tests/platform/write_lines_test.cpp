@@ -129,6 +129,11 @@ TEST_P(WriteLinesReplaceTest, ANewFileGetsAllButTheUmask) {
         EXPECT_EQ(statusOf(folder.file("new.txt")).st_mode & 07777, 0666U & ~mask) << mask;
         EXPECT_EQ(folder.read("new.txt"), kWritten) << mask;
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"new.txt"}) << mask;
+        // A secret's file is made with its own bits, never open to others for a moment.
+        LineSource secret = sourceOf(kLines);
+        secret.newFileMode = 0600;
+        EXPECT_EQ(writeLines(folder.file("secret.txt"), secret).status, FileStatus::Done);
+        EXPECT_EQ(statusOf(folder.file("secret.txt")).st_mode & 07777, 0600U & ~mask) << mask;
     }
 }
 

@@ -16,6 +16,7 @@ import pathlib
 import re
 import shutil
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -121,7 +122,8 @@ class Fresh(unittest.TestCase):
     def setUp(self):
         if ARGS.store == "postgresql":
             subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS games, players, "
-                            "schema_migrations"], check=True, capture_output=True)
+                            "schema_migrations, score_counts; DROP FUNCTION IF EXISTS "
+                            "count_score()"], check=True, capture_output=True)
         self.server = Server("--rate", "0")
 
     def tearDown(self):
@@ -329,6 +331,35 @@ class Tables(Fresh):
         _, empty, _ = self.server.request("GET", "/api/v1/tables/daily/2026-12-21")
         self.assertEqual(empty, {"rows": [], "next": None})
 
+    def test_each_rank_counts_the_better_games_stored_and_not_those_withdrawn(self):
+        names = sorted(p.name for p in pathlib.Path(ARGS.tapes).glob("*.tape"))
+        names += [f"bot-{n}.tape" for n in range(1, 17)]
+        stored, token = [], None
+        for name in names:
+            status, answer = self.server.submit("ranks", tape(name), token)
+            self.assertEqual(status, 201, answer)
+            token = answer.get("token", token)
+            score, number = answer["score"], int(answer["id"])
+            better = sum(1 for s, n in stored if s > score or (s == score and n < number))
+            self.assertEqual(answer["rank"], better + 1, name)
+            stored.append((score, number))
+        # Equal scores rank by the earlier game, and a game withdrawn no longer counts.
+        self.assertLess(len({s for s, _ in stored}), len(stored))
+        best = max(stored, key=lambda game: (game[0], -game[1]))
+        status, _, _ = self.server.request("DELETE", f"/api/v1/games/{best[1]}", {"token": token})
+        self.assertEqual(status, 200)
+        stored.remove(best)
+        expected = sorted(stored, key=lambda game: (-game[0], game[1]))
+        _, rows, _ = self.server.request("GET", "/api/v1/players/ranks")
+        ranked = {int(row["id"]): row["rank"] for row in rows["rows"]}
+        for rank, (_, number) in enumerate(expected, 1):
+            if number in ranked:
+                self.assertEqual(ranked[number], rank)
+        _, page, _ = self.server.request("GET", f"/api/v1/tables/all?limit=3&after="
+                                                f"{expected[2][0]}.{expected[2][1]}")
+        self.assertEqual([(int(r["id"]), r["rank"]) for r in page["rows"]],
+                         [(n, rank) for rank, (_, n) in enumerate(expected[3:6], 4)])
+
     def test_health_metrics_and_unknown_paths(self):
         self.assertEqual(self.server.request("GET", "/healthz")[:2], (200, "ok\n"))
         self.server.submit("m", "no tape")
@@ -461,6 +492,162 @@ class AtOnce(Fresh):
         _, table, _ = self.server.request("GET", "/api/v1/tables/all?limit=100")
         self.assertEqual({row["id"] for row in table["rows"]}, stored)
         self.assertEqual(len(table["rows"]), 16)
+
+
+class Send(Fresh):
+    """skarmo --send over real HTTP, with a home of its own for the name's token and the tapes."""
+
+    RANKED = re.compile(r"^(.+): rank (\d+) on (http://127\.0\.0\.1:\d+), game (\S+)\n$")
+
+    def setUp(self):
+        super().setUp()
+        self.home = pathlib.Path(self.server.folder) / "home"
+        self.config = self.home / "config" / "skarmo"
+        games = self.home / "state" / "skarmo" / "games"
+        games.mkdir(parents=True)
+        # The newest kept tape is the one sent when none is named.
+        for name, source in (("2027-01-01T10-00-00.000Z-1.tape", "teleports.tape"),
+                             ("2027-01-02T10-00-00.000Z-1.tape", "longest.tape")):
+            (games / name).write_text(tape(source))
+        self.newest = games / "2027-01-02T10-00-00.000Z-1.tape"
+
+    def send(self, *arguments, url=None):
+        environment = {"PATH": os.environ["PATH"], "HOME": str(self.home),
+                       "XDG_CONFIG_HOME": str(self.home / "config"),
+                       "XDG_STATE_HOME": str(self.home / "state")}
+        started = time.monotonic()
+        done = subprocess.run([ARGS.skarmo, "--send", url or f"http://127.0.0.1:{self.server.port}",
+                               *arguments], capture_output=True, text=True, env=environment,
+                              timeout=120)
+        return done.returncode, done.stdout, done.stderr, time.monotonic() - started
+
+    def test_a_rank_printed_and_the_token_kept_for_the_names_next_game(self):
+        path = self.server.folder + "/teleports.tape"
+        pathlib.Path(path).write_text(tape("teleports.tape"))
+        code, out, err, _ = self.send("--name", "Ann Lee", path)
+        print(f"--send printed: {out.strip()}")
+        self.assertEqual((code, err), (0, ""))
+        self.assertRegex(out, self.RANKED)
+        self.assertEqual(self.RANKED.match(out).group(1, 2), (path, "1"))
+        kept = self.config / "table-names"
+        self.assertEqual(kept.stat().st_mode & 0o7777, 0o600)
+        self.assertEqual(self.config.stat().st_mode & 0o777, 0o700)
+        server, token, name = kept.read_text().rstrip("\r\n").split(" ", 2)
+        self.assertEqual((server, name), (f"http://127.0.0.1:{self.server.port}", "Ann Lee"))
+        self.assertRegex(token, r"^[0-9a-f]{64}$")
+        # The name kept, its token sent with the newest kept tape: the name is taken, so the game
+        # is stored only with it.
+        code, out, err, _ = self.send()
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertEqual(self.RANKED.match(out).group(1), str(self.newest))
+        _, rows, _ = self.server.request("GET", "/api/v1/players/Ann%20Lee")
+        self.assertEqual(len(rows["rows"]), 2)
+        # A token goes to the server that gave it alone: another asks for the name again and
+        # gives a token of its own, kept beside the first.
+        other = Server("--rate", "0", database=f"sqlite:{self.server.folder}/other.sqlite")
+        try:
+            url = f"http://127.0.0.1:{other.port}"
+            code, out, err, _ = self.send(url=url)
+            self.assertEqual((code, err), (2, f"skarmo: --name NAME is needed for the first game "
+                                              f"sent to {url}\n"))
+            code, out, err, _ = self.send("--name", "Ann Lee", path, url=url)
+            self.assertEqual((code, err), (0, ""), out)
+            lines = kept.read_text().splitlines()
+            self.assertEqual(lines[0], f"http://127.0.0.1:{self.server.port} {token} Ann Lee")
+            self.assertRegex(lines[1], rf"^{url} [0-9a-f]{{64}} Ann Lee$")
+            self.assertNotIn(token, lines[1])
+        finally:
+            other.stop()
+
+    def test_refusals_are_one_line_each_escaped(self):
+        code, out, err, _ = self.send("--name", "ann", str(self.newest), str(self.newest))
+        lines = out.splitlines()
+        print(f"--send printed: {lines[-1]}")
+        self.assertEqual(code, 1)
+        self.assertEqual(len(lines), 2, out)
+        self.assertRegex(lines[0] + "\n", self.RANKED)
+        self.assertEqual(lines[1], f"{self.newest}: refused (409): the same seed, draws and "
+                                   "commands are stored already")
+        code, out, err, _ = self.send("--name", "bell\x07", str(self.newest))
+        self.assertEqual(code, 1)
+        self.assertRegex(out, r"^.+: refused \(400\): a name is 1 to 20 letters[^\x00-\x1f]*\n$")
+        # The name of a file that is no tape is said with its control characters escaped.
+        odd = pathlib.Path(self.server.folder) / "odd\x1b[2Jname.tape"
+        odd.write_text("hello\n")
+        code, out, err, _ = self.send("--name", "ann", str(odd))
+        self.assertEqual((code, out), (1, f"{self.server.folder}/odd\\x1b[2Jname.tape: not a tape\n"))
+
+    def test_the_token_is_never_read_from_a_file_or_folder_others_may_reach(self):
+        self.config.mkdir(parents=True)
+        kept = self.config / "table-names"
+        kept.write_text(f"http://127.0.0.1:{self.server.port} {'0' * 64} ann\n")
+        for what, file_mode, folder_mode, line in (
+                ("a file others may read", 0o644, 0o700, "not a file that only its owner may read"),
+                ("a folder others may write", 0o600, 0o777, "not the player's own folder")):
+            with self.subTest(what):
+                kept.chmod(file_mode)
+                self.config.chmod(folder_mode)
+                code, out, err, _ = self.send()
+                self.assertEqual((code, out), (1, ""))
+                self.assertIn(line, err)
+                self.assertEqual(len(err.splitlines()), 1, err)
+        self.config.chmod(0o700)
+        _, table, _ = self.server.request("GET", "/api/v1/tables/all")
+        self.assertEqual(table["rows"], [])
+
+    def test_no_name_yet_and_no_server_are_one_line(self):
+        code, out, err, _ = self.send()
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, f"skarmo: --name NAME is needed for the first game sent to "
+                              f"http://127.0.0.1:{self.server.port}\n")
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            free = probe.getsockname()[1]
+        code, out, err, seconds = self.send("--name", "ann", url=f"http://127.0.0.1:{free}")
+        print(f"--send said, with no server: {err.strip()}")
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, f"skarmo: http://127.0.0.1:{free}: no answer: Couldn't connect to "
+                              "server\n")
+        self.assertLess(seconds, 60)
+        # A server that takes the connection and never answers: the total time-out ends it.
+        with socket.socket() as silent:
+            silent.bind(("127.0.0.1", 0))
+            silent.listen(4)
+            port = silent.getsockname()[1]
+            code, out, err, seconds = self.send("--name", "ann", url=f"http://127.0.0.1:{port}")
+        print(f"--send said, with a silent server, after {seconds:.1f} s: {err.strip()}")
+        self.assertEqual((code, out), (1, ""))
+        self.assertRegex(err, rf"^skarmo: http://127\.0\.0\.1:{port}: no answer: Timeout was "
+                              r"reached\n$")
+        self.assertLess(seconds, 60)
+
+    def test_a_certificate_nobody_vouches_for_is_refused(self):
+        folder = pathlib.Path(self.server.folder)
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", str(folder / "key.pem"), "-out", str(folder / "cert.pem")],
+                       check=True, capture_output=True, timeout=60)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(folder / "cert.pem", folder / "key.pem")
+        with socket.socket() as plain:
+            plain.bind(("127.0.0.1", 0))
+            plain.listen(4)
+            port = plain.getsockname()[1]
+
+            def handshake():
+                connection, _ = plain.accept()
+                try:
+                    context.wrap_socket(connection, server_side=True).close()
+                except (ssl.SSLError, OSError):
+                    connection.close()
+
+            thread = threading.Thread(target=handshake)
+            thread.start()
+            code, out, err, _ = self.send("--name", "ann", url=f"https://127.0.0.1:{port}")
+            thread.join(60)
+        print(f"--send said, to a self-signed server: {err.strip()}")
+        self.assertEqual((code, out), (1, ""))
+        self.assertRegex(err, r"^skarmo: https://127\.0\.0\.1:\d+: no answer: .*[Cc]ertificate")
 
 
 class LostStore(Fresh):

@@ -290,9 +290,9 @@ void beforeRename() {
 // temporary name from the start. 0, an errno value, or kAttributesLost.
 int buildTemporary(int folder, const std::string& base, const OldFile* old, const LineSource& lines,
                    TemporaryName& temporary) {
-    // A new file gets 0666 less the umask from the kernel; an old file's bits are copied once
-    // its owner is.
-    const mode_t mode = old == nullptr ? 0666 : 0600;
+    // A new file gets its bits less the umask from the kernel; an old file's bits are copied
+    // once its owner is.
+    const mode_t mode = old == nullptr ? lines.newFileMode : 0600;
     if (!seam() || seam()->unnamedTemporaries) {
         Descriptor unnamed(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (unnamed.valid()) {

@@ -70,9 +70,11 @@ FileReading readOutsideFile(const std::string& name, const ReadBounds& bounds,
                             const std::function<bool(std::string_view line)>& each);
 
 // The lines to write: line(i) for i from 0 to count - 1, asked for in that order, once or twice.
+// `newFileMode`: the permission bits a file that did not stand is made with, less the umask.
 struct LineSource {
     std::size_t count = 0;
     std::function<std::string_view(std::size_t)> line;
+    mode_t newFileMode = 0666;
 };
 
 // Writes each line followed by CR LF to the file `name`, streamed in large chunks, so that the
@@ -82,9 +84,9 @@ struct LineSource {
 //
 // The file is replaced: the new content goes to a new file in the folder that holds it (after
 // any symbolic links), with the old file's owner, group, permission bits and extended
-// attributes (ACLs among them); a new file's bits are 0666 less the umask. It takes the name
-// only once it is complete and on disk, and a new file never takes the place of one that
-// appeared meanwhile (Changed).
+// attributes (ACLs among them); a new file's bits are the source's `newFileMode` less the umask. It
+// takes the name only once it is complete and on disk, and a new file never takes the place of one
+// that appeared meanwhile (Changed).
 //
 // The file is written in place instead when it has more than one hard link, when its folder
 // may not be written, when it is another user's in a sticky folder that is not the caller's,
