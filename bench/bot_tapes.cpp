@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/tape.h"
+#include "game/tape_verifier.h"
 #include "platform/files/text_file.h"
 #include "support/tape_bot.h"
 

@@ -13,8 +13,6 @@
 #include "game/turn_words.h"
 #include "headless_screen.h"
 #include "platform/platform.h"
-#include "platform/random.h"
-#include "support/saved_game.h"
 
 namespace skarmo::bench {
 namespace {
@@ -32,37 +30,35 @@ constexpr std::int32_t kGraphical = 0;
 // A level-100 board on which the robots' turn does not reach the player, and a step after which
 // it does not either: turns that go on, with every robot moving.
 struct Level100 {
-    testing::SavedGame state;
+    Game state;
     GridPoint target;
 };
 
-std::optional<GridPoint> stepThatGoesOn(const testing::SavedGame& start) {
-    for (const GridPoint& step : directions) {
-        start.restore();
-        const GridPoint target = playerPos + step;
-        const bool moved = movePlayer(target) == TurnOutcome::Continue &&
-                           playerPos.getX() == target.getX() && playerPos.getY() == target.getY();
-        if (moved && robotTurn() == TurnOutcome::Continue) {
-            start.restore();
+std::optional<GridPoint> stepThatGoesOn(const Game& start) {
+    for (const GridPoint& step : start.directions) {
+        Game game = start;
+        const GridPoint target = game.playerPos + step;
+        const bool moved = movePlayer(game, target) == TurnOutcome::Continue &&
+                           game.playerPos.getX() == target.getX() &&
+                           game.playerPos.getY() == target.getY();
+        if (moved && robotTurn(game) == TurnOutcome::Continue) {
             return target;
         }
     }
-    start.restore();
     return std::nullopt;
 }
 
 const Level100& level100() {
     static const Level100 fixed = [] {
-        initDirections();
         for (std::uint64_t seed = 1;; ++seed) {
-            platform::seedRandom(seed);
-            game::level = 99;
-            game::score = 0;
-            game::robotCount = 108;
-            newLevel();
-            const testing::SavedGame start;
-            const bool robotsMissThePlayer = robotTurn() == TurnOutcome::Continue;
-            start.restore();
+            Game start;
+            initDirections(start);
+            start.random.reseed(seed);
+            start.level = 99;
+            start.robotCount = 108;
+            newLevel(start);
+            Game game = start;
+            const bool robotsMissThePlayer = robotTurn(game) == TurnOutcome::Continue;
             const std::optional<GridPoint> target = stepThatGoesOn(start);
             if (robotsMissThePlayer && target) {
                 return Level100{start, *target};
@@ -77,19 +73,18 @@ const Level100& level100() {
 // state, however its load changes during the run.
 void drawBoardAt(benchmark::State& state, std::int32_t mode) {
     const HeadlessScreen screen;
-    level100().state.restore();
-    asciiMode = mode;
+    Game game = level100().state;
+    game.asciiMode = mode;
     std::vector<double> clears;
     clears.reserve(static_cast<std::size_t>(state.max_iterations));
     const double board = measure(
         state, kDrawBoardTarget, [&] { clears.push_back(timeOnce(platform::clearScreen)); },
-        drawBoard);
+        [&] { drawBoard(game); });
     const double clear = median(clears);
     if (clear > 0.0) {
         state.counters["vs_clear"] = board / clear;
         state.counters["clear_target"] = kDrawBoardClearTarget;
     }
-    asciiMode = kGraphical;
 }
 
 void drawBoardAscii(benchmark::State& state) {
@@ -103,21 +98,23 @@ BENCHMARK(drawBoardGraphical)->Name("drawBoard/graphical")->UseManualTime();
 
 void robotTurn109(benchmark::State& state) {
     const Level100& fixed = level100();
+    Game game;
     measure(
-        state, kRobotTurnTarget, [&] { fixed.state.restore(); },
-        [] { benchmark::DoNotOptimize(robotTurn()); });
+        state, kRobotTurnTarget, [&] { game = fixed.state; },
+        [&] { benchmark::DoNotOptimize(robotTurn(game)); });
 }
 BENCHMARK(robotTurn109)->Name("robotTurn/109")->UseManualTime();
 
 void newLevel100(benchmark::State& state) {
-    platform::seedRandom(1);
+    Game game;
+    game.random.reseed(1);
     measure(
         state, 0.0,
-        [] {
-            game::level = 99;
-            game::robotCount = 108;
+        [&] {
+            game.level = 99;
+            game.robotCount = 108;
         },
-        [] { benchmark::DoNotOptimize(newLevel()); });
+        [&] { benchmark::DoNotOptimize(newLevel(game)); });
 }
 BENCHMARK(newLevel100)->Name("newLevel/100")->UseManualTime();
 
@@ -127,19 +124,22 @@ BENCHMARK(newLevel100)->Name("newLevel/100")->UseManualTime();
 void turnAt(benchmark::State& state, std::int32_t mode, bool withWords = false) {
     const HeadlessScreen screen;
     const Level100& fixed = level100();
-    asciiMode = mode;
-    TurnWords words;
+    Game game;
+    TurnWords words(game);
     measure(
-        state, kTurnTarget, [&] { fixed.state.restore(); },
+        state, kTurnTarget,
         [&] {
-            benchmark::DoNotOptimize(movePlayer(fixed.target));
-            benchmark::DoNotOptimize(robotTurn());
-            drawBoard();
+            game = fixed.state;
+            game.asciiMode = mode;
+        },
+        [&] {
+            benchmark::DoNotOptimize(movePlayer(game, fixed.target));
+            benchmark::DoNotOptimize(robotTurn(game));
+            drawBoard(game);
             if (withWords) {
                 words.sayTurn({commandForKey("6"), TurnOutcome::Continue});
             }
         });
-    asciiMode = kGraphical;
 }
 
 void turnAscii(benchmark::State& state) {

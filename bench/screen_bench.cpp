@@ -30,7 +30,7 @@ BENCHMARK(drawSplash)->Name("drawPicture/splash")->UseManualTime();
 
 void helpPage(benchmark::State& state) {
     const HeadlessScreen screen;
-    measure(state, 0.0, screens::showHelpPage);
+    measure(state, 0.0, [] { screens::showHelpPage(game::Palette::Game); });
 }
 BENCHMARK(helpPage)->UseManualTime();
 

@@ -8,6 +8,7 @@
 
 #include "baseline.h"
 #include "game/tape.h"
+#include "game/tape_verifier.h"
 #include "server/submission.h"
 #include "support/tape_bot.h"
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "baseline.h"
+#include "game/game.h"
 #include "game/high_scores.h"
 #include "headless_screen.h"
 #include "support/table_order.h"
@@ -106,10 +107,12 @@ void recordHighScore57(benchmark::State& state) {
     const TableFolder folder;
     HeadlessScreen screen;
     const std::string table = tableOf(game::highScoreLimit);
+    game::Game played;
+    played.score = 1'000'000'000;
+    played.level = 50;
     game::HighScores shown;
     measure(
-        state, 0.0, [&] { writeTable(table); },
-        [&] { game::recordHighScore(shown, 1'000'000'000, 50); });
+        state, 0.0, [&] { writeTable(table); }, [&] { game::recordHighScore(shown, played); });
 }
 BENCHMARK(recordHighScore57)->Name("recordHighScore/57")->UseManualTime();
 
@@ -139,6 +142,9 @@ void loadSortSave3M(benchmark::State& state) {
     HeadlessScreen screen;
     const std::string table = tableOf(kLargeTableLines);
     const std::vector<std::string_view> lines = testing::tableLinesOf(table);
+    game::Game played;
+    played.score = 1'000'000'000;
+    played.level = 50;
     game::HighScores shown;
     std::vector<double> plainSorts;
     std::vector<double> systemSorts;
@@ -158,7 +164,7 @@ void loadSortSave3M(benchmark::State& state) {
             residentBefore = statusKib("VmRSS:");
         },
         [&] {
-            game::recordHighScore(shown, 1'000'000'000, 50);
+            game::recordHighScore(shown, played);
             game::showHighScores(shown);
             if (peakRise == 0) {
                 peakRise = statusKib("VmHWM:") - residentBefore;

@@ -1,11 +1,15 @@
 // The check of a tape against the rules alone: the same turns played by playCommand, without
-// the letters, the digests and the comparisons.
+// the letters, the digests and the comparisons; and the check on many threads at once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
 
 #include "baseline.h"
 #include "game/tape.h"
+#include "game/tape_verifier.h"
+#include "game/turn.h"
 #include "support/tape_bot.h"
 
 namespace skarmo::bench {
@@ -32,9 +36,10 @@ const Tape& longTape() {
 
 // The rules' own time for the tape's turns.
 void playRules(const Tape& tape, const std::vector<KeyCommand>& commands) {
-    beginTapeGame(tape);
+    Game game;
+    beginTapeGame(game, tape);
     for (const KeyCommand& command : commands) {
-        benchmark::DoNotOptimize(playCommand(command));
+        benchmark::DoNotOptimize(playCommand(game, command));
     }
 }
 
@@ -61,6 +66,30 @@ void verifyTape10000(benchmark::State& state) {
     }
 }
 BENCHMARK(verifyTape10000)->Name("verifyTape/10000")->UseManualTime();
+
+// The same tape verified on N threads at once, each verifying with games of its own; every
+// thread counts its tapes, so that items_per_second is the rate of all of them together.
+void verifyTapeThreads(benchmark::State& state) {
+    const Tape& tape = longTape();
+    for (auto _ : state) {
+        const TapeVerdict verdict = verifyTape(tape);
+        if (!verdict.asRecorded) {
+            state.SkipWithError(verdict.text.c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(verifyTapeThreads)
+    ->Name("verifyTape/10000/threads")
+    ->UseRealTime()
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+        // 1, 2, 4 and 8 threads, as many as there are cores.
+        const auto cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+        for (int threads = 1; threads <= std::min(8, cores); threads *= 2) {
+            benchmark->Threads(threads);
+        }
+    });
 
 }  // namespace
 }  // namespace skarmo::bench

@@ -1,7 +1,9 @@
 #include <emscripten.h>
 
+#include <cstdint>
 #include <ctime>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +27,7 @@ constexpr const char* kKeptFolder = "/skarmo";
 
 // The options of the page's own settings (Module.arguments, such as --high-contrast) and of its
 // address: "#seed=N" as --seed=N, "#daily" as --daily. Any other fragment plays as a run of the
-// settings alone; so does a bad seed, which is said on the console.
+// settings alone; so does a bad seed, which is said on the console and beside the frame.
 skarmo::app::Options optionsOf(const std::vector<std::string>& settings,
                                const std::string& fragment) {
     std::vector<std::string> arguments = settings;
@@ -39,6 +41,11 @@ skarmo::app::Options optionsOf(const std::vector<std::string>& settings,
         return options;
     }
     emscripten_log(EM_LOG_CONSOLE, "skarmo: %s", options.error.c_str());
+    skarmo::platform::showLinkProblem(
+        skarmo::platform::AddressLink::Seed,
+        "\"" + skarmo::platform::escapeControls(fragment.substr(6)) +
+            "\" is no whole number from 0 to " +
+            std::to_string(std::numeric_limits<std::uint64_t>::max()));
     return skarmo::app::parseOptions(settings);
 }
 
@@ -66,7 +73,7 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     if (!reading.tape) {
         const std::string shown = skarmo::platform::escapeControls(reading.error);
         emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "skarmo: the link's tape: %s", shown.c_str());
-        skarmo::platform::showLinkProblem(shown);
+        skarmo::platform::showLinkProblem(skarmo::platform::AddressLink::Tape, shown);
     }
     return std::move(reading.tape);
 }

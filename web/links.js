@@ -1,5 +1,5 @@
 // The links the page offers beside the frame once a game has finished: that game's replay and
-// the board of the day; and the line that says why the address's tape link plays nothing. The
+// the board of the day; and the line that says why the address's tape or seed is not taken. The
 // game reads the address's fragment once, as it starts, so a new fragment (one of these links,
 // the address bar, the history) loads the page again.
 'use strict';
@@ -15,13 +15,20 @@
     return window.location.origin + window.location.pathname;
   }
 
+  // Shown once no finger is down: the links push the pad up.
   document.addEventListener('skarmo-tape', function (event) {
     gameLink.href = here() + '#tape=' + event.detail;
     dailyLink.href = here() + '#daily';
-    links.hidden = false;
+    Module.whenNoPress(function () {
+      links.hidden = false;
+    });
   });
+  var kProblems = {
+    'tape': 'The tape of this address cannot be played back: ',
+    'seed': 'The seed of this address cannot be used: ',
+  };
   document.addEventListener('skarmo-link-problem', function (event) {
-    note.textContent = 'The tape of this address cannot be played back: ' + event.detail +
+    note.textContent = kProblems[event.detail.link] + event.detail.line +
                        '. The game starts as usual.';
     note.hidden = false;
   });

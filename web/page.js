@@ -24,17 +24,24 @@ var Module = (function () {
   });
 
   // The run's exit code: 0 after the player's "N", otherwise the game found no canvas. The
-  // game then takes no key; "Play again" starts a new run.
+  // game then takes no key; "Play again", which has the focus, starts a new run. It shows once
+  // no finger is down, so that it never slides under the finger that answered N.
   document.addEventListener('skarmo-ended', function (event) {
+    var again = document.getElementById('again');
     if (event.detail !== 0) {
       document.getElementById('ended-text').textContent =
           'The game could not start: this browser gives it no canvas to draw on.';
-      document.getElementById('again').hidden = true;
+      again.hidden = true;
     } else {
       canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
       game.onPresent();
     }
-    ended.hidden = false;
+    game.whenNoPress(function () {
+      ended.hidden = false;
+      if (!again.hidden) {
+        again.focus();
+      }
+    });
   });
   document.getElementById('again').addEventListener('click', function () {
     ended.hidden = true;

@@ -1,7 +1,7 @@
 // What becomes of the high-score table in this browser: the page asks the browser to keep the
-// site's storage for good, and where the table is not kept, says so in one line beside the
-// frame. The table can be saved as a file, shiscore.dat as the game writes it, and taken back
-// from one whose every line is an entry.
+// site's storage for good, and where the table or a game's tape is not kept, says so in one
+// line beside the frame, naming the file. The table can be saved as a file, shiscore.dat as the
+// game writes it, and taken back from one whose every line is an entry.
 'use strict';
 
 (function () {
@@ -13,26 +13,79 @@
                'as it was, and this page saves no score.',
     'slow': 'The browser\'s storage did not answer in time.' + kUntilClosed,
     'cleared': 'The site\'s stored data was cleared: the high-score table starts again.',
-    'not-read': 'The stored high-score table could not be read: this game\'s score was not ' +
-                'saved, and the stored table is left as it was.',
-    'no-turn': 'Another page of the site held the high-score table too long: this game\'s ' +
-               'score was not saved.',
-    'save-failed': 'The high-score table could not be saved: ',
   };
+  // What the files not saved were, by the names the game gives them.
+  var kFiles = {'table': 'the high-score table', 'tape': 'this game\'s tape'};
+  var kLost = {'table': 'this game\'s score', 'tape': 'this game\'s tape'};
 
-  function saveFailure(cause) {
-    return kLines['save-failed'] + (cause === 'QuotaExceededError' ?
-        'the browser\'s storage for the site is full.' : (cause || 'the browser refused it') + '.');
+  function named(files, names) {
+    return files.map(function (file) {
+      return names[file];
+    }).join(' and ');
+  }
+
+  function capital(text) {
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  }
+
+  // The line of a save that did not happen, naming each file it did not keep.
+  function saveLine(what, cause, files) {
+    var lost = named(files, kLost) + (files.length > 1 ? ' were' : ' was') + ' not saved';
+    if (what === 'not-read') {
+      return files.indexOf('table') >= 0 ?
+          'The stored high-score table could not be read: ' + lost +
+              ', and the stored table is left as it was.' :
+          'The site\'s stored files could not be read: ' + lost +
+              ', and what they hold is left as it was.';
+    }
+    if (what === 'no-turn') {
+      return 'Another page of the site held ' +
+             (files.indexOf('table') >= 0 ? 'the high-score table' : 'the site\'s storage') +
+             ' too long: ' + lost + '.';
+    }
+    return capital(named(files, kFiles)) + ' could not be saved: ' +
+           (cause === 'QuotaExceededError' ? 'the browser\'s storage for the site is full.' :
+                                             (cause || 'the browser refused it') + '.');
+  }
+
+  // The storage's state, and the saves of the run that did not happen, each file's latest.
+  var state = null;
+  var saves = {};
+
+  function show() {
+    var sentences = (state ? [state] : []).concat(Object.keys(saves).sort().map(function (file) {
+      return saves[file];
+    }).filter(function (sentence, at, all) {
+      return all.indexOf(sentence) === at;
+    }));
+    // Shown once no finger is down: the line pushes the pad up.
+    Module.whenNoPress(function () {
+      line.textContent = sentences.join(' ');
+      line.hidden = sentences.length === 0;
+    });
   }
 
   function say(text) {
-    line.textContent = text;
-    line.hidden = false;
+    state = text;
+    show();
   }
 
   document.addEventListener('skarmo-table', function (event) {
-    var what = event.detail.what;
-    say(what === 'save-failed' ? saveFailure(event.detail.cause) : kLines[what]);
+    var detail = event.detail;
+    if (kLines[detail.what]) {
+      say(kLines[detail.what]);
+      return;
+    }
+    var sentence = saveLine(detail.what, detail.cause, detail.files);
+    detail.files.forEach(function (file) {
+      saves[file] = sentence;
+    });
+    show();
+  });
+  // A new run's saves are its own.
+  document.addEventListener('skarmo-again', function () {
+    saves = {};
+    show();
   });
 
   // Larger than any table the game keeps or a player would bring.

@@ -1,11 +1,10 @@
 // The game's words for a screen reader: a live region beside the canvas (polite, and a second
-// one, assertive, for danger) that receives each message the game says, the canvas's label
-// naming the screen it shows, and the high-contrast setting, which the site remembers and
-// hands to the game as its option. Loaded after page.js and before skarmo.js.
+// one, assertive, for danger) that receives each message the game says, and the canvas's label
+// naming the screen the game tells the page it shows. Loaded after page.js and before
+// skarmo.js.
 'use strict';
 
 (function () {
-  var kHighContrastKey = 'skarmo-high-contrast';
   var canvas = document.getElementById('screen');
   var frame = document.getElementById('frame');
 
@@ -22,31 +21,20 @@
   var assertive = region('alarm', 'assertive');
   polite.setAttribute('role', 'status');
   var serial = 0;
-  var level = null;
 
-  // What the canvas shows, told by the words the game said with it.
-  function screenName(text) {
-    var start = /^(?:Danger: [^.]*\. )?Level (\d+)\./.exec(text);
-    var newLevel = /Exit reached\.(?: [^.]*\.)? Level (\d+)\./.exec(text);
-    if (start || newLevel) {
-      level = Number((start || newLevel)[1]);
-    }
-    if (text === 'Brelloquin') {
-      return 'the splash picture, press any key';
-    }
-    if (text.indexOf('Play ascii [A] or graphical [G]?') >= 0) {
-      return 'the help page';
-    }
-    if (text.indexOf('High Scores') === 0) {
-      return 'the high-score table, press any key';
-    }
-    if (text.indexOf('Do you want to play again?') === 0) {
-      return 'the question: play again, Y or N';
-    }
-    if (text.indexOf('Caught by a robot.') === 0 || text.indexOf('Last level done') === 0) {
-      return 'the end of the game, press any key';
-    }
-    return level === null ? null : 'the board, level ' + level;
+  // Only the game's keys leave these screens; the page's own controls keep theirs.
+  var kGoOn = ': Space, Enter or a tap on the frame goes on';
+  var kScreenNames = {
+    'splash': 'the splash picture' + kGoOn,
+    'help': 'the help page',
+    'picture': 'the end of the game' + kGoOn,
+    'table': 'the high-score table' + kGoOn,
+    'question': 'the question: play again, Y or N',
+    'replay': 'a replay of a game',
+  };
+
+  function name(screen, level) {
+    return screen === 'board' ? 'the board, level ' + level : kScreenNames[screen];
   }
 
   // A new element for every message, so that the same words said twice are read twice.
@@ -61,52 +49,25 @@
     });
     (urgent ? polite : assertive).replaceChildren();
     (urgent ? assertive : polite).replaceChildren(message);
-    var name = screenName(text);
-    if (name) {
-      canvas.setAttribute('aria-label', 'Skarmo: ' + name);
-    }
   }
 
   document.addEventListener('skarmo-words', function (event) {
     say(event.detail.text, event.detail.assertive);
   });
-
-  function stored() {
-    try {
-      return window.localStorage.getItem(kHighContrastKey) === 'on';
-    } catch (error) {
-      return false;
+  document.addEventListener('skarmo-screen', function (event) {
+    canvas.setAttribute('aria-label', 'Skarmo: ' + name(event.detail.screen, event.detail.level));
+  });
+  // After N: no game runs until the player asks for one.
+  document.addEventListener('skarmo-ended', function (event) {
+    if (event.detail === 0) {
+      canvas.setAttribute('aria-label', 'Skarmo: no game, the run has ended');
+      say('The run has ended. Play again starts a new one.', false);
     }
-  }
+  });
 
   // The page's heading, for those who find their way by headings; the canvas shows the title.
   var heading = document.createElement('h1');
   heading.className = 'spoken';
   heading.textContent = 'Skarmo';
   document.getElementById('stage').prepend(heading);
-
-  var settings = document.createElement('aside');
-  settings.id = 'settings';
-  settings.setAttribute('aria-label', 'Settings');
-  var label = document.createElement('label');
-  var box = document.createElement('input');
-  box.type = 'checkbox';
-  box.id = 'high-contrast';
-  box.checked = stored();
-  label.appendChild(box);
-  label.appendChild(document.createTextNode(' High contrast'));
-  label.title = 'Restarts the game in colours that stand at 7:1 or more against black';
-  settings.appendChild(label);
-  // Among the page's other controls, beside or below the frame.
-  document.getElementById('tools').appendChild(settings);
-  box.addEventListener('change', function () {
-    try {
-      window.localStorage.setItem(kHighContrastKey, box.checked ? 'on' : 'off');
-    } catch (error) {
-      return;
-    }
-    window.location.reload();
-  });
-
-  Module['arguments'] = box.checked ? ['--high-contrast'] : [];
 })();

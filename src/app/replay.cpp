@@ -10,6 +10,8 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/cell_look.h"
+#include "game/tape_verifier.h"
+#include "game/turn.h"
 #include "game/turn_words.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
@@ -29,13 +31,16 @@ constexpr std::array<int, 8> kSpeeds = {1, 2, 4, 8, 16, 32, 64, 0};
 
 class Replay {
 public:
-    explicit Replay(const game::Tape& tape) : tape_(tape) {}
+    Replay(const game::Tape& tape, game::Palette palette) : tape_(tape) {
+        game_.asciiMode = tape.ascii ? -1 : 0;
+        game_.palette = palette;
+    }
 
     void restart() {
-        game::beginTapeGame(tape_);
+        game::beginTapeGame(game_, tape_);
         turn_ = 0;
         outcome_ = game::TurnOutcome::Continue;
-        words_ = game::TurnWords();
+        words_ = game::TurnWords(game_);
         show();
         platform::say("Replay of " + std::to_string(tape_.commands.size()) + " turns. " +
                       words_.levelStart().text + " " + statusWords());
@@ -46,12 +51,12 @@ public:
         if (atEnd()) {
             return;
         }
-        const std::int32_t levelBefore = game::level;
+        const std::int32_t levelBefore = game_.level;
         const bool teleport =
             game::commandOfLetter(tape_.commands[turn_]).action == game::KeyAction::Teleport;
         const game::Words words = playTurn();
         show();
-        const bool told = paused_ || atEnd() || teleport || game::level != levelBefore;
+        const bool told = paused_ || atEnd() || teleport || game_.level != levelBefore;
         if (told) {
             platform::say(words.text, words.urgency);
         } else {
@@ -94,7 +99,7 @@ private:
     // stepped north-east. Nearest: robot 2 east."
     game::Words playTurn() {
         const game::KeyCommand command = game::commandOfLetter(tape_.commands[turn_]);
-        outcome_ = game::playCommand(command);
+        outcome_ = game::playCommand(game_, command);
         ++turn_;
         game::Words words = words_.afterTurn({command, outcome_});
         std::string text =
@@ -103,7 +108,7 @@ private:
             text += "stepped ";
             text +=
                 game::compassPoint(game::GridPoint(0, 0),
-                                   game::directions[static_cast<std::size_t>(command.direction)]);
+                                   game_.directions[static_cast<std::size_t>(command.direction)]);
             text += ". ";
         } else if (command.action == game::KeyAction::EndGame) {
             text += "gave up.";
@@ -140,7 +145,7 @@ private:
         } else if (atEnd() && outcome_ == game::TurnOutcome::Victory) {
             screens::drawPicture(screens::victoryPicture);
         } else {
-            game::drawBoard();
+            game::drawBoard(game_);
         }
         showStatus();
     }
@@ -165,7 +170,8 @@ private:
     }
 
     const game::Tape& tape_;
-    game::TurnWords words_;
+    game::Game game_;
+    game::TurnWords words_{game_};
     std::size_t turn_ = 0;
     game::TurnOutcome outcome_ = game::TurnOutcome::Continue;
     bool paused_ = false;
@@ -194,9 +200,8 @@ int replayTape(const game::Tape& tape, bool highContrast) {
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
-    game::asciiMode = tape.ascii ? -1 : 0;
-    game::palette = highContrast ? game::Palette::HighContrast : game::Palette::Game;
-    Replay replay(tape);
+    platform::tellScreen(platform::Screen::Replay);
+    Replay replay(tape, highContrast ? game::Palette::HighContrast : game::Palette::Game);
     replay.restart();
     double next = platform::clockSeconds() + replay.interval();
     for (;;) {

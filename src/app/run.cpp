@@ -7,8 +7,8 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
-#include "game/cell_look.h"
 #include "game/high_scores.h"
+#include "game/tape_recorder.h"
 #include "game/turn.h"
 #include "game/turn_cues.h"
 #include "game/turn_loop.h"
@@ -24,18 +24,7 @@ namespace {
 
 constexpr const char* kCaption = "Skarmo v" SKARMO_VERSION;
 
-// The setup of the run under way, and its seed.
-struct Run {
-    RunSetup setup;
-    std::uint64_t seed = 0;
-};
-Run& currentRun() {
-    static Run run;
-    return run;
-}
-
-void keepGame(game::TapeRecorder& recorder, game::TurnOutcome outcome) {
-    const Run& run = currentRun();
+void keepGame(const Run& run, game::TapeRecorder& recorder, game::TurnOutcome outcome) {
     if (!run.setup.stateFolder && !run.setup.gameKept) {
         return;
     }
@@ -55,6 +44,7 @@ void keepGame(game::TapeRecorder& recorder, game::TurnOutcome outcome) {
 
 // Waits for Y or N in either case; every other key is ignored.
 bool askToPlayAgain() {
+    platform::tellScreen(platform::Screen::Question);
     platform::printLine("");
     platform::printLine("Do you want to play again? [Y/N]");
     for (;;) {
@@ -70,9 +60,12 @@ bool askToPlayAgain() {
 
 }  // namespace
 
-bool endGame(game::TurnOutcome outcome) {
+bool endGame(const game::Game& game, game::TurnOutcome outcome) {
     const bool finished =
         outcome == game::TurnOutcome::Defeat || outcome == game::TurnOutcome::Victory;
+    if (finished) {
+        platform::tellScreen(platform::Screen::Picture);
+    }
     if (outcome == game::TurnOutcome::Defeat) {
         screens::showPicture(screens::defeatPicture);
     } else if (outcome == game::TurnOutcome::Victory) {
@@ -81,28 +74,29 @@ bool endGame(game::TurnOutcome outcome) {
     platform::clearScreen();
     if (finished) {
         game::HighScores table;
-        game::recordHighScore(table, game::score, game::level);
+        game::recordHighScore(table, game);
+        platform::tellScreen(platform::Screen::Table);
         game::showHighScores(table);
     }
     platform::clearScreen();
     return askToPlayAgain();
 }
 
-bool playOneGame() {
-    const Run& run = currentRun();
-    game::TapeRecorder recorder;
+bool playOneGame(Run& run) {
+    game::TapeRecorder recorder(run.game);
     game::Tape heading;
     heading.gameVersion = SKARMO_VERSION;
     heading.seed = run.seed;
-    heading.ascii = game::asciiMode == -1;
+    heading.ascii = run.game.asciiMode == -1;
     heading.source = run.setup.source;
     recorder.begin(heading);
-    game::beginGame();
-    game::drawBoard();
-    game::TurnWords words;
+    game::beginGame(run.game);
+    game::drawBoard(run.game);
+    game::TurnWords words(run.game);
     words.sayLevelStart();
-    game::TurnCues cues;
+    game::TurnCues cues(run.game);
     const game::TurnOutcome outcome = game::runTurnLoop(
+        run.game,
         [&](const game::Turn& turn) {
             recorder.observe(turn);
             if (run.setup.sound) {
@@ -113,25 +107,29 @@ bool playOneGame() {
         [&](std::string_view key) { words.sayReading(key); });
     // Kept before the picture, so that neither the table's turn nor a player who closes the
     // game on the picture or the table can lose it.
-    keepGame(recorder, outcome);
-    return endGame(outcome);
+    keepGame(run, recorder, outcome);
+    return endGame(run.game, outcome);
 }
 
 int runSkarmo(const RunSetup& setup) {
-    platform::startUp();
-    game::palette = setup.highContrast ? game::Palette::HighContrast : game::Palette::Game;
-    Run& run = currentRun();
+    Run run;
     run.setup = setup;
-    run.seed = setup.seed.value_or(platform::seedFromClock(platform::clockSeconds()));
-    platform::seedRandom(run.seed);
+    return runSkarmo(run);
+}
+
+int runSkarmo(Run& run) {
+    platform::startUp();
+    run.game.palette = run.setup.highContrast ? game::Palette::HighContrast : game::Palette::Game;
+    run.seed = run.setup.seed.value_or(platform::seedFromClock(platform::clockSeconds()));
+    run.game.random.reseed(run.seed);
     if (!platform::openWindow(platform::kScreenWidth, platform::kScreenHeight)) {
         return 1;
     }
     platform::setCaption(kCaption);
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
-    screens::showTitleAndHelp();
-    game::initDirections();
-    while (playOneGame()) {
+    run.game.asciiMode = screens::showTitleAndHelp(run.game.palette);
+    game::initDirections(run.game);
+    while (playOneGame(run)) {
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "game/game.h"
 #include "game/tape.h"
 #include "game/turn_outcome.h"
 
@@ -28,16 +29,27 @@ struct RunSetup {
     bool sound = false;
 };
 
+// The run under way: its setup and seed, and the game it plays again and again, whose
+// generator, seeded once, goes on from game to game.
+struct Run {
+    RunSetup setup;
+    std::uint64_t seed = 0;
+    game::Game game;
+};
+
 // The whole run on the installed platform backend: start-up with the opening screens, shown
 // once, then games until the player declines another. Returns the process exit code.
 int runSkarmo(const RunSetup& setup = {});
+// The same on a run that the caller holds, with its setup filled in: the caller sees how the
+// run left its game.
+int runSkarmo(Run& run);
 
-// One game from level 1, kept as a tape as the run's setup says; false when the player answered
-// that there is to be no other.
-bool playOneGame();
+// One game of the run from level 1, kept as a tape as the run's setup says; false when the
+// player answered that there is to be no other.
+bool playOneGame(Run& run);
 
 // After a defeat or a victory its picture, then the high-score table with the game entered;
 // then the play-again question on a cleared screen. True for another game.
-bool endGame(game::TurnOutcome outcome);
+bool endGame(const game::Game& game, game::TurnOutcome outcome);
 
 }  // namespace skarmo::app

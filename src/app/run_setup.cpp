@@ -2,13 +2,14 @@
 
 #include "app/tape_files.h"
 #include "game/tape.h"
+#include "platform/random.h"
 
 namespace skarmo::app {
 
 RunSetup runSetupOf(const Options& options, std::time_t now) {
     RunSetup setup;
     if (options.daily) {
-        setup.seed = game::dailySeed(utcDate(now));
+        setup.seed = platform::dailySeed(utcDate(now));
         setup.source = game::SeedSource::Daily;
     } else if (options.seed) {
         setup.seed = options.seed;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/tape_verifier.h"
 #include "platform/files/folders.h"
 #include "platform/files/text_file.h"
 #include "platform/platform.h"
@@ -54,9 +55,6 @@ const char* reasonOf(const platform::FileOutcome& outcome) {
     return std::strerror(outcome.error);
 }
 
-constexpr std::string_view kLinkDigits =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
 }  // namespace
 
 std::string linkOfTape(const game::Tape& tape) {
@@ -64,45 +62,23 @@ std::string linkOfTape(const game::Tape& tape) {
     for (const std::string& line : game::tapeLines(tape)) {
         text += line + "\n";
     }
-    std::string link;
-    std::uint32_t bits = 0;
-    int held = 0;
-    for (const char c : text) {
-        bits = (bits << 8U) | static_cast<unsigned char>(c);
-        held += 8;
-        while (held >= 6) {
-            held -= 6;
-            link.push_back(kLinkDigits[(bits >> static_cast<unsigned>(held)) & 0x3FU]);
-        }
-    }
-    if (held > 0) {
-        link.push_back(kLinkDigits[(bits << static_cast<unsigned>(6 - held)) & 0x3FU]);
-    }
-    return link;
+    return platform::toBase64Url(text);
 }
 
 game::TapeReading tapeOfLink(std::string_view text) {
     if (text.size() > kLargestTape) {
         return {std::nullopt, "too large for a tape"};
     }
+    const std::optional<std::string> bytes = platform::fromBase64Url(text);
+    if (!bytes) {
+        return {std::nullopt, "not a tape"};
+    }
     std::vector<std::string> lines(1);
-    std::uint32_t bits = 0;
-    int held = 0;
-    for (const char c : text) {
-        const std::size_t digit = kLinkDigits.find(c);
-        if (digit == std::string_view::npos) {
-            return {std::nullopt, "not a tape"};
-        }
-        bits = (bits << 6U) | static_cast<std::uint32_t>(digit);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            const auto byte = static_cast<char>((bits >> static_cast<unsigned>(held)) & 0xFFU);
-            if (byte == '\n') {
-                lines.emplace_back();
-            } else {
-                lines.back().push_back(byte);
-            }
+    for (const char byte : *bytes) {
+        if (byte == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back().push_back(byte);
         }
     }
     if (lines.back().empty()) {

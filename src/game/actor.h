@@ -16,6 +16,8 @@ public:
     std::int32_t getY() const { return position_.getY(); }
     void moveTo(const GridPoint& cell) { position_ = cell; }
 
+    bool operator==(const Actor&) const = default;
+
 private:
     CellKind kind_ = CellKind::Empty;
     GridPoint position_{1, 1};

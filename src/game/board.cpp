@@ -3,17 +3,8 @@
 #include <cmath>
 
 #include "game/step_distance.h"
-#include "platform/random.h"
 
 namespace skarmo::game {
-
-Board board;
-GridPoint playerPos;
-std::int32_t level = 0;
-std::int32_t score = 0;
-std::int32_t robotCount = 0;
-Roster roster;
-std::array<GridPoint, 8> directions;
 
 namespace {
 
@@ -36,33 +27,33 @@ constexpr std::int32_t kLastLevel = 100;
 constexpr std::int32_t kVictoryBonus = 100;
 constexpr std::int32_t kDebrisAttempts = 10;
 
-CellKind cellAt(const GridPoint& cell) {
-    return board.at(cell.getX(), cell.getY());
+CellKind cellAt(const Game& game, const GridPoint& cell) {
+    return game.board.at(cell.getX(), cell.getY());
 }
 
-void setCell(const GridPoint& cell, CellKind kind) {
-    board.set(cell.getX(), cell.getY(), kind);
+void setCell(Game& game, const GridPoint& cell, CellKind kind) {
+    game.board.set(cell.getX(), cell.getY(), kind);
 }
 
-GridPoint drawCell(const Area& area) {
+GridPoint drawCell(Game& game, const Area& area) {
     // Two statements, so that x is drawn before y.
-    const std::int32_t x = randomInt(area.firstColumn, area.lastColumn);
-    const std::int32_t y = randomInt(area.firstRow, area.lastRow);
+    const std::int32_t x = randomInt(game, area.firstColumn, area.lastColumn);
+    const std::int32_t y = randomInt(game, area.firstRow, area.lastRow);
     return GridPoint(x, y);
 }
 
-GridPoint drawEmptyCell(const Area& area) {
-    GridPoint cell = drawCell(area);
-    while (cellAt(cell) != CellKind::Empty) {
-        cell = drawCell(area);
+GridPoint drawEmptyCell(Game& game, const Area& area) {
+    GridPoint cell = drawCell(game, area);
+    while (cellAt(game, cell) != CellKind::Empty) {
+        cell = drawCell(game, area);
     }
     return cell;
 }
 
-void putPlayer(const GridPoint& cell) {
-    setCell(playerPos, CellKind::Empty);
-    playerPos = cell;
-    setCell(playerPos, CellKind::Player);
+void putPlayer(Game& game, const GridPoint& cell) {
+    setCell(game, game.playerPos, CellKind::Empty);
+    game.playerPos = cell;
+    setCell(game, game.playerPos, CellKind::Player);
 }
 
 }  // namespace
@@ -78,54 +69,54 @@ bool robotMayEnter(const GridPoint& cell) {
            cell.getY() <= Board::kRows;
 }
 
-std::int32_t randomInt(std::int32_t low, std::int32_t high) {
+std::int32_t randomInt(Game& game, std::int32_t low, std::int32_t high) {
     const double span = static_cast<double>(high) - low + 1.0;
-    return static_cast<std::int32_t>(std::floor(platform::randomReal() * span + low));
+    return static_cast<std::int32_t>(std::floor(game.random.real() * span + low));
 }
 
-void initDirections() {
-    directions = {GridPoint(0, -1), GridPoint(1, -1), GridPoint(1, 0),  GridPoint(1, 1),
-                  GridPoint(0, 1),  GridPoint(-1, 1), GridPoint(-1, 0), GridPoint(-1, -1)};
+void initDirections(Game& game) {
+    game.directions = {GridPoint(0, -1), GridPoint(1, -1), GridPoint(1, 0),  GridPoint(1, 1),
+                       GridPoint(0, 1),  GridPoint(-1, 1), GridPoint(-1, 0), GridPoint(-1, -1)};
 }
 
-TurnOutcome newLevel() {
-    level += 1;
-    if (level > kLastLevel) {
-        score += kVictoryBonus;
+TurnOutcome newLevel(Game& game) {
+    game.level += 1;
+    if (game.level > kLastLevel) {
+        game.score += kVictoryBonus;
         return TurnOutcome::Victory;
     }
-    robotCount += 1;
-    board.fill(CellKind::Empty);
+    game.robotCount += 1;
+    game.board.fill(CellKind::Empty);
 
-    playerPos = drawCell(kPlacementArea);
-    setCell(playerPos, CellKind::Player);
+    game.playerPos = drawCell(game, kPlacementArea);
+    setCell(game, game.playerPos, CellKind::Player);
 
-    setCell(drawEmptyCell(kPlacementArea), CellKind::Exit);
+    setCell(game, drawEmptyCell(game, kPlacementArea), CellKind::Exit);
 
     // An attempt that hits an occupied cell is dropped, so a level has at most this many.
     for (std::int32_t attempt = 0; attempt < kDebrisAttempts; ++attempt) {
-        const GridPoint cell = drawCell(kPlacementArea);
-        if (cellAt(cell) == CellKind::Empty) {
-            setCell(cell, CellKind::Debris);
+        const GridPoint cell = drawCell(game, kPlacementArea);
+        if (cellAt(game, cell) == CellKind::Empty) {
+            setCell(game, cell, CellKind::Debris);
         }
     }
 
-    roster.recreate(robotCount);
-    for (std::int32_t i = 1; i <= robotCount; ++i) {
-        const GridPoint cell = drawEmptyCell(kPlacementArea);
-        Actor& robot = roster.at(i);
+    game.roster.recreate(game.robotCount);
+    for (std::int32_t i = 1; i <= game.robotCount; ++i) {
+        const GridPoint cell = drawEmptyCell(game, kPlacementArea);
+        Actor& robot = game.roster.at(i);
         robot.moveTo(cell);
         robot.setKind(CellKind::Robot);
-        setCell(cell, CellKind::Robot);
+        setCell(game, cell, CellKind::Robot);
     }
     return TurnOutcome::Continue;
 }
 
-TurnOutcome movePlayer(const GridPoint& target) {
+TurnOutcome movePlayer(Game& game, const GridPoint& target) {
     if (!playerMayEnter(target)) {
         return TurnOutcome::Continue;
     }
-    switch (cellAt(target)) {
+    switch (cellAt(game, target)) {
         case CellKind::Debris:
             return TurnOutcome::Continue;
         case CellKind::Robot:
@@ -136,23 +127,23 @@ TurnOutcome movePlayer(const GridPoint& target) {
         case CellKind::Player:
             break;
     }
-    putPlayer(target);
+    putPlayer(game, target);
     return TurnOutcome::Continue;
 }
 
-void teleportPlayer() {
-    putPlayer(drawEmptyCell(kWholeBoard));
+void teleportPlayer(Game& game) {
+    putPlayer(game, drawEmptyCell(game, kWholeBoard));
 }
 
-TurnOutcome robotTurn() {
-    const std::int32_t n = robotCount;
+TurnOutcome robotTurn(Game& game) {
+    const std::int32_t n = game.robotCount;
     TurnOutcome outcome = TurnOutcome::Continue;
     for (std::int32_t i = 1; i <= n; ++i) {
-        Actor& robot = roster.at(i);
+        Actor& robot = game.roster.at(i);
         if (robot.getKind() != CellKind::Robot) {
             continue;
         }
-        outcome = stepRobot(robot, playerPos);
+        outcome = stepRobot(game, robot, game.playerPos);
         if (outcome == TurnOutcome::Defeat) {
             break;
         }
@@ -160,7 +151,7 @@ TurnOutcome robotTurn() {
     return outcome;
 }
 
-TurnOutcome stepRobot(Actor& robot, const GridPoint& player) {
+TurnOutcome stepRobot(Game& game, Actor& robot, const GridPoint& player) {
     if (robot.getKind() != CellKind::Robot) {
         return TurnOutcome::Continue;
     }
@@ -170,7 +161,7 @@ TurnOutcome stepRobot(Actor& robot, const GridPoint& player) {
     // the one found so far, so ties go to the earlier direction.
     GridPoint best = here;
     std::int32_t bestDistance = kNoCandidateYet;
-    for (const GridPoint& step : directions) {
+    for (const GridPoint& step : game.directions) {
         const GridPoint candidate = here + step;
         if (!robotMayEnter(candidate)) {
             continue;
@@ -182,21 +173,21 @@ TurnOutcome stepRobot(Actor& robot, const GridPoint& player) {
         bestDistance = nearer ? d : bestDistance;
     }
 
-    switch (cellAt(best)) {
+    switch (cellAt(game, best)) {
         case CellKind::Exit:
             return TurnOutcome::Continue;
         case CellKind::Robot:
         case CellKind::Debris:
             robot.setKind(CellKind::Debris);
-            setCell(here, CellKind::Debris);
-            score += 1;
+            setCell(game, here, CellKind::Debris);
+            game.score += 1;
             return TurnOutcome::Continue;
         case CellKind::Player:
             return TurnOutcome::Defeat;
         case CellKind::Empty:
-            setCell(here, CellKind::Empty);
+            setCell(game, here, CellKind::Empty);
             robot.moveTo(best);
-            setCell(best, CellKind::Robot);
+            setCell(game, best, CellKind::Robot);
             return TurnOutcome::Continue;
     }
     return TurnOutcome::Continue;

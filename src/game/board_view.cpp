@@ -4,7 +4,6 @@
 #include <bit>
 #include <string>
 
-#include "game/board.h"
 #include "game/cell_look.h"
 #include "game/sprite_blit.h"
 #include "platform/platform.h"
@@ -13,26 +12,24 @@
 
 namespace skarmo::game {
 
-std::int32_t asciiMode = 0;
-
 namespace {
 
 constexpr std::int32_t kStatusRow = 59;
 
 }  // namespace
 
-void drawBoard() {
+void drawBoard(const Game& game) {
     platform::lockScreen();
     platform::clearScreen();
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         // Each cell of the column is tested; the occupied ones come out in order of y.
-        for (std::uint64_t rows = board.occupiedRows(x); rows != 0; rows &= rows - 1) {
+        for (std::uint64_t rows = game.board.occupiedRows(x); rows != 0; rows &= rows - 1) {
             const std::int32_t y = std::countr_zero(rows) + 1;
-            const std::optional<CellLook> look = lookOf(board.at(x, y));
+            const std::optional<CellLook> look = lookOf(game.board.at(x, y), game.palette);
             if (!look) {
                 continue;
             }
-            if (asciiMode == util::kTrue) {
+            if (game.asciiMode == util::kTrue) {
                 platform::setTextPosition(y, x);
                 platform::setForeground(look->colour);
                 platform::print(std::string_view(&look->glyph, 1));
@@ -45,9 +42,9 @@ void drawBoard() {
     platform::setForeground(platform::kWhite);
     // Piece by piece: the pieces are short enough to need no memory of their own.
     platform::print("SKARMO  Level: ");
-    platform::print(platform::toDecimal(level));
+    platform::print(platform::toDecimal(game.level));
     platform::print(" Score: ");
-    platform::print(platform::toDecimal(score));
+    platform::print(platform::toDecimal(game.score));
     platform::unlockScreen();
 }
 

@@ -2,16 +2,15 @@
 
 #include <cstdint>
 
+#include "game/game.h"
 #include "game/sprite.h"
 
 namespace skarmo::game {
 
-// -1 draws the board with glyphs; any other value with sprites. Only the mode choice sets it.
-extern std::int32_t asciiMode;
-
 // Redraws the whole board and the status line on row 59 under one screen lock, so that the
-// window shows the new frame only once it is whole. Expects black as the background colour.
-void drawBoard();
+// window shows the new frame only once it is whole, in the game's display mode and palette.
+// Expects black as the background colour.
+void drawBoard(const Game& game);
 
 // Copies the sprite's opaque pixels over the text cell (row, column), both from 1, straight into
 // the frame buffer; pixels outside the frame buffer are skipped. Neither locks nor presents.

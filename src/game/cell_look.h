@@ -18,19 +18,18 @@ struct CellLook {
     const Sprite* sprite;
 };
 
-// The colours the board is drawn in for the whole run: the game's own, or one in which every
-// kind stands at 7:1 or more against black, for low vision. The kinds differ by glyph in ascii
+// The colours the board is drawn in: the game's own, or one in which every kind stands at 7:1 or
+// more against black, for low vision. The kinds differ by glyph in ascii
 // mode and by shape in graphical mode in both.
 enum class Palette {
     Game,
     HighContrast,
 };
-inline Palette palette = Palette::Game;
 
 // Nothing for Empty and for codes outside the table. Inline, and a table rather than a jump:
 // the board view asks for every occupied cell of every frame, in an order of kinds that no
 // jump predicts.
-inline std::optional<CellLook> lookOf(CellKind kind) {
+inline std::optional<CellLook> lookOf(CellKind kind, Palette palette) {
     using Looks = std::array<std::optional<CellLook>, 5>;
     static constexpr std::array<Looks, 2> kLooks{{
         {

@@ -33,6 +33,8 @@ public:
     // The whole-cell distance: the square root of dx² + dy², rounded down.
     std::int32_t distance(const GridPoint& other) const;
 
+    bool operator==(const GridPoint&) const = default;
+
 private:
     std::int32_t x_ = 0;
     std::int32_t y_ = 0;

@@ -55,12 +55,14 @@ void printLastScreenful(const HighScores& table, long long scrolledAway) {
 
 }  // namespace
 
-void recordHighScore(HighScores& table, std::int32_t score, std::int32_t level) {
-    recordHighScore(table, score, level, platform::TableTurn::patienceFromNow());
+void recordHighScore(HighScores& table, const Game& game) {
+    recordHighScore(table, game, platform::TableTurn::patienceFromNow());
 }
 
-void recordHighScore(HighScores& table, std::int32_t score, std::int32_t level,
+void recordHighScore(HighScores& table, const Game& game,
                      std::chrono::steady_clock::time_point waitUntil) {
+    const std::int32_t score = game.score;
+    const std::int32_t level = game.level;
     const std::string entry = score > 0 ? highScoreEntry(score, level) : std::string();
     const TableSave saved =
         saveTable(table.lines, waitUntil, [&entry](util::StringList& lines, bool whole) {

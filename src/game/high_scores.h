@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/game.h"
 #include "game/high_score_entry.h"
 #include "game/table_save.h"
 #include "util/string_list.h"
@@ -26,8 +27,8 @@ struct HighScores {
 // take turns at it. When the entry cannot be kept in the file, one line on standard error says
 // why, and so does the table's notSaved; the table keeps the entry all the same. A table another
 // program keeps locked until `waitUntil` is busy: nothing is saved, and the line says so.
-void recordHighScore(HighScores& table, std::int32_t score, std::int32_t level);
-void recordHighScore(HighScores& table, std::int32_t score, std::int32_t level,
+void recordHighScore(HighScores& table, const Game& game);
+void recordHighScore(HighScores& table, const Game& game,
                      std::chrono::steady_clock::time_point waitUntil);
 
 // The heading and every entry of the table, white on black, and below them the row that says why

@@ -16,7 +16,8 @@ constexpr KeyCommand step(std::int32_t direction) {
     return {KeyAction::Step, direction};
 }
 
-constexpr std::array kKeyTable = {
+// Its type spelled out: deduced, GCC 12 lays the table in writable data.
+constexpr std::array<KeyBinding, 16> kKeyTable = {
     KeyBinding{platform::keys::kClose, {KeyAction::EndGame}},
     KeyBinding{platform::keys::kEscape, {KeyAction::EndGame}},
     KeyBinding{platform::keys::kUp, step(0)},

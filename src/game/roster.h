@@ -23,6 +23,8 @@ public:
         return entries_[static_cast<std::size_t>(index - 1)];
     }
 
+    bool operator==(const Roster&) const = default;
+
 private:
     std::vector<Actor> entries_;
 };

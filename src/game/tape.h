@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "game/turn.h"
+#include "game/key_table.h"
+#include "game/turn_outcome.h"
 
 // A game kept as text: the seed and draws that lay out its boards, the commands it took and the
 // result, with a digest of the game every 100 turns so that a replay that parts from it can say
-// where.
+// where. This is its format; tape_recorder.h makes one and tape_verifier.h replays one.
 namespace skarmo::game {
 
 inline constexpr std::int32_t kTapeFormat = 1;
@@ -51,12 +52,6 @@ struct Tape {
 char tapeLetter(const KeyCommand& command);
 KeyCommand commandOfLetter(char letter);
 
-// A digest of the game as it stands: the board, the robots, the player, the score and the level.
-std::uint32_t gameDigest();
-
-// The seed of the day `date` (YYYY-MM-DD): FNV-1a of its ten bytes, 64 bits.
-std::uint64_t dailySeed(std::string_view date);
-
 // The tape's text, line by line.
 std::vector<std::string> tapeLines(const Tape& tape);
 
@@ -68,29 +63,10 @@ struct TapeReading {
 // Strict: every field in its place, nothing after the result.
 TapeReading readTape(const std::vector<std::string>& lines);
 
-// Follows a game turn by turn (as a TurnObserver) and makes its tape. Begin it right before
-// beginGame, so that it sees the draws the game starts from.
-class TapeRecorder {
-public:
-    void begin(const Tape& heading);
-    void observe(const Turn& turn);
-    // The tape of the game as it ended with `outcome`.
-    Tape finish(TurnOutcome outcome);
-
-private:
-    Tape tape_;
-};
-
-// Seeds the generator as the tape's game began and lays out its first level.
-void beginTapeGame(const Tape& tape);
-
-// Replays the tape on the rules alone and compares it with its record. The tape must be one
-// that readTape gives or TapeRecorder made: a digest at every stretch and at the last turn.
-struct TapeVerdict {
-    bool asRecorded = false;
-    // "defeat on level 7, score 123, 412 turns: as recorded", or what parted.
-    std::string text;
-};
-TapeVerdict verifyTape(const Tape& tape);
+// The result a tape records for a game that ended with `outcome`: GivenUp unless a defeat or a
+// victory.
+GameEnd endOf(TurnOutcome outcome);
+// "defeat", "victory" or "given up", as a tape writes it.
+std::string_view endName(GameEnd end);
 
 }  // namespace skarmo::game

@@ -8,37 +8,38 @@ namespace {
 // The first level adds one robot to these.
 constexpr std::int32_t kRobotsBeforeTheFirstLevel = 9;
 
-TurnOutcome finishTurn(TurnOutcome playerMove) {
+TurnOutcome finishTurn(Game& game, TurnOutcome playerMove) {
     switch (playerMove) {
         case TurnOutcome::LevelDone:
-            score += 10;
-            return newLevel();
+            game.score += 10;
+            return newLevel(game);
         // The player stepped onto a robot; a step itself never wins.
         case TurnOutcome::Defeat:
         case TurnOutcome::Victory:
             return playerMove;
         case TurnOutcome::Continue:
-            return robotTurn();
+            return robotTurn(game);
     }
     return playerMove;
 }
 
 }  // namespace
 
-void beginGame() {
-    level = 0;
-    score = 0;
-    robotCount = kRobotsBeforeTheFirstLevel;
-    newLevel();
+void beginGame(Game& game) {
+    game.level = 0;
+    game.score = 0;
+    game.robotCount = kRobotsBeforeTheFirstLevel;
+    newLevel(game);
 }
 
-TurnOutcome playCommand(const KeyCommand& command) {
+TurnOutcome playCommand(Game& game, const KeyCommand& command) {
     switch (command.action) {
         case KeyAction::Step:
-            return finishTurn(movePlayer(playerPos + directions[command.direction]));
+            return finishTurn(
+                game, movePlayer(game, game.playerPos + game.directions[command.direction]));
         case KeyAction::Teleport:
-            teleportPlayer();
-            return finishTurn(TurnOutcome::Continue);
+            teleportPlayer(game);
+            return finishTurn(game, TurnOutcome::Continue);
         case KeyAction::EndGame:
         case KeyAction::None:
             break;

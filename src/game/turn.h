@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "game/game.h"
 #include "game/key_table.h"
 #include "game/turn_outcome.h"
 
@@ -20,11 +21,11 @@ struct Turn {
 using TurnObserver = std::function<void(const Turn&)>;
 
 // Resets the counters and lays out level 1.
-void beginGame();
+void beginGame(Game& game);
 
 // Plays the command on the rules alone, drawing nothing: the player's step or teleport, then a
 // new level on the exit or else the robots' turn. Returns Defeat, Victory, or Continue; the end
 // key and None change nothing.
-TurnOutcome playCommand(const KeyCommand& command);
+TurnOutcome playCommand(Game& game, const KeyCommand& command);
 
 }  // namespace skarmo::game

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/game.h"
 #include "game/grid_point.h"
 #include "game/turn.h"
 #include "platform/cues.h"
@@ -14,10 +15,11 @@ namespace skarmo::game {
 // -1 due west of `from`, 1 due east, 0 due north or south (and for the same cell).
 double panTowards(const GridPoint& from, const GridPoint& to);
 
-// Follows a game turn by turn, from the board as it stood when it was made.
+// Follows `game` turn by turn, from the board as it stood when it was made; the game outlives
+// it.
 class TurnCues {
 public:
-    TurnCues() { remember(); }
+    explicit TurnCues(const Game& game) : game_(game) { remember(); }
 
     // The cues of `turn`, just played, in the order of its words: the danger, then what the
     // turn did, then the robots it wrecked. The next turn is then told from the board as it
@@ -27,6 +29,7 @@ public:
 private:
     void remember();
 
+    const Game& game_;
     std::int32_t level_ = 0;
     GridPoint player_;
     // Whether each robot of the roster, by index from 0, was live.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string_view>
 
+#include "game/game.h"
 #include "game/turn.h"
 #include "game/turn_outcome.h"
 
@@ -11,9 +12,10 @@ namespace skarmo::game {
 // Told of each key that takes no turn, as the reading keys.
 using KeyObserver = std::function<void(std::string_view)>;
 
-// Polls keys and plays turns until the game ends, telling `observer` (when given) of each and
-// `otherKeys` of every other key; returns Defeat, Victory, or Continue when the player gave up
-// with Escape or the close button.
-TurnOutcome runTurnLoop(const TurnObserver& observer = {}, const KeyObserver& otherKeys = {});
+// Polls keys and plays turns of `game`, drawing it, until it ends, telling `observer` (when given)
+// of each and `otherKeys` of every other key; returns Defeat, Victory, or Continue when the player
+// gave up with Escape or the close button.
+TurnOutcome runTurnLoop(Game& game, const TurnObserver& observer = {},
+                        const KeyObserver& otherKeys = {});
 
 }  // namespace skarmo::game

@@ -19,7 +19,7 @@ struct ReadingKey {
 };
 
 // The review cursor's keys stand as a diamond on the keyboard: i above, j and k beside, m below.
-constexpr std::array kReadingKeys = {
+constexpr std::array<ReadingKey, 20> kReadingKeys = {
     ReadingKey{"r", Reading::Repeat},      ReadingKey{"R", Reading::Repeat},
     ReadingKey{"n", Reading::Nearby},      ReadingKey{"N", Reading::Nearby},
     ReadingKey{"e", Reading::Exit},        ReadingKey{"E", Reading::Exit},
@@ -52,10 +52,10 @@ void append(std::string& text, std::string_view sentence) {
     text += sentence;
 }
 
-std::vector<GridPoint> liveRobots() {
+std::vector<GridPoint> liveRobots(const Game& game) {
     std::vector<GridPoint> cells;
-    for (std::int32_t i = 1; i <= roster.size(); ++i) {
-        const Actor& robot = roster.at(i);
+    for (std::int32_t i = 1; i <= game.roster.size(); ++i) {
+        const Actor& robot = game.roster.at(i);
         if (robot.getKind() == CellKind::Robot) {
             cells.emplace_back(robot.getX(), robot.getY());
         }
@@ -64,18 +64,18 @@ std::vector<GridPoint> liveRobots() {
 }
 
 // The closest first; robots as far from the player keep their roster order.
-std::vector<GridPoint> robotsByDistance() {
-    std::vector<GridPoint> robots = liveRobots();
-    std::stable_sort(robots.begin(), robots.end(), [](const GridPoint& a, const GridPoint& b) {
-        return stepsBetween(playerPos, a) < stepsBetween(playerPos, b);
+std::vector<GridPoint> robotsByDistance(const Game& game) {
+    std::vector<GridPoint> robots = liveRobots(game);
+    std::stable_sort(robots.begin(), robots.end(), [&game](const GridPoint& a, const GridPoint& b) {
+        return stepsBetween(game.playerPos, a) < stepsBetween(game.playerPos, b);
     });
     return robots;
 }
 
-std::optional<GridPoint> exitCell() {
+std::optional<GridPoint> exitCell(const Game& game) {
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            if (board.at(x, y) == CellKind::Exit) {
+            if (game.board.at(x, y) == CellKind::Exit) {
                 return GridPoint(x, y);
             }
         }
@@ -84,93 +84,93 @@ std::optional<GridPoint> exitCell() {
 }
 
 // "robot 2 east, 1 north" near the player, "robot north-east, 5 steps" farther off.
-std::string robotWords(const GridPoint& robot) {
-    const std::int32_t steps = stepsBetween(playerPos, robot);
+std::string robotWords(const Game& game, const GridPoint& robot) {
+    const std::int32_t steps = stepsBetween(game.playerPos, robot);
     if (steps <= kExactSteps) {
-        return "robot " + offsetWords(playerPos, robot);
+        return "robot " + offsetWords(game.playerPos, robot);
     }
-    return "robot " + std::string(compassPoint(playerPos, robot)) + ", " +
+    return "robot " + std::string(compassPoint(game.playerPos, robot)) + ", " +
            counted(static_cast<std::size_t>(steps), "step");
 }
 
 // "robot 1 north; robot west, 5 steps": every robot within kExactSteps, then up to `farther`
 // more within kNearbySteps.
-std::string robotList(std::size_t farther) {
+std::string robotList(const Game& game, std::size_t farther) {
     std::string text;
     std::size_t beyond = 0;
-    for (const GridPoint& robot : robotsByDistance()) {
-        const std::int32_t steps = stepsBetween(playerPos, robot);
+    for (const GridPoint& robot : robotsByDistance(game)) {
+        const std::int32_t steps = stepsBetween(game.playerPos, robot);
         if (steps > kNearbySteps || (steps > kExactSteps && beyond++ == farther)) {
             break;
         }
         if (!text.empty()) {
             text += "; ";
         }
-        text += robotWords(robot);
+        text += robotWords(game, robot);
     }
     return text;
 }
 
 // The exit, one cell, is always told by its exact offset.
-std::string exitWords() {
-    const std::optional<GridPoint> exit = exitCell();
-    return exit ? "Exit " + offsetWords(playerPos, *exit) + "." : std::string("No exit.");
+std::string exitWords(const Game& game) {
+    const std::optional<GridPoint> exit = exitCell(game);
+    return exit ? "Exit " + offsetWords(game.playerPos, *exit) + "." : std::string("No exit.");
 }
 
 // A robot next to the player takes the player's cell with its next step, unless robots may not
 // enter that cell.
-std::string dangerWords() {
-    if (!robotMayEnter(playerPos)) {
+std::string dangerWords(const Game& game) {
+    if (!robotMayEnter(game.playerPos)) {
         return {};
     }
     std::string text;
-    for (const GridPoint& robot : liveRobots()) {
-        if (stepsBetween(playerPos, robot) == 1) {
+    for (const GridPoint& robot : liveRobots(game)) {
+        if (stepsBetween(game.playerPos, robot) == 1) {
             text += text.empty() ? "Danger: robot " : ", robot ";
-            text += compassPoint(playerPos, robot);
+            text += compassPoint(game.playerPos, robot);
         }
     }
     return text.empty() ? text : text + ".";
 }
 
 // With a danger, the ways no step takes, so that the listener flees by one that it can.
-std::string closedWays() {
+std::string closedWays(const Game& game) {
     std::string text;
-    for (std::size_t d = 0; d < directions.size(); ++d) {
-        const GridPoint cell = playerPos + directions[d];
-        if (!playerMayEnter(cell) || board.at(cell.getX(), cell.getY()) == CellKind::Debris) {
+    for (std::size_t d = 0; d < game.directions.size(); ++d) {
+        const GridPoint cell = game.playerPos + game.directions[d];
+        if (!playerMayEnter(cell) || game.board.at(cell.getX(), cell.getY()) == CellKind::Debris) {
             text += text.empty() ? "No step " : ", ";
-            text += compassPoint(GridPoint(0, 0), directions[d]);
+            text += compassPoint(GridPoint(0, 0), game.directions[d]);
         }
     }
     return text.empty() ? text : text + ".";
 }
 
 // Where a teleport left the player, when the place itself matters.
-std::string landingWords() {
-    if (playerPos.getY() > kPlayerLastRow + 1) {
-        return "On row " + platform::toDecimal(playerPos.getY()) +
+std::string landingWords(const Game& game) {
+    if (game.playerPos.getY() > kPlayerLastRow + 1) {
+        return "On row " + platform::toDecimal(game.playerPos.getY()) +
                ", which no step leaves: only a teleport.";
     }
-    if (playerPos.getY() > kPlayerLastRow) {
+    if (game.playerPos.getY() > kPlayerLastRow) {
         return "Below the rows you walk: only steps north leave.";
     }
-    if (!robotMayEnter(playerPos)) {
+    if (!robotMayEnter(game.playerPos)) {
         return "In the last column, which robots never enter.";
     }
     return {};
 }
 
-std::string_view directionName(std::int32_t direction) {
-    return compassPoint(GridPoint(0, 0), directions[static_cast<std::size_t>(direction)]);
+std::string_view directionName(const Game& game, std::int32_t direction) {
+    return compassPoint(GridPoint(0, 0), game.directions[static_cast<std::size_t>(direction)]);
 }
 
-std::string aroundWords() {
+std::string aroundWords(const Game& game) {
     std::string text = "Around:";
-    for (std::size_t d = 0; d < directions.size(); ++d) {
-        const GridPoint cell = playerPos + directions[d];
+    for (std::size_t d = 0; d < game.directions.size(); ++d) {
+        const GridPoint cell = game.playerPos + game.directions[d];
         std::string_view what = "empty";
-        switch (board.at(cell.getX(), cell.getY())) {
+        switch (game.board.at(cell.getX(), cell.getY())) {
             case CellKind::Debris:
                 what = "debris";
                 break;
@@ -188,10 +188,10 @@ std::string aroundWords() {
                 break;
         }
         text += ' ';
-        text += directionName(static_cast<std::int32_t>(d));
+        text += directionName(game, static_cast<std::int32_t>(d));
         text += ' ';
         text += what;
-        text += d + 1 == directions.size() ? "." : ",";
+        text += d + 1 == game.directions.size() ? "." : ",";
     }
     return text;
 }
@@ -254,16 +254,17 @@ std::string offsetWords(const GridPoint& from, const GridPoint& to) {
     return text.empty() ? "here" : text;
 }
 
-TurnWords::TurnWords()
-    : verbosity_(platform::keptSetting(kVerbositySetting) == verbosityName(Verbosity::Short)
+TurnWords::TurnWords(const Game& game)
+    : game_(&game),
+      verbosity_(platform::keptSetting(kVerbositySetting) == verbosityName(Verbosity::Short)
                      ? Verbosity::Short
                      : Verbosity::Full) {}
 
 Words TurnWords::remembered(Words words) {
-    level_ = level;
-    score_ = score;
-    liveRobots_ = liveRobots().size();
-    player_ = playerPos;
+    level_ = game_->level;
+    score_ = game_->score;
+    liveRobots_ = liveRobots(*game_).size();
+    player_ = game_->playerPos;
     cursor_ = GridPoint();
     last_ = words;
     return words;
@@ -272,33 +273,34 @@ Words TurnWords::remembered(Words words) {
 // With none within kNearbySteps, the nearest alone, so that the listener knows the way of the
 // chase.
 std::string TurnWords::robotsNamed() const {
-    std::string named = robotList(verbosity_ == Verbosity::Short ? 1 : liveRobots().size());
+    std::string named =
+        robotList(*game_, verbosity_ == Verbosity::Short ? 1 : liveRobots(*game_).size());
     if (named.empty()) {
-        const std::vector<GridPoint> robots = robotsByDistance();
+        const std::vector<GridPoint> robots = robotsByDistance(*game_);
         if (robots.empty()) {
             return {};
         }
-        named = robotWords(robots.front());
+        named = robotWords(*game_, robots.front());
     }
     return "Nearest: " + named + ".";
 }
 
 std::string TurnWords::surroundings() const {
     std::string text = robotsNamed();
-    const std::size_t left = liveRobots().size();
+    const std::size_t left = liveRobots(*game_).size();
     append(text, left == 0 ? std::string("No robots left.") : counted(left, "robot") + " left.");
-    append(text, exitWords());
+    append(text, exitWords(*game_));
     return text;
 }
 
 Words TurnWords::levelStart() {
-    const std::string danger = dangerWords();
+    const std::string danger = dangerWords(*game_);
     std::string text = danger;
     if (!danger.empty()) {
-        append(text, closedWays());
+        append(text, closedWays(*game_));
     }
-    append(text, "Level " + platform::toDecimal(level) + ". " +
-                     counted(static_cast<std::size_t>(robotCount), "robot") + ".");
+    append(text, "Level " + platform::toDecimal(game_->level) + ". " +
+                     counted(static_cast<std::size_t>(game_->robotCount), "robot") + ".");
     append(text, surroundings());
     return remembered(
         {text, danger.empty() ? platform::Urgency::Polite : platform::Urgency::Assertive});
@@ -306,24 +308,25 @@ Words TurnWords::levelStart() {
 
 std::string TurnWords::turnText(const Turn& turn) {
     std::string text;
-    const std::int32_t points = score - score_;
+    const std::int32_t points = game_->score - score_;
     const std::string pointsWords = points == 0
                                         ? std::string()
                                         : counted(static_cast<std::size_t>(points), "point") +
-                                              ", score " + platform::toDecimal(score) + ".";
+                                              ", score " + platform::toDecimal(game_->score) + ".";
     if (turn.command.action == KeyAction::Teleport) {
         append(text, "Teleported.");
-        append(text, landingWords());
-    } else if (playerPos.getX() == player_.getX() && playerPos.getY() == player_.getY()) {
+        append(text, landingWords(*game_));
+    } else if (game_->playerPos.getX() == player_.getX() &&
+               game_->playerPos.getY() == player_.getY()) {
         // Debris stays put for the rest of the level, so the target still holds what blocked it.
         const GridPoint target =
-            player_ + directions[static_cast<std::size_t>(turn.command.direction)];
+            player_ + game_->directions[static_cast<std::size_t>(turn.command.direction)];
         append(text,
                playerMayEnter(target) ? "Blocked by debris " : "Blocked by the board's edge ");
-        text += directionName(turn.command.direction);
+        text += directionName(*game_, turn.command.direction);
         text += '.';
     }
-    const std::size_t live = liveRobots().size();
+    const std::size_t live = liveRobots(*game_).size();
     if (live < liveRobots_) {
         append(text, counted(liveRobots_ - live, "robot") + " turned to debris.");
     }
@@ -334,29 +337,30 @@ std::string TurnWords::turnText(const Turn& turn) {
 Words TurnWords::afterTurn(const Turn& turn) {
     if (turn.outcome == TurnOutcome::Defeat) {
         return remembered(
-            {"Caught by a robot. Game over, score " + platform::toDecimal(score) + ".",
+            {"Caught by a robot. Game over, score " + platform::toDecimal(game_->score) + ".",
              platform::Urgency::Assertive});
     }
     if (turn.outcome == TurnOutcome::Victory) {
-        return remembered({"Last level done: you win! Score " + platform::toDecimal(score) + ".",
-                           platform::Urgency::Polite});
+        return remembered(
+            {"Last level done: you win! Score " + platform::toDecimal(game_->score) + ".",
+             platform::Urgency::Polite});
     }
     if (turn.command.action != KeyAction::Step && turn.command.action != KeyAction::Teleport) {
         return last_;
     }
-    if (level != level_) {
+    if (game_->level != level_) {
         // What the turn did comes before the new level's danger.
         std::string text = "Exit reached. " +
-                           counted(static_cast<std::size_t>(score - score_), "point") + ", score " +
-                           platform::toDecimal(score) + ".";
+                           counted(static_cast<std::size_t>(game_->score - score_), "point") +
+                           ", score " + platform::toDecimal(game_->score) + ".";
         Words start = levelStart();
         append(text, start.text);
         return remembered({text, start.urgency});
     }
-    const std::string danger = dangerWords();
+    const std::string danger = dangerWords(*game_);
     std::string text = danger;
     if (!danger.empty()) {
-        append(text, closedWays());
+        append(text, closedWays(*game_));
     }
     append(text, turnText(turn));
     append(text, surroundings());
@@ -365,7 +369,7 @@ Words TurnWords::afterTurn(const Turn& turn) {
 }
 
 std::string TurnWords::cursorWords(const GridPoint& step) {
-    const GridPoint cell = playerPos + cursor_ + step;
+    const GridPoint cell = game_->playerPos + cursor_ + step;
     if (!Board::contains(cell.getX(), cell.getY())) {
         return "The board's edge.";
     }
@@ -374,7 +378,7 @@ std::string TurnWords::cursorWords(const GridPoint& step) {
         return "You.";
     }
     std::string what;
-    switch (board.at(cell.getX(), cell.getY())) {
+    switch (game_->board.at(cell.getX(), cell.getY())) {
         case CellKind::Debris:
             what = "Debris";
             break;
@@ -389,7 +393,7 @@ std::string TurnWords::cursorWords(const GridPoint& step) {
             what = playerMayEnter(cell) ? "Empty" : "Empty, off the rows you walk";
             break;
     }
-    return what + ", " + offsetWords(playerPos, cell) + ".";
+    return what + ", " + offsetWords(game_->playerPos, cell) + ".";
 }
 
 Words TurnWords::reading(Reading reading) {
@@ -397,16 +401,16 @@ Words TurnWords::reading(Reading reading) {
         case Reading::Repeat:
             return last_;
         case Reading::Nearby: {
-            const std::string list = robotList(liveRobots().size());
+            const std::string list = robotList(*game_, liveRobots(*game_).size());
             return {list.empty() ? "No robots within 10 steps." : "Within 10 steps: " + list + "."};
         }
         case Reading::Exit:
-            return {exitWords()};
+            return {exitWords(*game_)};
         case Reading::Around:
-            return {aroundWords()};
+            return {aroundWords(*game_)};
         case Reading::Status:
-            return {"Level " + platform::toDecimal(level) + ", score " +
-                    platform::toDecimal(score) + "."};
+            return {"Level " + platform::toDecimal(game_->level) + ", score " +
+                    platform::toDecimal(game_->score) + "."};
         case Reading::CursorNorth:
             return {cursorWords(GridPoint(0, -1))};
         case Reading::CursorSouth:

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game.h"
 #include "game/grid_point.h"
 #include "game/turn.h"
 #include "platform/backend.h"
@@ -66,11 +67,11 @@ struct Words {
 };
 
 // What a game's words remember from one moment to the next: the last turn's words, what the
-// board held then, and the review cursor. One a game, or a replay.
+// board held then, and the review cursor. One a game, or a replay, which outlives it.
 class TurnWords {
 public:
     // At the start of a game or a replay: with the verbosity kept from an earlier run.
-    TurnWords();
+    explicit TurnWords(const Game& game);
 
     // The level just laid out: its number, its robots and where the exit is; after the danger,
     // assertively while there is one.
@@ -99,6 +100,7 @@ private:
     std::string surroundings() const;
     std::string cursorWords(const GridPoint& step);
 
+    const Game* game_;
     std::int32_t level_ = 0;
     std::int32_t score_ = 0;
     std::size_t liveRobots_ = 0;

@@ -28,6 +28,11 @@ void Backend::say(std::string_view words, Urgency urgency) {
     static_cast<void>(urgency);
 }
 
+void Backend::screenShown(Screen screen, int level) {
+    static_cast<void>(screen);
+    static_cast<void>(level);
+}
+
 std::string Backend::keptSetting(std::string_view name) {
     static_cast<void>(name);
     return {};

@@ -36,6 +36,18 @@ enum class Urgency {
     Assertive,
 };
 
+// The screens the game shows, as a backend may name them to the player.
+enum class Screen {
+    Splash,
+    Help,
+    Board,
+    // A defeat's or a victory's picture.
+    Picture,
+    Table,
+    Question,
+    Replay,
+};
+
 // The lock that stands for none: the holder goes on as if it held one.
 std::unique_ptr<HeldLock> noLock();
 
@@ -80,6 +92,10 @@ public:
     // Hands on the words of the moment, for a screen reader or a speech synthesizer; each
     // replaces whatever was said before it. By default nobody listens.
     virtual void say(std::string_view words, Urgency urgency);
+
+    // Told as the game begins to show `screen`, a board with its level (0 for the others), for
+    // a backend that names the screen apart from its words (a page's label). By default unused.
+    virtual void screenShown(Screen screen, int level);
 
     // A choice of the player's kept from run to run under `name`, as the frame's scale is; empty
     // when none is kept. By default nothing is kept.

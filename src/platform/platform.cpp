@@ -356,6 +356,12 @@ void say(std::string_view words, Urgency urgency) {
     s.backend->say(words, urgency);
 }
 
+void tellScreen(Screen screen, int level) {
+    if (Backend* backend = services().backend) {
+        backend->screenShown(screen, level);
+    }
+}
+
 void sayAndHold(std::string_view words, Urgency urgency) {
     // Half the pace measured of a screen reader's voice, so that slower voices finish too.
     constexpr double kCharactersPerSecond = 15.0;

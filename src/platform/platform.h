@@ -124,6 +124,8 @@ double clockSeconds();
 // words is handed on by itself, row by row, when the game next waits for or polls a key; words
 // said before then stand in for it, as the game's own account of what it drew.
 void say(std::string_view words, Urgency urgency = Urgency::Polite);
+// Tells the backend which screen the game begins to show: a board with its level.
+void tellScreen(Screen screen, int level = 0);
 // Words that no key may cut, as a game's end: the words said after them, and the text printed
 // after them, wait until these have had the time to be spoken (at a slow voice's pace, at least
 // a second), and then only the newest of them is said.

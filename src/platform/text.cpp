@@ -79,6 +79,50 @@ std::string rightJustify(std::string_view text, int width) {
     return std::string(size - text.size(), ' ') + std::string(text);
 }
 
+namespace {
+
+constexpr std::string_view kBase64UrlDigits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+}  // namespace
+
+std::string toBase64Url(std::string_view bytes) {
+    std::string text;
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (const char c : bytes) {
+        bits = (bits << 8U) | static_cast<unsigned char>(c);
+        held += 8;
+        while (held >= 6) {
+            held -= 6;
+            text.push_back(kBase64UrlDigits[(bits >> static_cast<unsigned>(held)) & 0x3FU]);
+        }
+    }
+    if (held > 0) {
+        text.push_back(kBase64UrlDigits[(bits << static_cast<unsigned>(6 - held)) & 0x3FU]);
+    }
+    return text;
+}
+
+std::optional<std::string> fromBase64Url(std::string_view text) {
+    std::string bytes;
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (const char c : text) {
+        const std::size_t digit = kBase64UrlDigits.find(c);
+        if (digit == std::string_view::npos) {
+            return std::nullopt;
+        }
+        bits = (bits << 6U) | static_cast<std::uint32_t>(digit);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes.push_back(static_cast<char>((bits >> static_cast<unsigned>(held)) & 0xFFU));
+        }
+    }
+    return bytes;
+}
+
 std::string escapeControls(std::string_view text) {
     constexpr std::string_view kDigits = "0123456789abcdef";
     std::string shown;

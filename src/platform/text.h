@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,12 @@ std::string rightJustify(std::string_view text, int width);
 // character (C0, DEL, and C1 as UTF-8 writes it) and each byte that is no part of valid UTF-8
 // as \xHH in lower case; every other character stays.
 std::string escapeControls(std::string_view text);
+
+// The bytes in base64url (A-Z, a-z, 0-9, "-" and "_") without padding, which an address holds
+// as it is.
+std::string toBase64Url(std::string_view bytes);
+// The bytes of such a text, the bits of a last incomplete byte dropped; nothing for a text with
+// any other character.
+std::optional<std::string> fromBase64Url(std::string_view text);
 
 }  // namespace skarmo::platform

@@ -87,11 +87,11 @@ void newLines(int count) {
 
 // One row of pieces with no line end between them. Only the foreground changes, so the
 // background stays black.
-void printAsciiLegend() {
+void printAsciiLegend(game::Palette palette) {
     for (const LegendEntry& entry : kLegend) {
         platform::setForeground(platform::kWhite);
         platform::print(entry.asciiName);
-        if (const std::optional<game::CellLook> look = game::lookOf(entry.kind)) {
+        if (const std::optional<game::CellLook> look = game::lookOf(entry.kind, palette)) {
             platform::setForeground(look->colour);
             platform::print(std::string(1, look->glyph));
         }
@@ -99,8 +99,8 @@ void printAsciiLegend() {
     platform::printLine("");
 }
 
-void drawLegendSprite(std::size_t index) {
-    if (const std::optional<game::CellLook> look = game::lookOf(kLegend[index].kind)) {
+void drawLegendSprite(std::size_t index, game::Palette palette) {
+    if (const std::optional<game::CellLook> look = game::lookOf(kLegend[index].kind, palette)) {
         game::drawSprite(*look->sprite, kGraphicalRow, kSpriteColumns[index]);
     }
 }
@@ -108,14 +108,14 @@ void drawLegendSprite(std::size_t index) {
 // The first name starts where the line ends above left the cursor, the others at fixed
 // columns. The sprites go straight into the frame buffer, which the platform shows without an
 // unlock, so the last sprite needs no print after it.
-void printGraphicalLegend() {
+void printGraphicalLegend(game::Palette palette) {
     platform::setForeground(platform::kWhite);
     platform::printLine(kLegend[0].graphicalName);
-    drawLegendSprite(0);
+    drawLegendSprite(0, palette);
     for (std::size_t i = 1; i < kLegend.size(); ++i) {
         platform::setTextPosition(kGraphicalRow, kLaterNameColumns[i - 1]);
         platform::printLine(kLegend[i].graphicalName);
-        drawLegendSprite(i);
+        drawLegendSprite(i, palette);
     }
 }
 
@@ -163,7 +163,8 @@ std::int32_t centreColumn(std::string_view text) {
     return static_cast<std::int32_t>(std::nearbyint(40.0 - static_cast<double>(text.size()) / 2.0));
 }
 
-void showHelpPage() {
+void showHelpPage(game::Palette palette) {
+    platform::tellScreen(platform::Screen::Help);
     platform::setColours(platform::kWhite, platform::kBlack);
     platform::clearScreen();
     platform::setTextPosition(kTitleRow, centreColumn(kTitle));
@@ -173,32 +174,31 @@ void showHelpPage() {
         platform::printLine(line.text);
         newLines(line.blankLinesAfter);
     }
-    printAsciiLegend();
+    printAsciiLegend(palette);
     newLines(2);
-    printGraphicalLegend();
+    printGraphicalLegend(palette);
     newLines(2);
     platform::printLine(kPrompt);
     platform::say(helpWords());
 }
 
-void showTitleAndHelp() {
+std::int32_t showTitleAndHelp(game::Palette palette) {
+    platform::tellScreen(platform::Screen::Splash);
     drawPicture(splashPicture);
     platform::setColours(platform::kBlack, platform::kWhite);
     platform::setTextPosition(kMakerRow, centreColumn(kMakerName));
     platform::print(kMakerName);
     platform::waitForKey();
 
-    showHelpPage();
+    showHelpPage(palette);
 
     std::string choice;
     do {
         choice = platform::upperCase(platform::pollKeyOrIdle());
     } while (choice != "A" && choice != "G");
-    if (choice == "A") {
-        game::asciiMode = util::kTrue;
-    }
     while (!platform::pollKey().empty()) {
     }
+    return choice == "A" ? util::kTrue : util::kFalse;
 }
 
 }  // namespace skarmo::screens

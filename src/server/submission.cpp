@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "game/tape_verifier.h"
+#include "platform/random.h"
 #include "server/names.h"
 #include "server/secrets.h"
 
@@ -53,7 +55,7 @@ std::optional<std::string> dailyDateOf(const game::Tape& tape) {
     const std::chrono::sys_days ended(date);
     for (const std::chrono::sys_days each : {ended, ended - std::chrono::days(1)}) {
         std::string text = dateText(each);
-        if (game::dailySeed(text) == tape.seed) {
+        if (platform::dailySeed(text) == tape.seed) {
             return text;
         }
     }

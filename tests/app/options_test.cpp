@@ -7,6 +7,7 @@
 
 #include "app/run_setup.h"
 #include "app/tape_files.h"
+#include "platform/random.h"
 
 namespace skarmo::app {
 namespace {
@@ -232,7 +233,7 @@ TEST(RunSetupTest, TakesTheSeedTheDayAndThePaletteFromTheOptions) {
     EXPECT_TRUE(seeded.highContrast);
 
     const RunSetup daily = runSetupOf(parseOptions({"--daily"}), now);
-    EXPECT_EQ(daily.seed, game::dailySeed(utcDate(now)));
+    EXPECT_EQ(daily.seed, platform::dailySeed(utcDate(now)));
     EXPECT_EQ(daily.source, game::SeedSource::Daily);
     EXPECT_NE(daily.seed, runSetupOf(parseOptions({"--daily"}), now + 86400).seed);
 }

@@ -10,6 +10,8 @@
 
 #include "game/board.h"
 #include "game/board_view.h"
+#include "game/tape_verifier.h"
+#include "game/turn.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
@@ -56,7 +58,6 @@ protected:
             }
         });
     }
-    ~ReplayTest() override { game::asciiMode = 0; }
 
     // The board after `turns` turns of the tape as the headless game draws it, without row 60.
     static std::string boardAfter(const game::Tape& tape, std::size_t turns) {
@@ -64,12 +65,13 @@ protected:
         const platform::BackendScope otherScope(other);
         EXPECT_TRUE(platform::openWindow(640, 480));
         platform::setTextGrid(80, 60);
-        game::asciiMode = tape.ascii ? -1 : 0;
-        game::beginTapeGame(tape);
+        game::Game game;
+        game.asciiMode = tape.ascii ? -1 : 0;
+        game::beginTapeGame(game, tape);
         for (std::size_t i = 0; i < turns; ++i) {
-            game::playCommand(game::commandOfLetter(tape.commands[i]));
+            game::playCommand(game, game::commandOfLetter(tape.commands[i]));
         }
-        game::drawBoard();
+        game::drawBoard(game);
         return withoutRow60(testing::Screen(platform::frameBuffer()).dump());
     }
     static std::string withoutRow60(const std::string& dump) {

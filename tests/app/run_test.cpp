@@ -38,13 +38,13 @@ const std::string kQuestionScreen = "\nDo you want to play again? [Y/N]" + std::
 
 TEST_F(EndOfGameTest, EscapeOrCloseLeadsToTheQuestionOnAClearedScreen) {
     for (const std::string_view endKey : {kEscape, kClose}) {
-        putPlayer({20, 20});
-        putRobots({});
-        drawBoard();
+        putPlayer(game, {20, 20});
+        putRobots(game, {});
+        drawBoard(game);
         backend.type({endKey, kEscape, kClose, "x", "", "n"});
-        const TurnOutcome outcome = runTurnLoop();
+        const TurnOutcome outcome = runTurnLoop(game);
         EXPECT_EQ(outcome, TurnOutcome::Continue);
-        EXPECT_FALSE(endGame(outcome));
+        EXPECT_FALSE(endGame(game, outcome));
         const testing::Screen shown = live();
         EXPECT_EQ(shown.dump(), "\nDo you want to play again? [Y/N]" + std::string(58, '\n'));
         EXPECT_EQ(shown.cell(2, 1).foreground, platform::kWhite);
@@ -76,7 +76,7 @@ TEST_F(EndOfGameTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) 
             }
         });
         backend.type({"n", "x"});
-        EXPECT_FALSE(endGame(c.outcome));
+        EXPECT_FALSE(endGame(game, c.outcome));
         backend.onFrame(nullptr);
         EXPECT_TRUE(shownWhole);
         EXPECT_EQ(live().row(2).substr(0, 32), "Do you want to play again? [Y/N]");
@@ -86,14 +86,14 @@ TEST_F(EndOfGameTest, DefeatAndVictoryShowTheirPictureUntilAKeyThatThenAnswers) 
 TEST_F(EndOfGameTest, AKeyPressedWhileThePictureIsDrawnEndsItsWaitAndAnswers) {
     backend.pressAtFrame(backend.frameCount() + 100, "y");
     backend.type("x");
-    EXPECT_TRUE(endGame(TurnOutcome::Defeat));
+    EXPECT_TRUE(endGame(game, TurnOutcome::Defeat));
     EXPECT_TRUE(backend.scriptDone());
 }
 
 TEST_F(EndOfGameTest, GivingUpShowsNoPicture) {
     const std::uint64_t frames = backend.frameCount();
     backend.type("n");
-    EXPECT_FALSE(endGame(TurnOutcome::Continue));
+    EXPECT_FALSE(endGame(game, TurnOutcome::Continue));
     EXPECT_EQ(backend.frameCount(), frames + 4) << "two clears and two prints only";
 }
 
@@ -104,44 +104,46 @@ TEST_F(EndOfGameTest, TheQuestionTakesEitherCase) {
     };
     for (const Case& c : {Case{"y", true}, Case{"Y", true}, Case{"n", false}, Case{"N", false}}) {
         backend.type(c.key);
-        EXPECT_EQ(endGame(TurnOutcome::Continue), c.again) << c.key;
+        EXPECT_EQ(endGame(game, TurnOutcome::Continue), c.again) << c.key;
     }
 }
 
 TEST_F(EndOfGameTest, TheQuestionPausesBetweenEmptyPolls) {
-    EXPECT_THROW(endGame(TurnOutcome::Continue), platform::ScriptExhausted);
+    EXPECT_THROW(endGame(game, TurnOutcome::Continue), platform::ScriptExhausted);
     EXPECT_GE(backend.sleptMilliseconds(), platform::HeadlessBackend::kIdlePollLimit);
 }
 
 TEST_F(EndOfGameTest, ANewGameStartsAtLevelOneWithTenRobotsAndNoPoints) {
-    level = 7;
-    score = 50;
-    robotCount = 30;
+    game.level = 7;
+    game.score = 50;
+    game.robotCount = 30;
     watchFrames();
     backend.type({kEscape, "n"});
-    EXPECT_FALSE(playOneGame());
+    app::Run run;
+    run.game = game;
+    EXPECT_FALSE(playOneGame(run));
     ASSERT_FALSE(statusLines().empty());
     EXPECT_EQ(statusLines().front(), "SKARMO  Level: 1 Score: 0");
-    EXPECT_EQ(robotCount, 10);
+    EXPECT_EQ(run.game.robotCount, 10);
     int robots = 0;
     for (int x = 1; x <= 80; ++x) {
         for (int y = 1; y <= 58; ++y) {
-            robots += board.at(x, y) == CellKind::Robot ? 1 : 0;
+            robots += run.game.board.at(x, y) == CellKind::Robot ? 1 : 0;
         }
     }
     EXPECT_EQ(robots, 10);
 }
 
 TEST_F(EndOfGameTest, ADefeatWithPointsShowsThePictureThenTheTableWithItsLineThenTheQuestion) {
-    score = 25;
-    level = 3;
-    putPlayer({10, 10});
-    putRobots({GridPoint(11, 10)});
+    game.score = 25;
+    game.level = 3;
+    putPlayer(game, {10, 10});
+    putRobots(game, {GridPoint(11, 10)});
     backend.type({"6", "x", "k", "n"});
-    const TurnOutcome outcome = runTurnLoop();
+    const TurnOutcome outcome = runTurnLoop(game);
     ASSERT_EQ(outcome, TurnOutcome::Defeat);
     watchScreensAfterThePicture();
-    EXPECT_FALSE(endGame(outcome));
+    EXPECT_FALSE(endGame(game, outcome));
     const std::string entry = "Score:         25 Level:   3";
     EXPECT_EQ(stored(), entry + "\r\n");
     const std::string table =
@@ -162,9 +164,9 @@ TEST_F(EndOfGameTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTu
     // The picture's key stays queued but does not end the table's wait.
     for (const Case& c : {Case{{"x", "n"}, false}, Case{{"y", "n"}, true}, Case{{"n", "y"}, false},
                           Case{{"x", "x", "y"}, true}}) {
-        score = 40;
+        game.score = 40;
         backend.type(c.keys);
-        EXPECT_EQ(endGame(TurnOutcome::Defeat), c.again) << c.keys[0] << c.keys[1];
+        EXPECT_EQ(endGame(game, TurnOutcome::Defeat), c.again) << c.keys[0] << c.keys[1];
         EXPECT_TRUE(backend.scriptDone());
         while (!platform::pollKey().empty()) {
         }
@@ -174,19 +176,21 @@ TEST_F(EndOfGameTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTu
 TEST_F(EndOfGameTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
     const std::string lineFeedsOnly = "Score:         90 Level:   9\n";
     folder.write(kHighScoreFile, lineFeedsOnly);
-    score = 50;
+    game.score = 50;
     for (const std::string_view endKey : {kEscape, kClose}) {
-        putPlayer({20, 20});
-        putRobots({});
+        putPlayer(game, {20, 20});
+        putRobots(game, {});
         backend.type({endKey, "n"});
         const std::uint64_t frames = backend.frameCount();
-        EXPECT_FALSE(endGame(runTurnLoop()));
+        EXPECT_FALSE(endGame(game, runTurnLoop(game)));
         EXPECT_EQ(backend.frameCount(), frames + 4) << "two clears and two prints only";
         EXPECT_EQ(stored(), lineFeedsOnly);
     }
     std::filesystem::remove(folder.path() / kHighScoreFile);
     backend.type({kEscape, "n"});
-    EXPECT_FALSE(playOneGame());
+    app::Run run;
+    run.game = game;
+    EXPECT_FALSE(playOneGame(run));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
@@ -198,7 +202,7 @@ TEST_F(EndOfGameTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
     folder.write(kHighScoreFile, fiftyNine);
     watchScreensAfterThePicture();
     backend.type({"x", "x", "n"});
-    EXPECT_FALSE(endGame(TurnOutcome::Defeat));
+    EXPECT_FALSE(endGame(game, TurnOutcome::Defeat));
     const std::vector<std::string> shown = screens();
     EXPECT_NE(std::find_if(shown.begin(), shown.end(),
                            [](const std::string& screen) {
@@ -212,7 +216,7 @@ TEST_F(EndOfGameTest, AFullScreenTableStillLeavesTheQuestionOnRowTwo) {
 TEST_F(EndOfGameTest, AVictoryRecordsLevel101) {
     standBelowTheLastExit();
     backend.type({"8", "x", "x", "n"});
-    EXPECT_FALSE(endGame(runTurnLoop()));
+    EXPECT_FALSE(endGame(game, runTurnLoop(game)));
     EXPECT_EQ(stored(), "Score:        610 Level: 101\r\n");
 }
 
@@ -289,11 +293,7 @@ void watchRun(platform::HeadlessBackend& backend, RunRecord& record) {
 // Whole runs: each passes the splash and the help page and chooses a mode first.
 class RunTest : public ::testing::Test {
 protected:
-    RunTest() : scope(backend) {
-        backend.setClock(1234.5);
-        asciiMode = 0;
-    }
-    ~RunTest() override { asciiMode = 0; }
+    RunTest() : scope(backend) { backend.setClock(1234.5); }
 
     platform::HeadlessBackend backend;
     platform::BackendScope scope;
@@ -331,13 +331,13 @@ TEST_F(RunTest, TheChosenModeDrawsEveryBoardOfTheRun) {
         SCOPED_TRACE(c.key);
         platform::HeadlessBackend fresh;
         const platform::BackendScope freshScope(fresh);
-        asciiMode = 0;
         RunRecord run;
         watchRun(fresh, run);
         fresh.type({c.key, "t", kEscape, "y", kEscape, "n"});
-        EXPECT_EQ(runSkarmo(), 0);
+        app::Run played;
+        EXPECT_EQ(runSkarmo(played), 0);
         EXPECT_TRUE(fresh.scriptDone());
-        EXPECT_EQ(asciiMode, c.asciiMode);
+        EXPECT_EQ(played.game.asciiMode, c.asciiMode);
         EXPECT_EQ(run.screens,
                   (std::vector<Shown>{Shown::Splash, Shown::HelpPage, Shown::Board, Shown::Question,
                                       Shown::Board, Shown::Question}));
@@ -355,10 +355,10 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
         }
     });
     backend.type({" ", "a", "s", "e", kEscape, "n"});
-    RunSetup setup;
-    setup.highContrast = true;
-    EXPECT_EQ(runSkarmo(setup), 0);
-    EXPECT_EQ(palette, Palette::HighContrast);
+    app::Run played;
+    played.setup.highContrast = true;
+    EXPECT_EQ(runSkarmo(played), 0);
+    EXPECT_EQ(played.game.palette, Palette::HighContrast);
     std::vector<std::string> said;
     for (const auto& words : backend.said()) {
         said.push_back(words.text);
@@ -390,7 +390,8 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
             const testing::Cell& cell = screen.cell(row, column);
             if (cell.matched && cell.character == '@') {
                 ++players;
-                EXPECT_EQ(cell.foreground & 0xFFFFFF, lookOf(CellKind::Player)->colour & 0xFFFFFF);
+                EXPECT_EQ(cell.foreground & 0xFFFFFF,
+                          lookOf(CellKind::Player, Palette::HighContrast)->colour & 0xFFFFFF);
             }
         }
     }
@@ -399,8 +400,9 @@ TEST_F(RunTest, ARunTellsEachScreenInWordsAndTakesTheHighContrastOption) {
     platform::HeadlessBackend plain;
     const platform::BackendScope plainScope(plain);
     plain.type({" ", "a", kEscape, "n"});
-    EXPECT_EQ(runSkarmo(), 0);
-    EXPECT_EQ(palette, Palette::Game);
+    app::Run plainRun;
+    EXPECT_EQ(runSkarmo(plainRun), 0);
+    EXPECT_EQ(plainRun.game.palette, Palette::Game);
 }
 
 TEST_F(RunTest, KeysQueuedWithTheChoiceNeverReachTheFirstGame) {
@@ -410,9 +412,10 @@ TEST_F(RunTest, KeysQueuedWithTheChoiceNeverReachTheFirstGame) {
         backend.press(key);
     }
     backend.type({kEscape, "n"});
-    EXPECT_EQ(runSkarmo(), 0);
+    app::Run played;
+    EXPECT_EQ(runSkarmo(played), 0);
     EXPECT_TRUE(backend.scriptDone());
-    EXPECT_EQ(asciiMode, -1);
+    EXPECT_EQ(played.game.asciiMode, -1);
     EXPECT_EQ(run.statusLines, std::vector<std::string>{"SKARMO  Level: 1 Score: 0"})
         << "a turn was taken";
 }
@@ -434,14 +437,15 @@ TEST_F(RunTest, SeedsOnceFromTheClockAndTheNextGameGoesOnWithTheSequence) {
     replay.keepFrames();
     const platform::BackendScope replayScope(replay);
     ASSERT_TRUE(platform::openWindow(640, 480));
-    platform::seedRandom(platform::seedFromClock(1234.5));
-    initDirections();
+    Game game;
+    game.random.reseed(platform::seedFromClock(1234.5));
+    initDirections(game);
     for (const std::vector<std::uint32_t>& shown : firstBoards) {
-        level = 0;
-        score = 0;
-        robotCount = 9;
-        newLevel();
-        drawBoard();
+        game.level = 0;
+        game.score = 0;
+        game.robotCount = 9;
+        newLevel(game);
+        drawBoard(game);
         EXPECT_TRUE(replay.completedFrame() == shown);
     }
 }
@@ -462,13 +466,15 @@ TEST_F(RunTest, AGameOfStepsUpwardIsLostAndShowsTheDefeatPicture) {
     keys.insert(keys.begin(), "g");
     keys.emplace_back("n");
     backend.type(keys);
-    EXPECT_EQ(runSkarmo(), 0);
+    app::Run played;
+    EXPECT_EQ(runSkarmo(played), 0);
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_TRUE(sawDefeat);
     EXPECT_EQ(testing::Screen(platform::frameBuffer()).row(2).substr(0, 32),
               "Do you want to play again? [Y/N]");
-    if (score > 0) {
-        EXPECT_EQ(folder.read(kHighScoreFile), highScoreEntry(score, level) + "\r\n");
+    if (played.game.score > 0) {
+        EXPECT_EQ(folder.read(kHighScoreFile),
+                  highScoreEntry(played.game.score, played.game.level) + "\r\n");
     } else {
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/run.h"
-#include "game/board_view.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_texts.h"
 #include "platform/platform.h"
@@ -44,7 +43,6 @@ Idling idleRun(bool speaking) {
         const BackendScope scope(speaking ? static_cast<Backend&>(speakingBackend) : inner);
         EXPECT_EQ(app::runSkarmo(), 0);
     }
-    game::asciiMode = 0;
     EXPECT_TRUE(inner.scriptDone());
     Idling idling{inner.restCount(), inner.sleptMilliseconds(), speaker.said};
     if (!speaking) {

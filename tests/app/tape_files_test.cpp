@@ -17,6 +17,7 @@
 #include "game/board.h"
 #include "game/board_view.h"
 #include "game/high_scores.h"
+#include "game/tape_verifier.h"
 #include "platform/files/file_names.h"
 #include "platform/files/folders.h"
 #include "platform/files/text_file.h"
@@ -448,7 +449,6 @@ TEST(KeptRunTest, EveryFinishedGameOfARunIsKeptAndReplaysAsRecorded) {
     std::vector<std::vector<std::string>> told;
     setup.gameKept = [&](const game::Tape& tape) { told.push_back(game::tapeLines(tape)); };
     EXPECT_EQ(runSkarmo(setup), 0);
-    game::asciiMode = 0;
     const std::vector<std::string> tapes = namesIn(folder.path() / "state/games");
     ASSERT_EQ(tapes.size(), 2U);
     const auto kept = [&](std::size_t i) {

@@ -41,14 +41,15 @@ TEST(LargeTableTest, AGameRecordedIntoThreeMillionLinesKeepsAllButTheLowestBestF
     platform::HeadlessBackend backend;
     const platform::BackendScope scope(backend);
     ASSERT_TRUE(platform::openWindow(platform::kScreenWidth, platform::kScreenHeight));
-    constexpr std::int32_t score = 1'000'000'000;
-    constexpr std::int32_t level = 42;
+    Game game;
+    game.score = 1'000'000'000;
+    game.level = 42;
     {
         HighScores table;
-        recordHighScore(table, score, level);
+        recordHighScore(table, game);
     }
 
-    lines.push_back(highScoreEntry(score, level));
+    lines.push_back(highScoreEntry(game.score, game.level));
     std::sort(lines.begin(), lines.end(), testing::tableOrderBefore);
     const std::string lowest = lines.back();
     lines.pop_back();
@@ -60,7 +61,7 @@ TEST(LargeTableTest, AGameRecordedIntoThreeMillionLinesKeepsAllButTheLowestBestF
     const auto differ = std::mismatch(kept.begin(), kept.end(), lines.begin());
     EXPECT_TRUE(differ.first == kept.end()) << "line " << differ.first - kept.begin() << ": "
                                             << *differ.first << " instead of " << *differ.second;
-    EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), highScoreEntry(score, level),
+    EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), highScoreEntry(game.score, game.level),
                                    testing::tableOrderBefore));
     EXPECT_FALSE(std::binary_search(kept.begin(), kept.end(), lowest, testing::tableOrderBefore) &&
                  std::count(kept.begin(), kept.end(), lowest) >

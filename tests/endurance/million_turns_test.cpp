@@ -79,9 +79,9 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
     const platform::BackendScope scope(backend);
     ASSERT_TRUE(platform::openWindow(platform::kScreenWidth, platform::kScreenHeight));
     platform::setTextGrid(platform::kTextColumns, platform::kTextRows);
-    platform::seedRandom(20261221);
-    initDirections();
-    asciiMode = 0;
+    app::Run run;
+    run.game.random.reseed(20261221);
+    initDirections(run.game);
 
     bool atBoard = false;
     backend.onFrame(
@@ -92,6 +92,9 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
     };
     Tally tally;
     backend.typeFrom([&]() -> std::string {
+        // A key a second, as a player types: the words held after a notice are said once its
+        // time has passed.
+        backend.setClock(backend.clockSeconds() + 1.0);
         if (tally.turns >= kTurns && tally.residentAtLastTurn == 0) {
             tally.residentAtLastTurn = residentBytes();
         }
@@ -104,7 +107,7 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
                 return pick(2) == 0 ? kEscape : kClose;
             }
             ++tally.games;
-            asciiMode = asciiMode == -1 ? 0 : -1;
+            run.game.asciiMode = run.game.asciiMode == -1 ? 0 : -1;
             return pick(2) == 0 ? "y" : "Y";
         }
         if (tally.turns == kFirstReading && tally.residentAtFirstReading == 0) {
@@ -129,7 +132,7 @@ TEST(EnduranceTest, AMillionTurnsLeaveResidentMemoryWhereItWas) {
         return kStepKeys[pick(kStepKeys.size())];
     });
 
-    while (app::playOneGame()) {
+    while (app::playOneGame(run)) {
     }
 
     std::cout << tally.turns << " turns (" << tally.teleports << " teleports) in " << tally.games

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/tape.h"
+#include "game/tape_verifier.h"
 
 namespace {
 

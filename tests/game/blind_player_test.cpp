@@ -149,10 +149,11 @@ private:
 // One game from its seed, until caught or the turn limit; the level it reached.
 std::int32_t playBlind(std::uint64_t seed, bool readingKeys) {
     constexpr int kTurnLimit = 20000;
-    platform::seedRandom(seed);
-    initDirections();
-    beginGame();
-    TurnWords words;
+    Game game;
+    game.random.reseed(seed);
+    initDirections(game);
+    beginGame(game);
+    TurnWords words(game);
     BlindPlayer player(readingKeys);
     Words heard = words.levelStart();
     for (int turn = 0; turn < kTurnLimit; ++turn) {
@@ -160,13 +161,13 @@ std::int32_t playBlind(std::uint64_t seed, bool readingKeys) {
             return words.reading(reading).text;
         });
         const KeyCommand command = commandForKey(key);
-        const TurnOutcome outcome = playCommand(command);
+        const TurnOutcome outcome = playCommand(game, command);
         heard = words.afterTurn({command, outcome});
         if (outcome != TurnOutcome::Continue) {
             break;
         }
     }
-    return std::min(level, 100);
+    return std::min(game.level, 100);
 }
 
 struct Mode {

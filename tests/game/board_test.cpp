@@ -32,25 +32,25 @@ Coordinates xy(const Actor& a) {
     return {a.getX(), a.getY()};
 }
 
-CellKind cellAt(const GridPoint& p) {
-    return board.at(p.getX(), p.getY());
+CellKind cellAt(game::Game& game, const GridPoint& p) {
+    return game.board.at(p.getX(), p.getY());
 }
 
-std::vector<Entry> rosterEntries() {
+std::vector<Entry> rosterEntries(game::Game& game) {
     std::vector<Entry> entries;
-    for (std::int32_t i = 1; i <= roster.size(); ++i) {
-        entries.emplace_back(roster.at(i).getKind(), xy(roster.at(i)));
+    for (std::int32_t i = 1; i <= game.roster.size(); ++i) {
+        entries.emplace_back(game.roster.at(i).getKind(), xy(game.roster.at(i)));
     }
     return entries;
 }
 
 // The invariants of a freshly laid-out level with `robots` robots.
-void expectFreshLayout(std::int32_t robots) {
+void expectFreshLayout(game::Game& game, std::int32_t robots) {
     std::array<std::int32_t, 5> counts{};
     std::int32_t outsidePlacementArea = 0;
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            const CellKind kind = board.at(x, y);
+            const CellKind kind = game.board.at(x, y);
             ++counts[static_cast<std::size_t>(kind)];
             const bool inside = x >= 2 && x <= 78 && y >= 2 && y <= 56;
             if (kind != CellKind::Empty && !inside) {
@@ -60,17 +60,17 @@ void expectFreshLayout(std::int32_t robots) {
     }
     EXPECT_EQ(outsidePlacementArea, 0);
     EXPECT_EQ(counts[static_cast<std::size_t>(CellKind::Player)], 1);
-    EXPECT_EQ(cellAt(playerPos), CellKind::Player);
+    EXPECT_EQ(cellAt(game, game.playerPos), CellKind::Player);
     EXPECT_EQ(counts[static_cast<std::size_t>(CellKind::Exit)], 1);
     EXPECT_LE(counts[static_cast<std::size_t>(CellKind::Debris)], 10);
     EXPECT_EQ(counts[static_cast<std::size_t>(CellKind::Robot)], robots);
 
-    ASSERT_EQ(roster.size(), robots);
+    ASSERT_EQ(game.roster.size(), robots);
     std::set<Coordinates> robotCells;
-    for (std::int32_t i = 1; i <= roster.size(); ++i) {
-        const Actor& robot = roster.at(i);
+    for (std::int32_t i = 1; i <= game.roster.size(); ++i) {
+        const Actor& robot = game.roster.at(i);
         EXPECT_EQ(robot.getKind(), CellKind::Robot) << "entry " << i;
-        EXPECT_EQ(board.at(robot.getX(), robot.getY()), CellKind::Robot) << "entry " << i;
+        EXPECT_EQ(game.board.at(robot.getX(), robot.getY()), CellKind::Robot) << "entry " << i;
         robotCells.insert(xy(robot));
     }
     EXPECT_EQ(robotCells.size(), static_cast<std::size_t>(robots));
@@ -78,7 +78,9 @@ void expectFreshLayout(std::int32_t robots) {
 
 class BoardRulesTest : public ::testing::Test {
 protected:
-    void SetUp() override { clearBoardState(); }
+    void SetUp() override { clearBoardState(game); }
+
+    Game game;
 };
 
 struct RandomIntCase {
@@ -87,12 +89,13 @@ struct RandomIntCase {
 };
 
 TEST(RandomIntTest, StaysWithinItsBoundsAndReachesEveryValue) {
+    Game game;
     const RandomIntCase cases[] = {{2, 78}, {2, 56}, {1, 80}, {1, 58}, {5, 5}, {-3, 3}};
-    platform::seedRandom(12345);
+    game.random.reseed(12345);
     for (const RandomIntCase& c : cases) {
         std::set<std::int32_t> seen;
         for (int draw = 0; draw < 20000; ++draw) {
-            const std::int32_t value = randomInt(c.low, c.high);
+            const std::int32_t value = randomInt(game, c.low, c.high);
             ASSERT_GE(value, c.low) << c.low << ".." << c.high;
             ASSERT_LE(value, c.high) << c.low << ".." << c.high;
             seen.insert(value);
@@ -103,11 +106,12 @@ TEST(RandomIntTest, StaysWithinItsBoundsAndReachesEveryValue) {
 }
 
 TEST(DirectionsTest, RunClockwiseFromUp) {
-    initDirections();
+    Game game;
+    initDirections(game);
     const Coordinates expected[] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
                                     {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
-    for (std::size_t i = 0; i < directions.size(); ++i) {
-        EXPECT_EQ(xy(directions[i]), expected[i]) << "entry " << i;
+    for (std::size_t i = 0; i < game.directions.size(); ++i) {
+        EXPECT_EQ(xy(game.directions[i]), expected[i]) << "entry " << i;
     }
 }
 
@@ -125,20 +129,20 @@ TEST_F(BoardRulesTest, MovePlayerOntoEachKindOfCell) {
         {CellKind::Robot, TurnOutcome::Defeat, false},
     };
     for (const MoveOntoCase& c : cases) {
-        clearBoardState();
+        clearBoardState(game);
         const GridPoint from(10, 10);
-        const GridPoint target = from + directions[1];
-        putPlayer(from);
-        put(c.content, target);
-        Board expected = board;
+        const GridPoint target = from + game.directions[1];
+        putPlayer(game, from);
+        put(game, c.content, target);
+        Board expected = game.board;
         if (c.moves) {
             expected.set(from.getX(), from.getY(), CellKind::Empty);
             expected.set(target.getX(), target.getY(), CellKind::Player);
         }
 
-        EXPECT_EQ(movePlayer(target), c.outcome) << static_cast<int>(c.content);
-        EXPECT_EQ(xy(playerPos), xy(c.moves ? target : from)) << static_cast<int>(c.content);
-        EXPECT_TRUE(board == expected) << static_cast<int>(c.content);
+        EXPECT_EQ(movePlayer(game, target), c.outcome) << static_cast<int>(c.content);
+        EXPECT_EQ(xy(game.playerPos), xy(c.moves ? target : from)) << static_cast<int>(c.content);
+        EXPECT_TRUE(game.board == expected) << static_cast<int>(c.content);
     }
 }
 
@@ -163,60 +167,60 @@ TEST_F(BoardRulesTest, MovePlayerKeepsToColumns1To80AndRows1To56) {
         {"into row 56", {10, 55}, 4, true},
     };
     for (const WalkCase& c : cases) {
-        clearBoardState();
-        putPlayer(c.from);
-        const GridPoint target = c.from + directions[c.direction];
-        const Board before = board;
-        EXPECT_EQ(movePlayer(target), TurnOutcome::Continue) << c.name;
-        EXPECT_EQ(xy(playerPos), xy(c.moves ? target : c.from)) << c.name;
+        clearBoardState(game);
+        putPlayer(game, c.from);
+        const GridPoint target = c.from + game.directions[c.direction];
+        const Board before = game.board;
+        EXPECT_EQ(movePlayer(game, target), TurnOutcome::Continue) << c.name;
+        EXPECT_EQ(xy(game.playerPos), xy(c.moves ? target : c.from)) << c.name;
         if (!c.moves) {
-            EXPECT_TRUE(board == before) << c.name;
+            EXPECT_TRUE(game.board == before) << c.name;
         }
     }
 }
 
 TEST_F(BoardRulesTest, PlayerOnRow57WalksOnlyUpwardAndOnRow58NotAtAll) {
     for (const std::int32_t row : {57, 58}) {
-        for (std::size_t d = 0; d < directions.size(); ++d) {
-            clearBoardState();
+        for (std::size_t d = 0; d < game.directions.size(); ++d) {
+            clearBoardState(game);
             const GridPoint from(40, row);
-            putPlayer(from);
-            const GridPoint target = from + directions[d];
-            const bool upward = row == 57 && directions[d].getY() == -1;
-            EXPECT_EQ(movePlayer(target), TurnOutcome::Continue);
-            EXPECT_EQ(xy(playerPos), xy(upward ? target : from))
+            putPlayer(game, from);
+            const GridPoint target = from + game.directions[d];
+            const bool upward = row == 57 && game.directions[d].getY() == -1;
+            EXPECT_EQ(movePlayer(game, target), TurnOutcome::Continue);
+            EXPECT_EQ(xy(game.playerPos), xy(upward ? target : from))
                 << "row " << row << ", direction " << d;
         }
     }
 }
 
 TEST_F(BoardRulesTest, TeleportLandsOnlyOnEmptyCellsAnywhereOnTheBoard) {
-    board.fill(CellKind::Debris);
+    game.board.fill(CellKind::Debris);
     const std::vector<GridPoint> openCells = {{1, 1}, {80, 58}, {1, 57}, {79, 58}, {40, 1}};
     for (const GridPoint& cell : openCells) {
-        put(CellKind::Empty, cell);
+        put(game, CellKind::Empty, cell);
     }
-    put(CellKind::Exit, {2, 2});
-    put(CellKind::Robot, {3, 3});
+    put(game, CellKind::Exit, {2, 2});
+    put(game, CellKind::Robot, {3, 3});
     const GridPoint start(40, 30);
-    putPlayer(start);
+    putPlayer(game, start);
 
     std::set<Coordinates> expectedLandings = {xy(start)};
     for (const GridPoint& cell : openCells) {
         expectedLandings.insert(xy(cell));
     }
     std::set<Coordinates> landings;
-    platform::seedRandom(99);
+    game.random.reseed(99);
     for (int teleport = 0; teleport < 300; ++teleport) {
-        const GridPoint from = playerPos;
-        const Board before = board;
-        teleportPlayer();
-        const GridPoint to = playerPos;
+        const GridPoint from = game.playerPos;
+        const Board before = game.board;
+        teleportPlayer(game);
+        const GridPoint to = game.playerPos;
         ASSERT_EQ(before.at(to.getX(), to.getY()), CellKind::Empty) << "teleport " << teleport;
         Board expected = before;
         expected.set(from.getX(), from.getY(), CellKind::Empty);
         expected.set(to.getX(), to.getY(), CellKind::Player);
-        ASSERT_TRUE(board == expected) << "teleport " << teleport;
+        ASSERT_TRUE(game.board == expected) << "teleport " << teleport;
         landings.insert(xy(to));
     }
     EXPECT_EQ(landings, expectedLandings);
@@ -224,24 +228,24 @@ TEST_F(BoardRulesTest, TeleportLandsOnlyOnEmptyCellsAnywhereOnTheBoard) {
 
 TEST_F(BoardRulesTest, PlacementsDrawXBeforeY) {
     for (const std::uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
-        platform::seedRandom(seed);
-        const std::int32_t levelX = randomInt(2, 78);
-        const std::int32_t levelY = randomInt(2, 56);
-        level = 0;
-        robotCount = 9;
-        platform::seedRandom(seed);
-        newLevel();
-        EXPECT_EQ(xy(playerPos), Coordinates(levelX, levelY)) << "seed " << seed;
+        game.random.reseed(seed);
+        const std::int32_t levelX = randomInt(game, 2, 78);
+        const std::int32_t levelY = randomInt(game, 2, 56);
+        game.level = 0;
+        game.robotCount = 9;
+        game.random.reseed(seed);
+        newLevel(game);
+        EXPECT_EQ(xy(game.playerPos), Coordinates(levelX, levelY)) << "seed " << seed;
 
-        clearBoardState();
-        putPlayer({1, 1});
-        platform::seedRandom(seed);
-        const std::int32_t teleportX = randomInt(1, 80);
-        const std::int32_t teleportY = randomInt(1, 58);
+        clearBoardState(game);
+        putPlayer(game, {1, 1});
+        game.random.reseed(seed);
+        const std::int32_t teleportX = randomInt(game, 1, 80);
+        const std::int32_t teleportY = randomInt(game, 1, 58);
         ASSERT_NE(Coordinates(teleportX, teleportY), Coordinates(1, 1)) << "seed " << seed;
-        platform::seedRandom(seed);
-        teleportPlayer();
-        EXPECT_EQ(xy(playerPos), Coordinates(teleportX, teleportY)) << "seed " << seed;
+        game.random.reseed(seed);
+        teleportPlayer(game);
+        EXPECT_EQ(xy(game.playerPos), Coordinates(teleportX, teleportY)) << "seed " << seed;
     }
 }
 
@@ -249,28 +253,28 @@ TEST_F(BoardRulesTest, FirstLevelPutsEverythingOnACellOfItsOwnInsideTheBorder) {
     std::int32_t mostDebris = 0;
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        clearBoardState();
+        clearBoardState(game);
         // Leftovers of a previous game, which the new level must clear away.
-        put(CellKind::Debris, {1, 1});
-        put(CellKind::Exit, {80, 58});
-        putRobots({{79, 57}, {30, 30}});
-        roster.at(2).setKind(CellKind::Debris);
-        put(CellKind::Debris, {30, 30});
-        level = 0;
-        score = 0;
-        robotCount = 9;
+        put(game, CellKind::Debris, {1, 1});
+        put(game, CellKind::Exit, {80, 58});
+        putRobots(game, {{79, 57}, {30, 30}});
+        game.roster.at(2).setKind(CellKind::Debris);
+        put(game, CellKind::Debris, {30, 30});
+        game.level = 0;
+        game.score = 0;
+        game.robotCount = 9;
 
-        platform::seedRandom(seed);
-        ASSERT_EQ(newLevel(), TurnOutcome::Continue);
-        EXPECT_EQ(level, 1);
-        EXPECT_EQ(robotCount, 10);
-        EXPECT_EQ(score, 0);
-        expectFreshLayout(10);
+        game.random.reseed(seed);
+        ASSERT_EQ(newLevel(game), TurnOutcome::Continue);
+        EXPECT_EQ(game.level, 1);
+        EXPECT_EQ(game.robotCount, 10);
+        EXPECT_EQ(game.score, 0);
+        expectFreshLayout(game, 10);
 
         std::int32_t debris = 0;
         for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
             for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-                debris += board.at(x, y) == CellKind::Debris ? 1 : 0;
+                debris += game.board.at(x, y) == CellKind::Debris ? 1 : 0;
             }
         }
         mostDebris = std::max(mostDebris, debris);
@@ -286,21 +290,22 @@ struct ReplayedLayout {
     std::vector<Coordinates> debrisDraws;
 };
 
-Coordinates drawPlacement() {
-    const std::int32_t x = randomInt(2, 78);
-    const std::int32_t y = randomInt(2, 56);
+Coordinates drawPlacement(game::Game& game) {
+    const std::int32_t x = randomInt(game, 2, 78);
+    const std::int32_t y = randomInt(game, 2, 56);
     return {x, y};
 }
 
 ReplayedLayout replayLayout(std::uint64_t seed) {
-    platform::seedRandom(seed);
+    Game game;
+    game.random.reseed(seed);
     ReplayedLayout layout;
-    layout.player = drawPlacement();
+    layout.player = drawPlacement(game);
     do {
-        layout.exitDraws.push_back(drawPlacement());
+        layout.exitDraws.push_back(drawPlacement(game));
     } while (layout.exitDraws.back() == layout.player);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        layout.debrisDraws.push_back(drawPlacement());
+        layout.debrisDraws.push_back(drawPlacement(game));
     }
     return layout;
 }
@@ -315,22 +320,22 @@ std::uint64_t findSeed(Predicate wanted) {
     }
 }
 
-void layOutFirstLevel(std::uint64_t seed) {
-    clearBoardState();
-    level = 0;
-    robotCount = 9;
-    platform::seedRandom(seed);
-    newLevel();
+void layOutFirstLevel(game::Game& game, std::uint64_t seed) {
+    clearBoardState(game);
+    game.level = 0;
+    game.robotCount = 9;
+    game.random.reseed(seed);
+    newLevel(game);
 }
 
 TEST_F(BoardRulesTest, AnExitDrawnOntoThePlayerIsDrawnAgain) {
     const std::uint64_t seed =
         findSeed([](const ReplayedLayout& layout) { return layout.exitDraws.size() > 1; });
     const ReplayedLayout layout = replayLayout(seed);
-    layOutFirstLevel(seed);
-    EXPECT_EQ(xy(playerPos), layout.player);
+    layOutFirstLevel(game, seed);
+    EXPECT_EQ(xy(game.playerPos), layout.player);
     const auto [exitX, exitY] = layout.exitDraws.back();
-    EXPECT_EQ(board.at(exitX, exitY), CellKind::Exit) << "seed " << seed;
+    EXPECT_EQ(game.board.at(exitX, exitY), CellKind::Exit) << "seed " << seed;
 }
 
 TEST_F(BoardRulesTest, ADebrisAttemptOnAnOccupiedCellIsDropped) {
@@ -355,11 +360,11 @@ TEST_F(BoardRulesTest, ADebrisAttemptOnAnOccupiedCellIsDropped) {
             expected.insert(layout.debrisDraws[attempt]);
         }
     }
-    layOutFirstLevel(seed);
+    layOutFirstLevel(game, seed);
     std::set<Coordinates> debris;
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            if (board.at(x, y) == CellKind::Debris) {
+            if (game.board.at(x, y) == CellKind::Debris) {
                 debris.insert({x, y});
             }
         }
@@ -369,43 +374,43 @@ TEST_F(BoardRulesTest, ADebrisAttemptOnAnOccupiedCellIsDropped) {
 }
 
 TEST_F(BoardRulesTest, EachLevelAddsARobotAndPassingLevel100OnlyAddsTheBonus) {
-    level = 0;
-    score = 37;
-    robotCount = 9;
-    platform::seedRandom(2024);
+    game.level = 0;
+    game.score = 37;
+    game.robotCount = 9;
+    game.random.reseed(2024);
     for (std::int32_t n = 1; n <= 100; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
-        ASSERT_EQ(newLevel(), TurnOutcome::Continue);
-        ASSERT_EQ(level, n);
-        ASSERT_EQ(robotCount, 9 + n);
-        expectFreshLayout(9 + n);
+        ASSERT_EQ(newLevel(game), TurnOutcome::Continue);
+        ASSERT_EQ(game.level, n);
+        ASSERT_EQ(game.robotCount, 9 + n);
+        expectFreshLayout(game, 9 + n);
     }
-    EXPECT_EQ(score, 37);
+    EXPECT_EQ(game.score, 37);
 
-    const Board lastBoard = board;
-    const std::vector<Entry> lastRoster = rosterEntries();
-    const GridPoint lastPlayer = playerPos;
-    EXPECT_EQ(newLevel(), TurnOutcome::Victory);
-    EXPECT_EQ(level, 101);
-    EXPECT_EQ(score, 137);
-    EXPECT_EQ(robotCount, 109);
-    EXPECT_TRUE(board == lastBoard);
-    EXPECT_EQ(rosterEntries(), lastRoster);
-    EXPECT_EQ(xy(playerPos), xy(lastPlayer));
+    const Board lastBoard = game.board;
+    const std::vector<Entry> lastRoster = rosterEntries(game);
+    const GridPoint lastPlayer = game.playerPos;
+    EXPECT_EQ(newLevel(game), TurnOutcome::Victory);
+    EXPECT_EQ(game.level, 101);
+    EXPECT_EQ(game.score, 137);
+    EXPECT_EQ(game.robotCount, 109);
+    EXPECT_TRUE(game.board == lastBoard);
+    EXPECT_EQ(rosterEntries(game), lastRoster);
+    EXPECT_EQ(xy(game.playerPos), xy(lastPlayer));
 }
 
 TEST_F(BoardRulesTest, NewLevelIsReproducibleForAFixedSeed) {
-    const auto layOut = [] {
-        level = 0;
-        score = 0;
-        robotCount = 9;
-        platform::seedRandom(77);
-        newLevel();
-        return std::tuple(board, rosterEntries(), xy(playerPos));
+    const auto layOut = [this] {
+        game.level = 0;
+        game.score = 0;
+        game.robotCount = 9;
+        game.random.reseed(77);
+        newLevel(game);
+        return std::tuple(game.board, rosterEntries(game), xy(game.playerPos));
     };
     const auto first = layOut();
-    teleportPlayer();
-    robotTurn();
+    teleportPlayer(game);
+    robotTurn(game);
     EXPECT_TRUE(layOut() == first);
 }
 
@@ -420,15 +425,16 @@ TEST_F(BoardRulesTest, RobotStepsToTheNearestNeighbourAndTiesGoToTheFirstDirecti
         {{15, 10}, {11, 9}}, {{5, 5}, {9, 9}},
     };
     for (const ChaseCase& c : cases) {
-        clearBoardState();
-        putPlayer(c.player);
-        putRobots({{10, 10}});
+        clearBoardState(game);
+        putPlayer(game, c.player);
+        putRobots(game, {{10, 10}});
         const std::string name = "player at (" + std::to_string(c.player.getX()) + ", " +
                                  std::to_string(c.player.getY()) + ")";
-        EXPECT_EQ(stepRobot(roster.at(1), playerPos), TurnOutcome::Continue) << name;
-        EXPECT_EQ(xy(roster.at(1)), c.step) << name;
-        EXPECT_EQ(board.at(10, 10), CellKind::Empty) << name;
-        EXPECT_EQ(board.at(c.step.first, c.step.second), CellKind::Robot) << name;
+        EXPECT_EQ(stepRobot(game, game.roster.at(1), game.playerPos), TurnOutcome::Continue)
+            << name;
+        EXPECT_EQ(xy(game.roster.at(1)), c.step) << name;
+        EXPECT_EQ(game.board.at(10, 10), CellKind::Empty) << name;
+        EXPECT_EQ(game.board.at(c.step.first, c.step.second), CellKind::Robot) << name;
     }
 }
 
@@ -485,42 +491,42 @@ TEST_F(BoardRulesTest, WhatTheChosenCellHoldsDecidesTheStep) {
          0},
     };
     for (const ChosenCellCase& c : cases) {
-        clearBoardState();
-        score = 5;
+        clearBoardState(game);
+        game.score = 5;
         if (c.content == CellKind::Player) {
-            putPlayer(chosen);
+            putPlayer(game, chosen);
         } else {
-            putPlayer({5, 10});
-            put(c.content, chosen);
+            putPlayer(game, {5, 10});
+            put(game, c.content, chosen);
         }
-        putRobots({start});
-        Board expected = board;
+        putRobots(game, {start});
+        Board expected = game.board;
         expected.set(start.getX(), start.getY(), c.leftAtStart);
         if (c.content == CellKind::Empty) {
             expected.set(chosen.getX(), chosen.getY(), CellKind::Robot);
         }
 
-        EXPECT_EQ(stepRobot(roster.at(1), playerPos), c.outcome) << c.name;
-        EXPECT_EQ(roster.at(1).getKind(), c.robotKind) << c.name;
-        EXPECT_EQ(xy(roster.at(1)), c.robotCell) << c.name;
-        EXPECT_EQ(score, 5 + c.points) << c.name;
-        EXPECT_TRUE(board == expected) << c.name;
+        EXPECT_EQ(stepRobot(game, game.roster.at(1), game.playerPos), c.outcome) << c.name;
+        EXPECT_EQ(game.roster.at(1).getKind(), c.robotKind) << c.name;
+        EXPECT_EQ(xy(game.roster.at(1)), c.robotCell) << c.name;
+        EXPECT_EQ(game.score, 5 + c.points) << c.name;
+        EXPECT_TRUE(game.board == expected) << c.name;
     }
 }
 
 TEST_F(BoardRulesTest, StepRobotLeavesAnEntryThatIsNotLiveAlone) {
     for (const CellKind kind : {CellKind::Debris, CellKind::Empty}) {
-        clearBoardState();
-        putPlayer({9, 10});
-        putRobots({{10, 10}});
-        roster.at(1).setKind(kind);
-        put(kind, {10, 10});
-        const Board before = board;
-        EXPECT_EQ(stepRobot(roster.at(1), playerPos), TurnOutcome::Continue);
-        EXPECT_EQ(roster.at(1).getKind(), kind);
-        EXPECT_EQ(xy(roster.at(1)), Coordinates(10, 10));
-        EXPECT_EQ(score, 0);
-        EXPECT_TRUE(board == before);
+        clearBoardState(game);
+        putPlayer(game, {9, 10});
+        putRobots(game, {{10, 10}});
+        game.roster.at(1).setKind(kind);
+        put(game, kind, {10, 10});
+        const Board before = game.board;
+        EXPECT_EQ(stepRobot(game, game.roster.at(1), game.playerPos), TurnOutcome::Continue);
+        EXPECT_EQ(game.roster.at(1).getKind(), kind);
+        EXPECT_EQ(xy(game.roster.at(1)), Coordinates(10, 10));
+        EXPECT_EQ(game.score, 0);
+        EXPECT_TRUE(game.board == before);
     }
 }
 
@@ -543,13 +549,13 @@ TEST_F(BoardRulesTest, RobotsKeepToColumns1To79AndToTheBoardsRows) {
         {"onto a player on row 58", {10, 57}, {11, 58}, TurnOutcome::Defeat, {10, 57}},
     };
     for (const EdgeCase& c : cases) {
-        clearBoardState();
-        putPlayer(c.player);
-        putRobots({c.robot});
-        EXPECT_EQ(robotTurn(), c.outcome) << c.name;
-        EXPECT_EQ(xy(roster.at(1)), c.robotCell) << c.name;
-        EXPECT_EQ(board.at(c.robotCell.first, c.robotCell.second), CellKind::Robot) << c.name;
-        EXPECT_EQ(cellAt(c.player), CellKind::Player) << c.name;
+        clearBoardState(game);
+        putPlayer(game, c.player);
+        putRobots(game, {c.robot});
+        EXPECT_EQ(robotTurn(game), c.outcome) << c.name;
+        EXPECT_EQ(xy(game.roster.at(1)), c.robotCell) << c.name;
+        EXPECT_EQ(game.board.at(c.robotCell.first, c.robotCell.second), CellKind::Robot) << c.name;
+        EXPECT_EQ(cellAt(game, c.player), CellKind::Player) << c.name;
     }
 }
 
@@ -574,53 +580,53 @@ TEST_F(BoardRulesTest, RosterOrderDecidesWhichOfTwoRobotsIsWrecked) {
          0},
     };
     for (const RosterOrderCase& c : cases) {
-        clearBoardState();
-        putPlayer({5, 10});
-        putRobots(c.robots);
+        clearBoardState(game);
+        putPlayer(game, {5, 10});
+        putRobots(game, c.robots);
         Board expected;
         expected.set(5, 10, CellKind::Player);
         for (const auto& [kind, cell] : c.after) {
             expected.set(cell.first, cell.second, kind);
         }
-        EXPECT_EQ(robotTurn(), TurnOutcome::Continue) << c.name;
-        EXPECT_EQ(rosterEntries(), c.after) << c.name;
-        EXPECT_EQ(score, c.score) << c.name;
-        EXPECT_TRUE(board == expected) << c.name;
+        EXPECT_EQ(robotTurn(game), TurnOutcome::Continue) << c.name;
+        EXPECT_EQ(rosterEntries(game), c.after) << c.name;
+        EXPECT_EQ(game.score, c.score) << c.name;
+        EXPECT_TRUE(game.board == expected) << c.name;
     }
 }
 
 TEST_F(BoardRulesTest, AWreckedEntryStaysAsDebrisAndWrecksRobotsThatRunIntoIt) {
-    putPlayer({5, 10});
+    putPlayer(game, {5, 10});
     // Entry 1 runs into entry 2 and is wrecked; entry 3 then runs into entry 1's debris.
-    putRobots({{10, 10}, {9, 11}, {11, 9}});
-    EXPECT_EQ(robotTurn(), TurnOutcome::Continue);
+    putRobots(game, {{10, 10}, {9, 11}, {11, 9}});
+    EXPECT_EQ(robotTurn(game), TurnOutcome::Continue);
     const std::vector<Entry> afterFirstTurn = {
         {CellKind::Debris, {10, 10}}, {CellKind::Robot, {8, 12}}, {CellKind::Debris, {11, 9}}};
-    EXPECT_EQ(rosterEntries(), afterFirstTurn);
-    EXPECT_EQ(score, 2);
-    EXPECT_EQ(board.at(10, 10), CellKind::Debris);
-    EXPECT_EQ(board.at(11, 9), CellKind::Debris);
+    EXPECT_EQ(rosterEntries(game), afterFirstTurn);
+    EXPECT_EQ(game.score, 2);
+    EXPECT_EQ(game.board.at(10, 10), CellKind::Debris);
+    EXPECT_EQ(game.board.at(11, 9), CellKind::Debris);
 
-    EXPECT_EQ(robotTurn(), TurnOutcome::Continue);
+    EXPECT_EQ(robotTurn(game), TurnOutcome::Continue);
     const std::vector<Entry> afterSecondTurn = {
         {CellKind::Debris, {10, 10}}, {CellKind::Robot, {7, 12}}, {CellKind::Debris, {11, 9}}};
-    EXPECT_EQ(rosterEntries(), afterSecondTurn);
-    EXPECT_EQ(score, 2);
+    EXPECT_EQ(rosterEntries(game), afterSecondTurn);
+    EXPECT_EQ(game.score, 2);
 }
 
 TEST_F(BoardRulesTest, RobotsAfterTheOneThatReachesThePlayerKeepTheirPlaces) {
-    putPlayer({40, 30});
-    putRobots({{10, 10}, {41, 31}, {60, 50}, {20, 20}});
-    EXPECT_EQ(robotTurn(), TurnOutcome::Defeat);
+    putPlayer(game, {40, 30});
+    putRobots(game, {{10, 10}, {41, 31}, {60, 50}, {20, 20}});
+    EXPECT_EQ(robotTurn(game), TurnOutcome::Defeat);
     const std::vector<Entry> after = {{CellKind::Robot, {11, 11}},
                                       {CellKind::Robot, {41, 31}},
                                       {CellKind::Robot, {60, 50}},
                                       {CellKind::Robot, {20, 20}}};
-    EXPECT_EQ(rosterEntries(), after);
-    EXPECT_EQ(board.at(40, 30), CellKind::Player);
-    EXPECT_EQ(board.at(60, 50), CellKind::Robot);
-    EXPECT_EQ(board.at(20, 20), CellKind::Robot);
-    EXPECT_EQ(board.at(10, 10), CellKind::Empty);
+    EXPECT_EQ(rosterEntries(game), after);
+    EXPECT_EQ(game.board.at(40, 30), CellKind::Player);
+    EXPECT_EQ(game.board.at(60, 50), CellKind::Robot);
+    EXPECT_EQ(game.board.at(20, 20), CellKind::Robot);
+    EXPECT_EQ(game.board.at(10, 10), CellKind::Empty);
 }
 
 }  // namespace

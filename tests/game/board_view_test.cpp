@@ -26,10 +26,10 @@ class BoardViewTest : public testing::GameFixture {
 protected:
     // One of each kind, two of them in the corners the view must reach.
     void layOutSample() {
-        putPlayer({5, 7});
-        put(CellKind::Exit, {80, 58});
-        put(CellKind::Debris, {1, 1});
-        putRobots({GridPoint(40, 30)});
+        putPlayer(game, {5, 7});
+        put(game, CellKind::Exit, {80, 58});
+        put(game, CellKind::Debris, {1, 1});
+        putRobots(game, {GridPoint(40, 30)});
     }
 };
 
@@ -50,8 +50,8 @@ const std::vector<Placed> kSample = {
 
 TEST_F(BoardViewTest, AsciiModeShowsEachKindAsItsGlyphAndColourOnBlack) {
     layOutSample();
-    asciiMode = -1;
-    drawBoard();
+    game.asciiMode = -1;
+    drawBoard(game);
     const testing::Screen shown = live();
     for (const Placed& p : kSample) {
         const testing::Cell& cell = shown.cell(p.row, p.column);
@@ -75,7 +75,7 @@ TEST_F(BoardViewTest, AsciiModeShowsEachKindAsItsGlyphAndColourOnBlack) {
 
 TEST_F(BoardViewTest, GraphicalModeShowsTheSpritesPixelForPixel) {
     layOutSample();
-    drawBoard();
+    drawBoard(game);
     const std::uint32_t* pixels = platform::frameBuffer();
     for (const Placed& p : kSample) {
         for (int i = 0; i < 8; ++i) {
@@ -96,11 +96,11 @@ TEST_F(BoardViewTest, GraphicalModeShowsTheSpritesPixelForPixel) {
 
 TEST_F(BoardViewTest, BothModesDrawTheSameCells) {
     layOutSample();
-    asciiMode = -1;
-    drawBoard();
+    game.asciiMode = -1;
+    drawBoard(game);
     const testing::Screen ascii = live();
-    asciiMode = 0;
-    drawBoard();
+    game.asciiMode = 0;
+    drawBoard(game);
     const testing::Screen graphical = live();
     for (int row = 1; row <= 58; ++row) {
         for (int column = 1; column <= 80; ++column) {
@@ -113,11 +113,11 @@ TEST_F(BoardViewTest, BothModesDrawTheSameCells) {
 }
 
 TEST_F(BoardViewTest, OnlyTheBoardDecidesWhatIsShown) {
-    putRobots({GridPoint(10, 10)});
-    put(CellKind::Debris, {10, 10});
-    put(static_cast<CellKind>(7), {11, 10});
-    asciiMode = -1;
-    drawBoard();
+    putRobots(game, {GridPoint(10, 10)});
+    put(game, CellKind::Debris, {10, 10});
+    put(game, static_cast<CellKind>(7), {11, 10});
+    game.asciiMode = -1;
+    drawBoard(game);
     EXPECT_EQ(live().text(10, 10, 2), "* ");
 }
 
@@ -133,9 +133,9 @@ TEST_F(BoardViewTest, StatusLineShowsTheCountersInPlainDecimal) {
         {1, -5, "SKARMO  Level: 1 Score: -5"},
     };
     for (const Case& c : cases) {
-        level = c.level;
-        score = c.score;
-        drawBoard();
+        game.level = c.level;
+        game.score = c.score;
+        drawBoard(game);
         const std::string row = live().row(59);
         EXPECT_EQ(row, c.line + std::string(80 - c.line.size(), ' '));
     }
@@ -149,7 +149,7 @@ TEST_F(BoardViewTest, TheFrameIsCompletedOnceAndWhole) {
     backend.onFrame([&statusLines](std::uint64_t, const std::uint32_t* pixels) {
         statusLines.push_back(testing::Screen(pixels).text(59, 1, 16));
     });
-    drawBoard();
+    drawBoard(game);
     ASSERT_EQ(statusLines.size(), 1U);
     EXPECT_EQ(statusLines[0], "SKARMO  Level: 1");
     EXPECT_FALSE(platform::screenLocked());

@@ -64,7 +64,10 @@ Lines listed() {
 }
 
 void record(std::int32_t points, std::int32_t atLevel) {
-    recordHighScore(shown, points, atLevel);
+    Game game;
+    game.score = points;
+    game.level = atLevel;
+    recordHighScore(shown, game);
 }
 
 TEST(HighScoreEntryTest, LaysOutScoreAndLevelRightJustifiedIn28Bytes) {
@@ -650,7 +653,10 @@ TEST_F(HighScoresScreenTest, AnEntryNotSavedIsSaidInTheRowBelowTheEntries) {
         folder.write(kHighScoreFile, crlf(kept));
         ::testing::internal::CaptureStderr();
         c.failing([] {
-            recordHighScore(shown, 100000, 50,
+            Game game;
+            game.score = 100000;
+            game.level = 50;
+            recordHighScore(shown, game,
                             std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
         });
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.told);

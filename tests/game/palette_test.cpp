@@ -37,15 +37,12 @@ double contrastOnBlack(std::uint32_t colour) {
     return (luminance(colour) + 0.05) / 0.05;
 }
 
-class PaletteTest : public testing::GameFixture {
-protected:
-    ~PaletteTest() override { palette = Palette::Game; }
-};
+using PaletteTest = testing::GameFixture;
 
 TEST_F(PaletteTest, EveryKindStandsAtSevenToOneOnBlackInHighContrast) {
-    palette = Palette::HighContrast;
+    game.palette = Palette::HighContrast;
     for (const CellKind kind : kKinds) {
-        const CellLook look = *lookOf(kind);
+        const CellLook look = *lookOf(kind, game.palette);
         EXPECT_GE(contrastOnBlack(look.colour), 7.0) << look.glyph;
         for (const SpritePixel& pixel : look.sprite->pixels) {
             if (pixel.opaque == 1) {
@@ -55,25 +52,26 @@ TEST_F(PaletteTest, EveryKindStandsAtSevenToOneOnBlackInHighContrast) {
         }
     }
     // The game's own robot is the one that falls short.
-    palette = Palette::Game;
-    EXPECT_LT(contrastOnBlack(lookOf(CellKind::Robot)->colour), 4.5);
+    game.palette = Palette::Game;
+    EXPECT_LT(contrastOnBlack(lookOf(CellKind::Robot, game.palette)->colour), 4.5);
 }
 
 TEST_F(PaletteTest, KindsDifferByMoreThanColourInBothPalettes) {
     for (const Palette chosen : {Palette::Game, Palette::HighContrast}) {
-        palette = chosen;
+        game.palette = chosen;
         for (const CellKind a : kKinds) {
             for (const CellKind b : kKinds) {
                 if (a == b) {
                     continue;
                 }
-                EXPECT_NE(lookOf(a)->glyph, lookOf(b)->glyph);
+                EXPECT_NE(lookOf(a, game.palette)->glyph, lookOf(b, game.palette)->glyph);
                 int shapeDifferences = 0;
-                for (std::size_t i = 0; i < lookOf(a)->sprite->pixels.size(); ++i) {
-                    shapeDifferences +=
-                        lookOf(a)->sprite->pixels[i].opaque != lookOf(b)->sprite->pixels[i].opaque;
+                for (std::size_t i = 0; i < lookOf(a, game.palette)->sprite->pixels.size(); ++i) {
+                    shapeDifferences += lookOf(a, game.palette)->sprite->pixels[i].opaque !=
+                                        lookOf(b, game.palette)->sprite->pixels[i].opaque;
                 }
-                EXPECT_GT(shapeDifferences, 8) << lookOf(a)->glyph << lookOf(b)->glyph;
+                EXPECT_GT(shapeDifferences, 8)
+                    << lookOf(a, game.palette)->glyph << lookOf(b, game.palette)->glyph;
             }
         }
     }
@@ -97,21 +95,21 @@ void shoot(const std::uint32_t* pixels, const std::string& name) {
 // Each kind in each mode, drawn by the board view in high contrast and read back cell by cell.
 TEST_F(PaletteTest, TheBoardShowsTheHighContrastLooksCellForCell) {
     backend.keepFrames();
-    palette = Palette::HighContrast;
-    putPlayer({20, 20});
-    put(CellKind::Exit, {30, 25});
-    put(CellKind::Debris, {5, 5});
-    put(CellKind::Debris, {6, 5});
-    putRobots({GridPoint(40, 10), GridPoint(21, 21), GridPoint(79, 56)});
+    game.palette = Palette::HighContrast;
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {30, 25});
+    put(game, CellKind::Debris, {5, 5});
+    put(game, CellKind::Debris, {6, 5});
+    putRobots(game, {GridPoint(40, 10), GridPoint(21, 21), GridPoint(79, 56)});
     const GridPoint cells[] = {{20, 20}, {30, 25}, {5, 5}, {6, 5}, {40, 10}, {21, 21}, {79, 56}};
     for (const std::int32_t mode : {-1, 0}) {
-        asciiMode = mode;
-        drawBoard();
+        game.asciiMode = mode;
+        drawBoard(game);
         const std::vector<std::uint32_t> frame = backend.completedFrame();
         shoot(frame.data(), mode == -1 ? "high-contrast-ascii" : "high-contrast-graphical");
         const testing::Screen screen(frame);
         for (const GridPoint& cell : cells) {
-            const CellLook look = *lookOf(board.at(cell.getX(), cell.getY()));
+            const CellLook look = *lookOf(game.board.at(cell.getX(), cell.getY()), game.palette);
             if (mode == -1) {
                 const testing::Cell& read = screen.cell(cell.getY(), cell.getX());
                 EXPECT_TRUE(read.matched);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/game_digest.h"
+#include "game/tape_verifier.h"
+#include "game/turn.h"
 #include "platform/random.h"
 #include "support/tape_bot.h"
 
@@ -25,13 +28,15 @@ void expectSameGameAfterEveryTurn(const BotGame& played, std::uint64_t seed) {
     ASSERT_TRUE(reading.tape) << "seed " << seed << ": " << reading.error;
     const Tape& tape = *reading.tape;
     ASSERT_EQ(tape.commands, played.tape.commands);
-    beginTapeGame(tape);
+    Game game;
+    beginTapeGame(game, tape);
     for (std::size_t turn = 0; turn < tape.commands.size(); ++turn) {
-        playCommand(commandOfLetter(tape.commands[turn]));
-        ASSERT_EQ(gameDigest(), played.digests[turn]) << "seed " << seed << ", turn " << turn + 1;
+        playCommand(game, commandOfLetter(tape.commands[turn]));
+        ASSERT_EQ(gameDigest(game), played.digests[turn])
+            << "seed " << seed << ", turn " << turn + 1;
     }
-    EXPECT_EQ(score, tape.score);
-    EXPECT_EQ(level, tape.level);
+    EXPECT_EQ(game.score, tape.score);
+    EXPECT_EQ(game.level, tape.level);
     const TapeVerdict verdict = verifyTape(tape);
     EXPECT_TRUE(verdict.asRecorded) << "seed " << seed << ": " << verdict.text;
 }
@@ -52,18 +57,19 @@ TEST(TapeReplayTest, TwoHundredBotGamesFromRandomSeedsReplayTurnForTurn) {
 }
 
 TEST(TapeReplayTest, TheDrawsBeforeTheGameLayOutItsFirstBoard) {
-    platform::seedRandom(7);
-    initDirections();
-    beginGame();
-    const std::uint32_t first = gameDigest();
-    const std::uint64_t drawn = platform::randomDraws();
-    beginGame();
-    const std::uint32_t second = gameDigest();
+    Game game;
+    game.random.reseed(7);
+    initDirections(game);
+    beginGame(game);
+    const std::uint32_t first = gameDigest(game);
+    const std::uint64_t drawn = game.random.draws();
+    beginGame(game);
+    const std::uint32_t second = gameDigest(game);
     Tape tape;
     tape.seed = 7;
     tape.draws = drawn;
-    beginTapeGame(tape);
-    EXPECT_EQ(gameDigest(), second);
+    beginTapeGame(game, tape);
+    EXPECT_EQ(gameDigest(game), second);
     EXPECT_NE(first, second);
 }
 
@@ -226,9 +232,9 @@ TEST(TapeFormatTest, NothingMayFollowTheLastDigest) {
 
 TEST(DailySeedTest, IsFnv1aOfTheDateText) {
     // FNV-1a of the empty text is its offset basis; of "a", the published value.
-    EXPECT_EQ(dailySeed(""), 14695981039346656037ULL);
-    EXPECT_EQ(dailySeed("a"), 0xaf63dc4c8601ec8cULL);
-    EXPECT_NE(dailySeed("2026-12-21"), dailySeed("2026-12-22"));
+    EXPECT_EQ(platform::dailySeed(""), 14695981039346656037ULL);
+    EXPECT_EQ(platform::dailySeed("a"), 0xaf63dc4c8601ec8cULL);
+    EXPECT_NE(platform::dailySeed("2026-12-21"), platform::dailySeed("2026-12-22"));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ protected:
     // Plays `key` on the rules as the turn loop does and returns the cues the turn gives.
     std::vector<Cue> play(TurnCues& cues, const std::string& key) {
         const KeyCommand command = commandForKey(key);
-        const TurnOutcome outcome = playCommand(command);
+        const TurnOutcome outcome = playCommand(game, command);
         return cues.next({command, outcome});
     }
 };
@@ -66,81 +66,81 @@ void expectCues(const std::vector<Cue>& cues, const std::vector<Expected>& expec
 }
 
 TEST_F(TurnCuesTest, AStepIsPlacedAtTheNearestRobot) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {60, 50});
-    putRobots({GridPoint(35, 5), GridPoint(10, 22)});
-    TurnCues cues;
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {60, 50});
+    putRobots(game, {GridPoint(35, 5), GridPoint(10, 22)});
+    TurnCues cues(game);
     // Up: the robots step to (34, 6) and (11, 21); the second is 9 west and 2 south of (20, 19).
     expectCues(play(cues, "8"), {{CueKind::Step, -9 / std::hypot(9.0, 2.0), 9}});
 }
 
 TEST_F(TurnCuesTest, ABlockedStepIsPlacedTheWayItWasTried) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {60, 50});
-    put(CellKind::Debris, {21, 20});
-    putRobots({GridPoint(20, 40)});
-    TurnCues cues;
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {60, 50});
+    put(game, CellKind::Debris, {21, 20});
+    putRobots(game, {GridPoint(20, 40)});
+    TurnCues cues(game);
     expectCues(play(cues, "6"), {{CueKind::Block, 1, 1}});
 }
 
 TEST_F(TurnCuesTest, DangerComesFirstAndWrecksLast) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {40, 20});
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {40, 20});
     // As the words' own case: the robot below steps into the debris, the other ends
     // north-east of the player's new cell. The wreck is placed where the robot stood.
-    putRobots({GridPoint(21, 25), GridPoint(23, 18)});
-    put(CellKind::Debris, {21, 24});
-    TurnCues cues;
+    putRobots(game, {GridPoint(21, 25), GridPoint(23, 18)});
+    put(game, CellKind::Debris, {21, 24});
+    TurnCues cues(game);
     expectCues(play(cues, "6"), {{CueKind::Danger, std::sqrt(0.5), 1},
                                  {CueKind::Step, std::sqrt(0.5), 1},
                                  {CueKind::Debris, 0, 5}});
 }
 
 TEST_F(TurnCuesTest, NoDangerInTheLastColumn) {
-    putPlayer({79, 20});
-    put(CellKind::Exit, {79, 50});
-    putRobots({GridPoint(78, 20)});
-    TurnCues cues;
+    putPlayer(game, {79, 20});
+    put(game, CellKind::Exit, {79, 50});
+    putRobots(game, {GridPoint(78, 20)});
+    TurnCues cues(game);
     // The robot follows to the player's side, but robots never enter column 80.
     const std::vector<Cue> heard = play(cues, "6");
-    const GridPoint robot(roster.at(1).getX(), roster.at(1).getY());
-    ASSERT_EQ(std::max(std::abs(robot.getX() - playerPos.getX()),
-                       std::abs(robot.getY() - playerPos.getY())),
+    const GridPoint robot(game.roster.at(1).getX(), game.roster.at(1).getY());
+    ASSERT_EQ(std::max(std::abs(robot.getX() - game.playerPos.getX()),
+                       std::abs(robot.getY() - game.playerPos.getY())),
               1);
-    expectCues(heard, {{CueKind::Step, panTowards(playerPos, robot), 1}});
+    expectCues(heard, {{CueKind::Step, panTowards(game.playerPos, robot), 1}});
 }
 
 TEST_F(TurnCuesTest, TheExitAndTheCapture) {
-    platform::seedRandom(5);
-    putPlayer({20, 20});
-    put(CellKind::Exit, {21, 20});
-    putRobots({GridPoint(20, 50)});
+    game.random.reseed(5);
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {21, 20});
+    putRobots(game, {GridPoint(20, 50)});
     {
-        TurnCues cues;
+        TurnCues cues(game);
         expectCues(play(cues, "6"), {{CueKind::Exit, 0, 1}});
     }
-    testing::clearBoardState();
-    putPlayer({20, 20});
-    put(CellKind::Exit, {60, 50});
-    putRobots({GridPoint(19, 20)});
-    TurnCues cues;
+    testing::clearBoardState(game);
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {60, 50});
+    putRobots(game, {GridPoint(19, 20)});
+    TurnCues cues(game);
     expectCues(play(cues, "4"), {{CueKind::Capture, -1, 1}});
 }
 
 TEST_F(TurnCuesTest, ATeleportIsPlacedAtTheNearestRobotWhereItLands) {
-    platform::seedRandom(11);
-    putPlayer({20, 20});
-    put(CellKind::Exit, {60, 50});
-    putRobots({GridPoint(5, 5)});
-    TurnCues cues;
+    game.random.reseed(11);
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {60, 50});
+    putRobots(game, {GridPoint(5, 5)});
+    TurnCues cues(game);
     const std::vector<Cue> heard = play(cues, "t");
     ASSERT_FALSE(heard.empty());
     const Cue& teleport = heard.back();
     EXPECT_EQ(teleport.kind, CueKind::Teleport);
-    const GridPoint robot(roster.at(1).getX(), roster.at(1).getY());
-    EXPECT_DOUBLE_EQ(teleport.pan, panTowards(playerPos, robot));
-    EXPECT_EQ(teleport.distance, std::max(std::abs(robot.getX() - playerPos.getX()),
-                                          std::abs(robot.getY() - playerPos.getY())));
+    const GridPoint robot(game.roster.at(1).getX(), game.roster.at(1).getY());
+    EXPECT_DOUBLE_EQ(teleport.pan, panTowards(game.playerPos, robot));
+    EXPECT_EQ(teleport.distance, std::max(std::abs(robot.getX() - game.playerPos.getX()),
+                                          std::abs(robot.getY() - game.playerPos.getY())));
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ using testing::putPlayer;
 class TurnLatencyTest : public testing::GameFixture {
 protected:
     TurnLatencyTest() {
-        asciiMode = -1;
-        putPlayer({40, 30});
-        drawBoard();
+        game.asciiMode = -1;
+        putPlayer(game, {40, 30});
+        drawBoard(game);
         backend.keepFrames();
         backend.onFrame(
             [this](std::uint64_t, const std::uint32_t*) { completedAtMs.push_back(nowMs()); });
@@ -52,7 +52,7 @@ TEST_F(TurnLatencyTest, ATurnIsShownInItsOwnPassOrWhenTenMillisecondsHavePassed)
     backend.type("6");
     idleFor(10);
     backend.type("\x1B");
-    EXPECT_EQ(runTurnLoop(), TurnOutcome::Continue);
+    EXPECT_EQ(runTurnLoop(game), TurnOutcome::Continue);
 
     ASSERT_EQ(completedAtMs.size(), 2U);
     ASSERT_EQ(presentedAtMs.size(), 3U);

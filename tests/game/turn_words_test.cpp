@@ -84,11 +84,12 @@ protected:
     void play(std::vector<std::string> keys) {
         keys.push_back(platform::keys::kEscape);
         backend.type(keys);
-        runTurnLoop([&](const Turn& turn) { words.sayTurn(turn); },
-                    [&](std::string_view key) { words.sayReading(key); });
+        runTurnLoop(
+            game, [&](const Turn& turn) { words.sayTurn(turn); },
+            [&](std::string_view key) { words.sayReading(key); });
     }
 
-    TurnWords words;
+    TurnWords words{game};
 };
 
 // Boards with the words their start or one turn must give.
@@ -238,19 +239,19 @@ TEST_F(TurnWordsTest, BoardsAndTheirWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::clearBoardState();
+        testing::clearBoardState(game);
         if (!c.emptyOnly.empty()) {
-            board.fill(CellKind::Debris);
+            game.board.fill(CellKind::Debris);
             for (const GridPoint& cell : c.emptyOnly) {
-                put(CellKind::Empty, cell);
+                put(game, CellKind::Empty, cell);
             }
         }
-        putPlayer(c.player);
-        put(CellKind::Exit, c.exit);
+        putPlayer(game, c.player);
+        put(game, CellKind::Exit, c.exit);
         for (const GridPoint& cell : c.debris) {
-            put(CellKind::Debris, cell);
+            put(game, CellKind::Debris, cell);
         }
-        putRobots(c.robots);
+        putRobots(game, c.robots);
         words.setVerbosity(c.verbosity);
         const std::size_t before = backend.said().size();
         words.sayLevelStart();
@@ -264,17 +265,17 @@ TEST_F(TurnWordsTest, BoardsAndTheirWords) {
 }
 
 TEST_F(TurnWordsTest, ReadingKeysAnswerWithoutATurnAndRRepeatsTheTurn) {
-    putPlayer({20, 1});
-    put(CellKind::Exit, {21, 2});
-    put(CellKind::Debris, {19, 2});
-    putRobots({GridPoint(21, 1), GridPoint(30, 10), GridPoint(31, 12)});
-    score = 7;
+    putPlayer(game, {20, 1});
+    put(game, CellKind::Exit, {21, 2});
+    put(game, CellKind::Debris, {19, 2});
+    putRobots(game, {GridPoint(21, 1), GridPoint(30, 10), GridPoint(31, 12)});
+    game.score = 7;
     words.sayLevelStart();
     const std::string start = lastSaid();
     const std::uint64_t frames = backend.frameCount();
     play({"n", "e", "l", "s", "r", "R"});
     EXPECT_EQ(backend.frameCount(), frames);
-    EXPECT_EQ(roster.at(2).getX(), 30);
+    EXPECT_EQ(game.roster.at(2).getX(), 30);
     const auto& said = backend.said();
     ASSERT_EQ(said.size(), 7U);
     EXPECT_EQ(said[1].text, "Within 10 steps: robot 1 east; robot south-east, 10 steps.");
@@ -290,10 +291,10 @@ TEST_F(TurnWordsTest, ReadingKeysAnswerWithoutATurnAndRRepeatsTheTurn) {
 }
 
 TEST_F(TurnWordsTest, TheReviewCursorWalksTheBoardWithoutATurn) {
-    putPlayer({2, 2});
-    put(CellKind::Exit, {4, 2});
-    put(CellKind::Debris, {2, 3});
-    putRobots({GridPoint(30, 30)});
+    putPlayer(game, {2, 2});
+    put(game, CellKind::Exit, {4, 2});
+    put(game, CellKind::Debris, {2, 3});
+    putRobots(game, {GridPoint(30, 30)});
     words.sayLevelStart();
     const std::uint64_t frames = backend.frameCount();
     play({"k", "k", "m", "j", "j", "i", "i", "i", "8", "k"});
@@ -314,7 +315,7 @@ TEST_F(TurnWordsTest, TheReviewCursorWalksTheBoardWithoutATurn) {
     EXPECT_EQ(said[7], "The board's edge.");
     // A turn brings it back to the player, who now stands on row 1.
     EXPECT_EQ(said[9], "Empty, 1 east.");
-    EXPECT_EQ(playerPos.getY(), 1);
+    EXPECT_EQ(game.playerPos.getY(), 1);
 }
 
 TEST_F(TurnWordsTest, TheVerbosityKeySwitchesAndIsKept) {
@@ -330,32 +331,33 @@ TEST_F(TurnWordsTest, TheVerbosityKeySwitchesAndIsKept) {
     };
     KeepingBackend keeping;
     const platform::BackendScope keepingScope(keeping);
-    TurnWords kept;
+    TurnWords kept(game);
     EXPECT_EQ(kept.verbosity(), Verbosity::Short);
     EXPECT_EQ(kept.reading(Reading::Verbosity).text, "Full words: every robot within 10 steps.");
     EXPECT_EQ(keeping.kept, "full");
-    EXPECT_EQ(TurnWords().verbosity(), Verbosity::Full);
+    EXPECT_EQ(TurnWords(game).verbosity(), Verbosity::Full);
     kept.reading(Reading::Verbosity);
     EXPECT_EQ(keeping.kept, "short");
 }
 
 TEST_F(TurnWordsTest, DefeatAndANewLevelAreSaid) {
-    putPlayer({20, 20});
-    put(CellKind::Exit, {21, 20});
-    putRobots({GridPoint(60, 50)});
-    robotCount = 1;
+    putPlayer(game, {20, 20});
+    put(game, CellKind::Exit, {21, 20});
+    putRobots(game, {GridPoint(60, 50)});
+    game.robotCount = 1;
     words.sayLevelStart();
-    platform::seedRandom(7);
+    game.random.reseed(7);
     play({"6"});
     const std::string said = backend.said()[1].text;
     EXPECT_EQ(said.rfind("Exit reached. 10 points, score 10. ", 0), 0U) << said;
     EXPECT_NE(said.find(" Level 2. 2 robots. "), std::string::npos) << said;
 
-    board.fill(CellKind::Empty);
-    putPlayer({20, 20});
-    putRobots({GridPoint(21, 21)});
+    game.board.fill(CellKind::Empty);
+    putPlayer(game, {20, 20});
+    putRobots(game, {GridPoint(21, 21)});
     backend.type("3");
-    EXPECT_EQ(runTurnLoop([&](const Turn& turn) { words.sayTurn(turn); }), TurnOutcome::Defeat);
+    EXPECT_EQ(runTurnLoop(game, [&](const Turn& turn) { words.sayTurn(turn); }),
+              TurnOutcome::Defeat);
     EXPECT_EQ(lastSaid(), "Caught by a robot. Game over, score 10.");
     EXPECT_EQ(lastUrgency(), platform::Urgency::Assertive);
 }
@@ -364,15 +366,15 @@ TEST_F(TurnWordsTest, DefeatAndANewLevelAreSaid) {
 // after the exit reached.
 TEST_F(TurnWordsTest, TheExitReachedComesBeforeTheNewLevelsDanger) {
     for (std::uint64_t seed = 1; seed < 5000; ++seed) {
-        testing::clearBoardState();
-        putPlayer({20, 20});
-        put(CellKind::Exit, {21, 20});
-        putRobots({GridPoint(60, 50)});
-        robotCount = 40;
+        testing::clearBoardState(game);
+        putPlayer(game, {20, 20});
+        put(game, CellKind::Exit, {21, 20});
+        putRobots(game, {GridPoint(60, 50)});
+        game.robotCount = 40;
         words.sayLevelStart();
-        platform::seedRandom(seed);
+        game.random.reseed(seed);
         const KeyCommand step = commandForKey("6");
-        const Words said = words.afterTurn({step, playCommand(step)});
+        const Words said = words.afterTurn({step, playCommand(game, step)});
         if (said.text.find("Danger") != std::string::npos) {
             EXPECT_EQ(said.text.rfind("Exit reached. 10 points, score 10. Danger: robot ", 0), 0U)
                 << said.text;
@@ -387,24 +389,25 @@ TEST_F(TurnWordsTest, TheExitReachedComesBeforeTheNewLevelsDanger) {
 // --- Every turn of bot games, checked against the board -------------------------------------
 
 // The way from the player to `cell` as an angle, to the nearest eighth of a turn.
-std::string pointByAngle(const GridPoint& to) {
+std::string pointByAngle(game::Game& game, const GridPoint& to) {
     static const char* const kPoints[] = {"east", "north-east", "north", "north-west",
                                           "west", "south-west", "south", "south-east"};
-    const double angle = std::atan2(-(to.getY() - playerPos.getY()), to.getX() - playerPos.getX());
+    const double angle =
+        std::atan2(-(to.getY() - game.playerPos.getY()), to.getX() - game.playerPos.getX());
     const long eighth = std::lround(angle / (std::numbers::pi / 4));
     return kPoints[((eighth % 8) + 8) % 8];
 }
 
-std::int32_t steps(const GridPoint& cell) {
-    return std::max(std::abs(cell.getX() - playerPos.getX()),
-                    std::abs(cell.getY() - playerPos.getY()));
+std::int32_t steps(game::Game& game, const GridPoint& cell) {
+    return std::max(std::abs(cell.getX() - game.playerPos.getX()),
+                    std::abs(cell.getY() - game.playerPos.getY()));
 }
 
-std::vector<GridPoint> robotsNow() {
+std::vector<GridPoint> robotsNow(game::Game& game) {
     std::vector<GridPoint> cells;
-    for (std::int32_t i = 1; i <= roster.size(); ++i) {
-        if (roster.at(i).getKind() == CellKind::Robot) {
-            cells.emplace_back(roster.at(i).getX(), roster.at(i).getY());
+    for (std::int32_t i = 1; i <= game.roster.size(); ++i) {
+        if (game.roster.at(i).getKind() == CellKind::Robot) {
+            cells.emplace_back(game.roster.at(i).getX(), game.roster.at(i).getY());
         }
     }
     return cells;
@@ -412,34 +415,34 @@ std::vector<GridPoint> robotsNow() {
 
 // Whether the robots' next turn, with the player staying put, reaches the player: played on a
 // copy of the state.
-bool robotsReachThePlayer() {
-    const Board savedBoard = board;
-    const Roster savedRoster = roster;
-    const std::int32_t savedScore = score;
-    const bool reached = robotTurn() == TurnOutcome::Defeat;
-    board = savedBoard;
-    roster = savedRoster;
-    score = savedScore;
+bool robotsReachThePlayer(game::Game& game) {
+    const Board savedBoard = game.board;
+    const Roster savedRoster = game.roster;
+    const std::int32_t savedScore = game.score;
+    const bool reached = robotTurn(game) == TurnOutcome::Defeat;
+    game.board = savedBoard;
+    game.roster = savedRoster;
+    game.score = savedScore;
     return reached;
 }
 
 // A step onto a cell no robot stands next to, toward the exit; a teleport when none is safe.
-std::string botMove() {
+std::string botMove(game::Game& game) {
     static const char* const kStepKeys[] = {"8", "9", "6", "3", "2", "1", "4", "7"};
-    const std::vector<GridPoint> robots = robotsNow();
+    const std::vector<GridPoint> robots = robotsNow(game);
     std::optional<GridPoint> exit;
     for (std::int32_t x = 1; x <= Board::kColumns && !exit; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            if (board.at(x, y) == CellKind::Exit) {
+            if (game.board.at(x, y) == CellKind::Exit) {
                 exit = GridPoint(x, y);
             }
         }
     }
     std::string best = "t";
     std::int32_t bestDistance = 1000;
-    for (std::size_t d = 0; d < directions.size(); ++d) {
-        const GridPoint target = playerPos + directions[d];
-        const CellKind kind = board.at(target.getX(), target.getY());
+    for (std::size_t d = 0; d < game.directions.size(); ++d) {
+        const GridPoint target = game.playerPos + game.directions[d];
+        const CellKind kind = game.board.at(target.getX(), target.getY());
         if (target.getX() < 1 || target.getX() > 80 || target.getY() < 1 || target.getY() > 56 ||
             kind == CellKind::Debris || kind == CellKind::Robot) {
             continue;
@@ -466,12 +469,13 @@ struct Checked {
 };
 
 // How the words name a robot on `cell`: by its offset within three steps, else by its way.
-std::string namedAs(const GridPoint& cell) {
-    const testing::Offset offset{cell.getX() - playerPos.getX(), cell.getY() - playerPos.getY()};
-    if (steps(cell) <= kExactSteps) {
+std::string namedAs(game::Game& game, const GridPoint& cell) {
+    const testing::Offset offset{cell.getX() - game.playerPos.getX(),
+                                 cell.getY() - game.playerPos.getY()};
+    if (steps(game, cell) <= kExactSteps) {
         return "at " + std::to_string(offset.dx) + "," + std::to_string(offset.dy);
     }
-    return pointByAngle(cell) + " " + std::to_string(steps(cell));
+    return pointByAngle(game, cell) + " " + std::to_string(steps(game, cell));
 }
 
 std::string namedAs(const testing::HeardRobot& robot) {
@@ -483,15 +487,15 @@ std::string namedAs(const testing::HeardRobot& robot) {
 
 // The words of one turn, read as the player would, sentence by sentence, against the board
 // they speak of.
-void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scoreBefore,
-                Checked& checked) {
+void checkWords(game::Game& game, const platform::HeadlessBackend::Words& words,
+                std::int32_t scoreBefore, Checked& checked) {
     SCOPED_TRACE(words.text);
     ASSERT_FALSE(words.text.empty());
     ASSERT_EQ(words.text.back(), '.');
     const testing::HeardWords heard = testing::hear(words.text);
-    const std::vector<GridPoint> robots = robotsNow();
+    const std::vector<GridPoint> robots = robotsNow(game);
 
-    const bool reached = robotsReachThePlayer();
+    const bool reached = robotsReachThePlayer(game);
     const bool danger = heard.dangerAt.has_value();
     EXPECT_EQ(danger, reached);
     EXPECT_EQ(words.urgency == platform::Urgency::Assertive, danger);
@@ -508,8 +512,8 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
         std::vector<std::string> named = heard.danger;
         std::vector<std::string> adjacent;
         for (const GridPoint& r : robots) {
-            if (steps(r) == 1) {
-                adjacent.push_back(pointByAngle(r));
+            if (steps(game, r) == 1) {
+                adjacent.push_back(pointByAngle(game, r));
             }
         }
         std::sort(named.begin(), named.end());
@@ -525,15 +529,15 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
     std::vector<std::string> expected;
     std::int32_t nearest = 1000;
     for (const GridPoint& r : robots) {
-        nearest = std::min(nearest, steps(r));
-        if (steps(r) <= kNearbySteps) {
-            expected.push_back(namedAs(r));
+        nearest = std::min(nearest, steps(game, r));
+        if (steps(game, r) <= kNearbySteps) {
+            expected.push_back(namedAs(game, r));
         }
     }
     if (expected.empty() && !robots.empty()) {
         const std::string heardFirst = heard.robots.empty() ? "" : namedAs(heard.robots[0]);
         for (const GridPoint& r : robots) {
-            if (steps(r) == nearest && namedAs(r) == heardFirst) {
+            if (steps(game, r) == nearest && namedAs(game, r) == heardFirst) {
                 expected.push_back(heardFirst);
                 break;
             }
@@ -557,48 +561,48 @@ void checkWords(const platform::HeadlessBackend::Words& words, std::int32_t scor
     bool exitFound = false;
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
         for (std::int32_t y = 1; y <= Board::kRows; ++y) {
-            if (board.at(x, y) == CellKind::Exit) {
+            if (game.board.at(x, y) == CellKind::Exit) {
                 exitFound = true;
                 EXPECT_EQ(*heard.exit,
-                          (testing::Offset{x - playerPos.getX(), y - playerPos.getY()}));
+                          (testing::Offset{x - game.playerPos.getX(), y - game.playerPos.getY()}));
             }
         }
     }
     EXPECT_TRUE(exitFound);
 
-    const std::int32_t gained = score - scoreBefore;
+    const std::int32_t gained = game.score - scoreBefore;
     EXPECT_EQ(heard.points.has_value(), gained != 0);
     if (heard.points) {
         EXPECT_EQ(*heard.points, gained);
-        EXPECT_EQ(heard.score, score);
+        EXPECT_EQ(heard.score, game.score);
     }
     ++checked.turns;
 }
 
 TEST_F(TurnWordsTest, EveryTurnOfBotGamesIsToldAsTheBoardStands) {
-    platform::seedRandom(2026);
+    game.random.reseed(2026);
     Checked checked;
     int games = 0;
     while (checked.turns < 2000) {
-        level = 0;
-        score = 0;
-        robotCount = 9;
-        newLevel();
-        drawBoard();
+        game.level = 0;
+        game.score = 0;
+        game.robotCount = 9;
+        newLevel(game);
+        drawBoard(game);
         // Past the time the last game's end holds the words that follow it.
         backend.setClock(backend.clockSeconds() + 60.0);
         words.sayLevelStart();
         std::size_t seen = backend.said().size();
-        std::int32_t scoreBefore = score;
+        std::int32_t scoreBefore = game.score;
         backend.typeFrom([&]() -> std::string {
             if (backend.said().size() > seen) {
-                checkWords(backend.said().back(), scoreBefore, checked);
+                checkWords(game, backend.said().back(), scoreBefore, checked);
                 seen = backend.said().size();
-                scoreBefore = score;
+                scoreBefore = game.score;
             }
-            return checked.turns >= 2000 ? platform::keys::kEscape : botMove();
+            return checked.turns >= 2000 ? platform::keys::kEscape : botMove(game);
         });
-        runTurnLoop([&](const Turn& turn) { words.sayTurn(turn); });
+        runTurnLoop(game, [&](const Turn& turn) { words.sayTurn(turn); });
         ++games;
         if (::testing::Test::HasFatalFailure()) {
             return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace skarmo::platform {
@@ -42,6 +43,27 @@ TEST(TextTest, RightJustifyPadsOrCuts) {
     EXPECT_EQ(rightJustify("12345", 3), "123");
     EXPECT_EQ(rightJustify("", 2), "  ");
     EXPECT_EQ(rightJustify("x", 0), "");
+}
+
+TEST(TextTest, Base64UrlHasNoPaddingAndComesBackWhole) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},        {"f", "Zg"},         {"fo", "Zm8"},
+        {"foo", "Zm9v"}, {"\xFB\xFF", "-_8"}, {std::string("\0\n", 2), "AAo"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toBase64Url(c.bytes), c.text);
+        EXPECT_EQ(fromBase64Url(c.text), c.bytes) << c.text;
+    }
+}
+
+TEST(TextTest, Base64UrlRefusesEveryOtherCharacter) {
+    for (const char* text : {"Zg==", "Zm+v", "Zm/v", "Zm 9", "Zm\n9"}) {
+        EXPECT_FALSE(fromBase64Url(text)) << text;
+    }
 }
 
 TEST(TextTest, EscapesEveryControlCharacterAndWhatIsNoUtf8) {

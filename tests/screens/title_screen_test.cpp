@@ -103,7 +103,7 @@ TEST(CentreColumnTest, FortyLessHalfTheLengthWithHalvesToEven) {
 
 TEST_F(TitleScreenTest, TheHelpPageStandsRowByRowAsLaidOut) {
     dirtyTheScreen();
-    showHelpPage();
+    showHelpPage(game.palette);
     const testing::Screen shown = live();
     const std::vector<std::string> expected = expectedHelpPage();
     for (int row = 1; row <= 60; ++row) {
@@ -115,7 +115,7 @@ TEST_F(TitleScreenTest, TheHelpPageStandsRowByRowAsLaidOut) {
 
 TEST_F(TitleScreenTest, TheHelpPageIsWhiteOnBlackButForTheLegendGlyphs) {
     dirtyTheScreen();
-    showHelpPage();
+    showHelpPage(game.palette);
     const testing::Screen shown = live();
     for (int row = 1; row <= 60; ++row) {
         for (int column = 1; column <= 80; ++column) {
@@ -138,7 +138,7 @@ TEST_F(TitleScreenTest, TheHelpPageIsWhiteOnBlackButForTheLegendGlyphs) {
 // Columns 19, 29, 38 and 52 stay blank; each sprite cell holds its own opaque pixels on black.
 TEST_F(TitleScreenTest, TheSpritesStandBetweenTheirNamesPixelForPixel) {
     dirtyTheScreen();
-    showHelpPage();
+    showHelpPage(game.palette);
     const std::uint32_t* pixels = platform::frameBuffer();
     for (int i = 0; i < 4; ++i) {
         const game::Sprite& sprite = *kLegend[i].sprite;
@@ -160,7 +160,7 @@ TEST_F(TitleScreenTest, TheSpritesStandBetweenTheirNamesPixelForPixel) {
 // all the same, with the rest of the page.
 TEST_F(TitleScreenTest, TheWholePageIsPresentedWithoutAnotherPrint) {
     backend.keepFrames();
-    showHelpPage();
+    showHelpPage(game.palette);
     platform::pause(10);
     const std::uint32_t* pixels = platform::frameBuffer();
     EXPECT_TRUE(
@@ -176,7 +176,7 @@ TEST_F(TitleScreenTest, TheSplashShowsTheMakersNameBlackOnWhiteOnRow58) {
         }
     });
     backend.type("g");
-    showTitleAndHelp();
+    game.asciiMode = showTitleAndHelp(game.palette);
     ASSERT_FALSE(splash.empty());
     const testing::Screen shown(splash);
     EXPECT_EQ(shown.text(58, 35, 10), "Brelloquin");
@@ -195,7 +195,7 @@ TEST_F(TitleScreenTest, TheSplashShowsTheMakersNameBlackOnWhiteOnRow58) {
 }
 
 TEST_F(TitleScreenTest, TheSplashStaysUntilAKey) {
-    EXPECT_THROW(showTitleAndHelp(), platform::ScriptExhausted);
+    EXPECT_THROW(showTitleAndHelp(game.palette), platform::ScriptExhausted);
     EXPECT_EQ(live().text(58, 35, 10), "Brelloquin");
     EXPECT_FALSE(helpPageShown());
 }
@@ -225,25 +225,25 @@ TEST_F(TitleScreenTest, OnlyAOrGInEitherCaseChoosesTheMode) {
         platform::HeadlessBackend fresh;
         const platform::BackendScope scope(fresh);
         ASSERT_TRUE(platform::openWindow(640, 480));
-        game::asciiMode = 0;
+        game.asciiMode = 0;
         fresh.type(c.keys);
         if (c.chosen) {
-            showTitleAndHelp();
+            game.asciiMode = showTitleAndHelp(game.palette);
         } else {
-            EXPECT_THROW(showTitleAndHelp(), platform::ScriptExhausted);
+            EXPECT_THROW(showTitleAndHelp(game.palette), platform::ScriptExhausted);
             EXPECT_GE(fresh.sleptMilliseconds(), platform::HeadlessBackend::kIdlePollLimit)
                 << "the prompt pauses between polls";
             EXPECT_TRUE(helpPageShown());
         }
-        EXPECT_EQ(game::asciiMode, c.asciiMode);
+        EXPECT_EQ(game.asciiMode, c.asciiMode);
         EXPECT_EQ(fresh.scriptDone(), c.allTaken);
     }
 }
 
 TEST_F(TitleScreenTest, AKeyPressedBeforeTheSplashWaitEndsItAndMayChoose) {
     backend.press("a");
-    showTitleAndHelp();
-    EXPECT_EQ(game::asciiMode, -1);
+    game.asciiMode = showTitleAndHelp(game.palette);
+    EXPECT_EQ(game.asciiMode, -1);
     EXPECT_TRUE(backend.scriptDone());
 }
 
@@ -253,8 +253,8 @@ TEST_F(TitleScreenTest, KeysWaitingBehindTheChoiceAreDiscarded) {
         backend.press(key);
     }
     backend.type("6");
-    showTitleAndHelp();
-    EXPECT_EQ(game::asciiMode, 0);
+    game.asciiMode = showTitleAndHelp(game.palette);
+    EXPECT_EQ(game.asciiMode, 0);
     EXPECT_EQ(platform::pollKey(), "6");
     EXPECT_TRUE(backend.scriptDone());
 }

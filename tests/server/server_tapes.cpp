@@ -9,6 +9,7 @@
 
 #include "game/tape.h"
 #include "platform/files/text_file.h"
+#include "platform/random.h"
 #include "support/tape_bot.h"
 
 namespace {
@@ -55,12 +56,13 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const BotStyle style{.strayPercent = 20, .turnLimit = 2000};
-    bool saved = save(folder + "/daily-of-its-date.tape",
-                      firstGame(skarmo::game::dailySeed(kDate), style, scored), SeedSource::Daily);
-    saved =
-        save(folder + "/daily-of-the-day-before.tape",
-             firstGame(skarmo::game::dailySeed("2026-12-20"), style, scored), SeedSource::Daily) &&
-        saved;
+    bool saved =
+        save(folder + "/daily-of-its-date.tape",
+             firstGame(skarmo::platform::dailySeed(kDate), style, scored), SeedSource::Daily);
+    saved = save(folder + "/daily-of-the-day-before.tape",
+                 firstGame(skarmo::platform::dailySeed("2026-12-20"), style, scored),
+                 SeedSource::Daily) &&
+            saved;
     saved = save(folder + "/given-up.tape",
                  firstGame(7, {.strayPercent = 0, .turnLimit = 3},
                            [](const Tape& t) { return t.end == GameEnd::GivenUp; }),

@@ -86,9 +86,12 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
         if (chdir(folder.c_str()) != 0 || !becomeUser(user)) {
             return 1;
         }
+        game::Game game;
+        game.score = score;
+        game.level = level;
         game::HighScores table;
         const auto began = std::chrono::steady_clock::now();
-        game::recordHighScore(table, score, level, began + patience);
+        game::recordHighScore(table, game, began + patience);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         std::ostringstream report;
         report << took.count() << "\n";

@@ -20,18 +20,18 @@ inline constexpr std::uint64_t kPictureFrames = 80 * 60;
 // the high-score file in a folder of its own.
 class PlayFixture : public GameFixture {
 protected:
-    PlayFixture() { game::asciiMode = -1; }
+    PlayFixture() { game.asciiMode = -1; }
 
     std::vector<std::string> statusLines() const { return statusLines_; }
 
     // Level 100, 500 points, the exit right above the player and one robot far off: "8" wins.
-    static void standBelowTheLastExit() {
-        game::level = 100;
-        game::score = 500;
-        game::robotCount = 109;
-        putPlayer({10, 10});
-        put(game::CellKind::Exit, {10, 9});
-        putRobots({game::GridPoint(50, 50)});
+    void standBelowTheLastExit() {
+        game.level = 100;
+        game.score = 500;
+        game.robotCount = 109;
+        putPlayer(game, {10, 10});
+        put(game, game::CellKind::Exit, {10, 9});
+        putRobots(game, {game::GridPoint(50, 50)});
     }
 
     // Records the status line of every completed frame.

@@ -168,8 +168,24 @@ test('after N the frame is cleared, no key is taken, and "Play again" starts a n
     await game.waitForState('question');
     await game.press('n');
     await game.page.waitForSelector('#again', {state: 'visible', timeout: 30000});
+    // The end is said, "Play again" has the focus, and the ending stands in a landmark, before
+    // the page's other controls.
+    const ending = await game.page.evaluate(() => ({
+      focused: document.activeElement.id,
+      words: document.getElementById('words').textContent,
+      landmark: document.getElementById('ended').closest('main, section[aria-label], aside') !==
+                null,
+      label: document.getElementById('screen').getAttribute('aria-label'),
+      afterIt: Boolean(document.getElementById('ended').compareDocumentPosition(
+          document.getElementById('fill')) & Node.DOCUMENT_POSITION_FOLLOWING),
+    }));
+    assert.deepEqual(ending, {focused: 'again', words: 'The run has ended. Play again starts a new one.',
+                              landmark: true, label: 'Skarmo: no game, the run has ended',
+                              afterIt: true});
     const blank = (cells) => cells.every((cell) => cell.character === 32 && cell.background === 0);
     await game.screenWhere(blank, 'a black frame after N');
+    // On the frame, where the game's keys would go: on "Play again" Space and Enter press it.
+    await game.page.focus('#screen');
     const shown = await game.presents();
     for (const key of ['y', 'Space', 'ArrowDown', 'Escape', 'Enter', 'Alt+Enter', 'F1']) {
       await game.press(key);

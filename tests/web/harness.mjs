@@ -78,9 +78,9 @@ export async function launchBrowser() {
 }
 
 // A fresh profile (browser context) with the site (by default this build's) served by a server
-// of its own.
-export async function openSite(browser, contextOptions = {}, site = siteDir) {
-  const server = await startServer(site);
+// of its own (by default the static one; `serve` starts another and gives its url and stop).
+export async function openSite(browser, contextOptions = {}, site = siteDir, serve = startServer) {
+  const server = await serve(site);
   const context = await browser.newContext({viewport: {width: 1300, height: 1000},
                                             ...contextOptions});
   await context.addInitScript(instrument);

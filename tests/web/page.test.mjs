@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, openSite, reference, waitFor} from './harness.mjs';
+import {classify, launchBrowser, openSite, reference, waitFor} from './harness.mjs';
 import {backToABoard, checkTurns, kDigits, stepAndCheck} from './play.mjs';
 import {firstDifference} from './screen.mjs';
 import {shoot} from './shots.mjs';
@@ -18,12 +18,62 @@ after(async () => {
 const splashShown = (game) =>
   game.screenWhere((cells) => !firstDifference(reference.splash, cells), 'the splash');
 
+// A touch shows the pad, once the finger is lifted, where a key press has hidden it.
+async function showPadByTouch(game) {
+  if (!await game.page.isVisible('#pad')) {
+    await game.page.tap('#frame', {position: {x: 1, y: 1}});
+    await game.page.waitForSelector('#pad', {state: 'visible', timeout: 30000});
+  }
+}
+
 // Taps a button of the pad; the pad shows again at a touch where a key press has hidden it.
 async function tapPad(game, key) {
   if (!await game.page.isVisible('#pad')) {
     await game.page.tap('#frame', {position: {x: 1, y: 1}});
   }
   await game.page.tap(`#pad button[data-key="${key}"]`);
+}
+
+// A finger put down on the middle of `selector` on the pad, and what lifts it again.
+async function fingerOn(game, selector) {
+  await showPadByTouch(game);
+  const box = await game.page.locator(selector).boundingBox();
+  const point = {x: box.x + box.width / 2, y: box.y + box.height / 2};
+  const cdp = await game.page.context().newCDPSession(game.page);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point]});
+  return () => cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+// Holds the pad's give-up Esc until the question shows, its progress seen on the way; the
+// milliseconds from the finger's touch to the question.
+async function holdEscape(game) {
+  const start = Date.now();
+  const lift = await fingerOn(game, '#pad button.hold');
+  const fill = () => game.page.$eval('#pad button.hold', (button) => {
+    const transform = getComputedStyle(button, '::after').transform;
+    return transform === 'none' ? 0 : new DOMMatrix(transform).a;
+  });
+  await waitFor(async () => {
+    const part = await fill();
+    return part > 0 && part < 1;
+  }, async () => `the Esc's progress part filled, not ${await fill()}`);
+  await game.waitForState('question');
+  const heldMs = Date.now() - start;
+  await lift();
+  return heldMs;
+}
+
+// The contrast of two CSS colours "rgb(r, g, b)", as WCAG reckons it.
+function contrast(first, second) {
+  const luminance = (colour) => {
+    const [r, g, b] = colour.match(/\d+/g).slice(0, 3).map((c) => {
+      const v = Number(c) / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
 }
 
 test('a touch screen shows the pad, whose taps play the game; a desktop shows none', async () => {
@@ -56,14 +106,26 @@ test('a touch screen shows the pad, whose taps play the game; a desktop shows no
     // Activated as Enter, a switch or a screen reader does it, a button acts once.
     await checkTurns(game, () => game.page.$eval('#pad button[data-key="t"]', (b) => b.click()), 1,
                      'a click() on the pad\'s teleport');
-    // A key press hides the pad; the next touch shows it again.
+    // Tab and a key the game does not take leave the pad shown, for a keyboard or a switch on
+    // a touch device; a key the game takes hides it, and the next touch shows it again.
+    await showPadByTouch(game);
     await game.press('Shift');
-    assert.equal(await game.page.isVisible('#pad'), false);
-    await game.page.tap('#frame', {position: {x: 1, y: 1}});
-    assert.equal(await game.page.isVisible('#pad'), true);
+    await game.press('Tab');
+    assert.equal(await game.page.isVisible('#pad'), true, 'the pad after Tab');
+    assert.equal(await game.page.evaluate(() => document.activeElement.closest('#pad') !== null),
+                 true, 'Tab reaches the pad');
+    await game.press('Shift+Tab');
+    assert.equal(await game.page.isVisible('#pad'), true, 'the pad after Shift+Tab');
+    await game.press('r');
+    assert.equal(await game.page.isVisible('#pad'), false, 'the pad after a reading key');
+    await showPadByTouch(game);
     await backToABoard(game);
+    // A tap on Esc gives nothing up: the game goes on; held, it gives the game up.
     await tapPad(game, 'Escape');
-    await game.waitForState('question');
+    await checkTurns(game, () => tapPad(game, 't'), 1, 'the pad\'s teleport after a tap on Esc');
+    const heldMs = await holdEscape(game);
+    console.log(`the pad's Esc gave the game up after a hold of ${heldMs} ms`);
+    assert.ok(heldMs >= 500, `given up after ${heldMs} ms`);
     // With the finished game's links beside it, the pad still lies whole within the page, and
     // the links are in reach.
     await game.page.waitForSelector('#links', {state: 'visible', timeout: 30000});
@@ -76,6 +138,47 @@ test('a touch screen shows the pad, whose taps play the game; a desktop shows no
     assert.equal(await outside('#pad button'), 0, 'pad buttons outside the page');
     await game.page.locator('#game-link').scrollIntoViewIfNeeded();
     assert.equal(await outside('#links a'), 0, 'links outside the page once scrolled to');
+  } finally {
+    await phone.close();
+  }
+});
+
+test('at 844 x 390 a tap on N ends the run and nothing slides under the finger', async () => {
+  const phone = await openSite(browser, {hasTouch: true, isMobile: true, deviceScaleFactor: 3,
+                                         viewport: {width: 844, height: 390}});
+  try {
+    const game = await phone.open();
+    await splashShown(game);
+    await game.page.tap('#screen');
+    await game.screenWhere((cells) => !firstDifference(reference.help, cells), 'the help page');
+    await tapPad(game, 'a');
+    await game.waitForState('board');
+    await holdEscape(game);
+    // The finished game's links have come, once the finger was lifted.
+    await game.page.waitForSelector('#links', {state: 'visible', timeout: 30000});
+    // What each press and click of the tap landed on, and where N stood at each.
+    await game.page.evaluate(() => {
+      window.__taps = [];
+      const n = document.querySelector('#pad button[data-key="n"]');
+      for (const type of ['pointerdown', 'pointerup', 'click']) {
+        document.addEventListener(type, (event) => {
+          const box = n.getBoundingClientRect();
+          window.__taps.push(`${type} on ${event.target.getAttribute('aria-label') ||
+                                          event.target.id}, N at ${box.x},${box.y}`);
+        }, true);
+      }
+    });
+    await game.page.tap('#pad button[data-key="n"]');
+    await game.page.waitForSelector('#ended', {state: 'visible', timeout: 30000});
+    const taps = await game.page.evaluate(() => window.__taps);
+    assert.equal(taps.length, 3, taps.join('; '));
+    assert.equal(new Set(taps.map((tap) => tap.replace(/^\w+ /, ''))).size, 1,
+                 `the tap's press and click on N where it stood: ${taps.join('; ')}`);
+    assert.match(taps[0], /^pointerdown on N, no, stop,/);
+    assert.equal(await game.page.evaluate(() => location.hash), '');
+    assert.equal(await game.page.evaluate(() => document.activeElement.id), 'again');
+    assert.equal(await game.page.isVisible('#pad'), false);
+    assert.equal(classify(await game.cells()), 'other');
   } finally {
     await phone.close();
   }
@@ -262,6 +365,14 @@ test('on a phone the frame fills the page, drawn sharp, the page zooms, and the 
       for (const button of buttons) {
         assert.ok(button.width >= 44 && button.height >= 44 && !button.spills,
                   JSON.stringify(button));
+      }
+      // Each button's border at 3:1 or more against the page's black around it.
+      const borders = await game.page.$$eval('button', (all) => all.filter((b) => b.offsetParent)
+          .map((b) => [b.textContent, getComputedStyle(b).borderTopColor,
+                       getComputedStyle(document.body).backgroundColor]));
+      for (const [text, border, page] of borders) {
+        assert.ok(contrast(border, page) >= 3,
+                  `${text}: ${border} on ${page} at ${contrast(border, page).toFixed(2)}:1`);
       }
       const styles = await game.page.evaluate(() => ({
         frame: getComputedStyle(document.getElementById('frame')).touchAction,

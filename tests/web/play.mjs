@@ -63,7 +63,7 @@ export async function backToABoard(game, watch = new TableWatch()) {
 // a present after it, and then no other. Returns the screen then. A turn may draw two frames
 // (the board, then the defeat picture 10 ms later), and a key sent on the first would end the
 // picture.
-async function playTurn(game, send) {
+export async function playTurn(game, send) {
   const before = await game.presents();
   await send();
   await waitFor(async () => (await game.presents()) > before,

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         shown.push_back(currentFrame());
         return shown.size() == 1 ? std::string(" ") : std::string("a");
     });
-    skarmo::screens::showTitleAndHelp();
+    skarmo::screens::showTitleAndHelp(game::Palette::Game);
 
     platform::clearScreen();
     const game::Sprite* sprites[] = {&game::spriteRobot, &game::spriteDebris, &game::spriteExit,

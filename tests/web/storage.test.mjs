@@ -85,6 +85,11 @@ const cases = [
                      {origin: new URL(site.server.url).origin, quotaSize: 1});
     },
     line: 'The high-score table could not be saved: the browser\'s storage for the site is full.',
+    // Where the game keeps a tape before its table, or games were lost without points on the
+    // way, their tapes' loss is said after the table's.
+    orAfterOthers: 'The high-score table could not be saved: the browser\'s storage for the ' +
+                   'site is full. This game\'s tape could not be saved: the browser\'s storage ' +
+                   'for the site is full.',
     stored: 'none',
   },
   {
@@ -129,7 +134,7 @@ const cases = [
   },
 ];
 
-for (const {name, init, atStart, during, line, stored} of cases) {
+for (const {name, init, atStart, during, line, orAfterOthers, stored} of cases) {
   test(`the table's fate is told: ${name}`, async () => {
     const site = await openSite(browser);
     const watch = new TableWatch();
@@ -152,8 +157,9 @@ for (const {name, init, atStart, during, line, stored} of cases) {
       const [entry, ...more] = added(lines, stored === 'kept' ? [] : watch.lines);
       assert.deepEqual(more, [], JSON.stringify(lines));
       assertEntryOf(entry, status);
-      assert.equal(await note(game), line);
-      console.log(`${name}: "${line}"`);
+      const told = await note(game);
+      assert.equal(told === orAfterOthers ? line : told, line);
+      console.log(`${name}: "${told}"`);
       if (stored === 'kept') {
         assert.deepEqual(await storedTable(game.page), [entry]);
       } else if (stored === 'none') {
@@ -168,6 +174,63 @@ for (const {name, init, atStart, during, line, stored} of cases) {
         await waitFor(async () => (await game.page.evaluate(async () =>
           (await navigator.locks.query()).held.length)) === 0, async () => 'the lock freed');
       }
+    } finally {
+      await site.close();
+    }
+  });
+}
+
+// Storage that refuses to put one kept file, the table or the game's tapes, as full: the other
+// is kept, whichever the game writes first, and the line beside the frame names the file that
+// was not.
+const refusals = [
+  {file: 'the table', refused: '/skarmo/shiscore.dat',
+   line: 'The high-score table could not be saved: the browser\'s storage for the site is full.'},
+  {file: 'the tape', refused: '/skarmo/games/',
+   line: 'This game\'s tape could not be saved: the browser\'s storage for the site is full.'},
+];
+for (const {file, refused, line} of refusals) {
+  test(`a save that did not happen names its file: ${file}`, async () => {
+    const site = await openSite(browser);
+    const watch = new TableWatch();
+    try {
+      await site.context.addInitScript((prefix) => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (value, key) {
+          if (typeof key === 'string' && key.startsWith(prefix)) {
+            throw new DOMException('The quota was exceeded.', 'QuotaExceededError');
+          }
+          return put.call(this, value, key);
+        };
+      }, refused);
+      const game = await site.open();
+      await startGame(game);
+      const status = await loseWithPoints(game, watch);
+      const [entry] = added(await tableAfterPicture(game), watch.lines);
+      assertEntryOf(entry, status);
+      // Both files are written by the question.
+      await game.press('Space');
+      await game.settledState('question');
+      await waitFor(async () => await game.page.textContent('#table-note') === line,
+                    async () => `"${line}", not "${await game.page.textContent('#table-note')}"`);
+      const kept = await game.page.evaluate(() => new Promise((resolve, reject) => {
+        const opening = indexedDB.open('/skarmo');
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+          const keys = opening.result.transaction('FILE_DATA').objectStore('FILE_DATA')
+              .getAllKeys();
+          keys.onsuccess = () => resolve(keys.result.map(String));
+        };
+      }));
+      const tapes = kept.filter((key) => key.startsWith('/skarmo/games/'));
+      if (file === 'the table') {
+        assert.equal(await storedTable(game.page), null);
+        assert.ok(tapes.length >= 1, JSON.stringify(kept));
+      } else {
+        assert.deepEqual(await storedTable(game.page), [entry]);
+        assert.deepEqual(tapes, [], JSON.stringify(kept));
+      }
+      console.log(`${file} refused: "${line}"`);
     } finally {
       await site.close();
     }

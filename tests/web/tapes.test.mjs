@@ -66,6 +66,30 @@ test('#daily and #seed=N give the same first board in two pages, and seeds diffe
   }
 });
 
+test('a bad #seed= is said beside the frame, and the game starts as usual', async () => {
+  const site = await openSite(browser);
+  try {
+    const cases = [
+      {fragment: '#seed=abc', shown: '"abc"'},
+      {fragment: '#seed=', shown: '""'},
+      {fragment: '#seed=-1', shown: '"-1"'},
+      {fragment: '#seed=18446744073709551616', shown: '"18446744073709551616"'},
+    ];
+    for (const {fragment, shown} of cases) {
+      const {game} = await firstBoard(site, fragment);
+      assert.equal(await game.page.textContent('#link-note'),
+                   `The seed of this address cannot be used: ${shown} is no whole number from 0 ` +
+                   'to 18446744073709551615. The game starts as usual.', fragment);
+      assert.ok(await game.page.isVisible('#link-note'), fragment);
+      await game.page.close();
+    }
+    const {game} = await firstBoard(site, '#seed=18446744073709551615');
+    assert.equal(await game.page.isVisible('#link-note'), false, 'the largest seed refused');
+  } finally {
+    await site.close();
+  }
+});
+
 // The bytes IndexedDB holds for the kept folder's file `name`.
 async function keptFile(page, name) {
   return page.evaluate((wanted) => new Promise((resolve, reject) => {
@@ -138,6 +162,8 @@ test('a tape link plays the tape back in the canvas, and a bad one leaves the ga
          const game = new Game(page);
          await game.screenWhere((cells) => rowText(cells, 60).startsWith('replay: turn 0 of 10, '),
                                 'the first board of the replay');
+         assert.equal(await page.$eval('#screen', (canvas) => canvas.getAttribute('aria-label')),
+                      'Skarmo: a replay of a game');
          await game.press('End');
          await game.screenWhere(
              (cells) => rowText(cells, 60).trimEnd() === 'replay: turn 10 of 10, at the end',
@@ -310,3 +336,31 @@ test('on a touch screen a replay\'s pad pauses, steps one turn, changes the spee
     await site.close();
   }
 });
+
+// A tab closed (its pagehide) while the defeat picture or the table is shown: the game's tape is
+// kept all the same, as a later page of the site finds it.
+for (const at of ['picture', 'table']) {
+  test(`a tab closed while the ${at} is shown keeps that game's tape`, async () => {
+    const site = await openSite(browser);
+    try {
+      const {game} = await firstBoard(site, '#seed=11');
+      const {last} = await loseTheGame(game);
+      assert.equal(classify(last), 'other', 'the defeat picture');
+      if (at === 'table') {
+        await game.press('Space');
+        await game.settledState('table');
+      }
+      await game.page.close();
+      const later = await site.context.newPage();
+      await later.goto(site.server.url);
+      const tapes = await waitFor(async () => {
+        const names = (await keptNames(later)).filter((name) => name.startsWith('/skarmo/games/'));
+        return names.length === 1 ? names : false;
+      }, async () => `the tape kept; IndexedDB holds ${JSON.stringify(await keptNames(later))}`);
+      const text = await keptFile(later, tapes[0]);
+      assert.match(text, /\r?\nresult defeat\r?\n/, text);
+    } finally {
+      await site.close();
+    }
+  });
+}

@@ -5,7 +5,7 @@ import {createRequire} from 'node:module';
 import {after, before, test} from 'node:test';
 
 import {Listener, chooseKey, nearestWay} from './blind.mjs';
-import {launchBrowser, openSite, readBoard} from './harness.mjs';
+import {launchBrowser, openSite, readBoard, waitFor} from './harness.mjs';
 import {cellAt} from './screen.mjs';
 import {shoot} from './shots.mjs';
 
@@ -87,7 +87,7 @@ test('the words of every screen reach the live region, and axe-core finds nothin
     const names = await page.evaluate(() =>
         [...document.querySelectorAll('#pad button')].map((b) => b.getAttribute('aria-label')));
     assert.deepEqual(names.slice(0, 9), [
-      'step north-west', 'step north', 'step north-east', 'step west', 'teleport', 'step east',
+      'step north-west', 'step north', 'step north-east', 'step west', 'T, teleport', 'step east',
       'step south-west', 'step south', 'step south-east']);
     // A button's name holds the letters it shows, so that a player who speaks to the page can
     // say what they see.
@@ -96,9 +96,18 @@ test('the words of every screen reach the live region, and axe-core finds nothin
         .filter(([shown, name]) => /[a-z0-9]/i.test(shown) && !name.includes(shown.toLowerCase()))
         .map(([shown]) => shown));
     assert.deepEqual(unnamed, [], 'pad buttons whose names lack the letters they show');
+    // And begins with them, as a voice user says what they see: "T, teleport".
+    const lettered = await page.$$eval('#pad button', (all) => all
+        .map((b) => [b.textContent.trim(), b.getAttribute('aria-label')])
+        .filter(([shown]) => /^[A-Za-z0-9+]+$/.test(shown)));
+    assert.deepEqual(lettered.map(([shown]) => shown), ['T', 'Esc', 'A', 'G', 'Y', 'N', '+1', 'Esc']);
+    for (const [shown, name] of lettered) {
+      assert.match(name, new RegExp(`^${shown.replace('+', '\\+')}[,:] `), `the name of ${shown}`);
+    }
 
     assert.equal((await listener.next('the splash')).text, 'Brelloquin');
-    assert.equal(await label(page), 'Skarmo: the splash picture, press any key');
+    assert.equal(await label(page),
+                 'Skarmo: the splash picture: Space, Enter or a tap on the frame goes on');
     await check('the splash');
 
     const help = await listener.press('Space', 'the help page');
@@ -130,9 +139,14 @@ test('the words of every screen reach the live region, and axe-core finds nothin
       }
     }
     assert.ok(words.assertive);
+    // The picture follows the words of the capture.
+    const pictureLabel = 'Skarmo: the end of the game: Space, Enter or a tap on the frame goes on';
+    await waitFor(async () => await label(page) === pictureLabel,
+                  async () => `the label "${pictureLabel}", not "${await label(page)}"`);
     const table = await listener.press('Space', 'the table');
     assert.match(table.text, /^High Scores/);
-    assert.equal(await label(page), 'Skarmo: the high-score table, press any key');
+    assert.equal(await label(page),
+                 'Skarmo: the high-score table: Space, Enter or a tap on the frame goes on');
     await check('the table');
     const question = await listener.press('Space', 'the question');
     assert.equal(question.text, 'Do you want to play again? [Y/N]');

@@ -55,14 +55,15 @@ TEST(SdlDiskAudio, ATurnsCueIsWrittenAtItsPanAndLength) {
     {
         const BackendScope scope(backend);
         ASSERT_TRUE(openWindow(kScreenWidth, kScreenHeight));
-        testing::clearBoardState();
-        testing::putPlayer({20, 20});
-        testing::put(game::CellKind::Exit, {60, 50});
+        game::Game game;
+        testing::clearBoardState(game);
+        testing::putPlayer(game, {20, 20});
+        testing::put(game, game::CellKind::Exit, {60, 50});
         // Up: the robot steps to (28, 20), 8 east and 1 south of the player's new cell.
-        testing::putRobots({game::GridPoint(29, 19)});
-        game::TurnCues cues;
+        testing::putRobots(game, {game::GridPoint(29, 19)});
+        game::TurnCues cues(game);
         const game::KeyCommand up = game::commandForKey("8");
-        const std::vector<Cue> turn = cues.next({up, game::playCommand(up)});
+        const std::vector<Cue> turn = cues.next({up, game::playCommand(game, up)});
         ASSERT_EQ(turn.size(), 1U);
         ASSERT_EQ(turn.front().kind, CueKind::Step);
         ASSERT_DOUBLE_EQ(turn.front().pan, 8 / std::hypot(8.0, 1.0));

@@ -30,7 +30,8 @@ void skarmo_web_play_sound(const std::int16_t* samples, int frames, int rate);
 void skarmo_web_wait_for_new_run();
 void skarmo_web_announce_run(int replay);
 void skarmo_web_offer_tape_link(const char* link);
-void skarmo_web_show_link_problem(const char* line);
+void skarmo_web_show_link_problem(const char* link, const char* line);
+void skarmo_web_tell_screen(const char* screen, int level);
 }
 
 namespace skarmo::platform {
@@ -134,6 +135,34 @@ void WebBackend::say(std::string_view words, Urgency urgency) {
     skarmo_web_say(text.c_str(), urgency == Urgency::Assertive ? 1 : 0);
 }
 
+void WebBackend::screenShown(Screen screen, int level) {
+    const char* name = "";
+    switch (screen) {
+        case Screen::Splash:
+            name = "splash";
+            break;
+        case Screen::Help:
+            name = "help";
+            break;
+        case Screen::Board:
+            name = "board";
+            break;
+        case Screen::Picture:
+            name = "picture";
+            break;
+        case Screen::Table:
+            name = "table";
+            break;
+        case Screen::Question:
+            name = "question";
+            break;
+        case Screen::Replay:
+            name = "replay";
+            break;
+    }
+    skarmo_web_tell_screen(name, level);
+}
+
 std::string WebBackend::keptSetting(std::string_view name) {
     const std::string key(name);
     const int length = skarmo_web_kept_setting(key.c_str(), nullptr, 0);
@@ -168,8 +197,9 @@ void offerTapeLink(std::string_view link) {
     skarmo_web_offer_tape_link(std::string(link).c_str());
 }
 
-void showLinkProblem(std::string_view line) {
-    skarmo_web_show_link_problem(std::string(line).c_str());
+void showLinkProblem(AddressLink link, std::string_view line) {
+    skarmo_web_show_link_problem(link == AddressLink::Tape ? "tape" : "seed",
+                                 std::string(line).c_str());
 }
 
 void WebBackend::playSound(std::span<const std::int16_t> frames) {

@@ -32,6 +32,8 @@ public:
     std::unique_ptr<HeldLock> lockWorkingFolder() override;
     // Hands the words to the page, which puts them in its live region.
     void say(std::string_view words, Urgency urgency) override;
+    // Tells the page, which names the screen in the canvas's label.
+    void screenShown(Screen screen, int level) override;
     // Kept in the site's localStorage, as the page keeps the frame's scale.
     std::string keptSetting(std::string_view name) override;
     void keepSetting(std::string_view name, std::string_view value) override;
@@ -67,7 +69,13 @@ void announceRun(bool replay);
 // the page offers beside the frame.
 void offerTapeLink(std::string_view link);
 
-// Shows on the page the one line that says why the address's tape link plays nothing.
-void showLinkProblem(std::string_view line);
+// The address's parts that can ask for nothing the game can do.
+enum class AddressLink {
+    Tape,
+    Seed,
+};
+
+// Shows on the page the one line that says why the address's tape or seed is not taken.
+void showLinkProblem(AddressLink link, std::string_view line);
 
 }  // namespace skarmo::platform

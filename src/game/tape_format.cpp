@@ -1,13 +1,9 @@
 #include "game/tape.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <utility>
-
-#include "game/board.h"
-#include "platform/random.h"
 
 namespace skarmo::game {
 namespace {
@@ -52,18 +48,6 @@ std::optional<Value> valueOf(const std::array<std::pair<Value, std::string_view>
         }
     }
     return std::nullopt;
-}
-
-// FNV-1a's step, taken a whole value at a time rather than a byte, so that the digest of a
-// board costs the verifier a small share of the turns it digests; the same on every platform.
-void mix(std::uint32_t& hash, std::int32_t value) {
-    hash ^= static_cast<std::uint32_t>(value);
-    hash *= 16777619U;
-}
-
-std::string describe(GameEnd end, std::int32_t level, std::int32_t score, std::size_t turns) {
-    return std::string(nameOf(kEnds, end)) + " on level " + std::to_string(level) + ", score " +
-           std::to_string(score) + ", " + std::to_string(turns) + (turns == 1 ? " turn" : " turns");
 }
 
 std::string hex(std::uint32_t value) {
@@ -331,41 +315,6 @@ KeyCommand commandOfLetter(char letter) {
     return {KeyAction::Step, static_cast<std::int32_t>(direction)};
 }
 
-std::uint32_t gameDigest() {
-    std::uint32_t hash = 2166136261U;
-    // Most cells are empty: which rows of a column are occupied, then what stands in them.
-    for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
-        std::uint64_t rows = board.occupiedRows(x);
-        mix(hash, static_cast<std::int32_t>(rows & 0xFFFFFFFFU));
-        mix(hash, static_cast<std::int32_t>(rows >> 32U));
-        while (rows != 0) {
-            const auto y = static_cast<std::int32_t>(std::countr_zero(rows)) + 1;
-            mix(hash, static_cast<std::int32_t>(board.at(x, y)));
-            rows &= rows - 1;
-        }
-    }
-    for (std::int32_t i = 1; i <= roster.size(); ++i) {
-        const Actor& robot = roster.at(i);
-        mix(hash, static_cast<std::int32_t>(robot.getKind()));
-        mix(hash, robot.getX());
-        mix(hash, robot.getY());
-    }
-    mix(hash, playerPos.getX());
-    mix(hash, playerPos.getY());
-    mix(hash, score);
-    mix(hash, level);
-    return hash;
-}
-
-std::uint64_t dailySeed(std::string_view date) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : date) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
 std::vector<std::string> tapeLines(const Tape& tape) {
     std::vector<std::string> lines = {
         std::string(kMagic) + std::to_string(kTapeFormat),
@@ -400,89 +349,21 @@ TapeReading readTape(const std::vector<std::string>& lines) {
     return {std::nullopt, reader.error()};
 }
 
-void TapeRecorder::begin(const Tape& heading) {
-    tape_ = heading;
-    tape_.draws = platform::randomDraws();
-    tape_.commands.clear();
-    tape_.digests.clear();
-}
-
-void TapeRecorder::observe(const Turn& turn) {
-    tape_.commands.push_back(tapeLetter(turn.command));
-    const auto turns = static_cast<std::int32_t>(tape_.commands.size());
-    if (turns % kDigestStretch == 0) {
-        tape_.digests.push_back({turns, gameDigest()});
-    }
-}
-
-Tape TapeRecorder::finish(TurnOutcome outcome) {
-    const auto turns = static_cast<std::int32_t>(tape_.commands.size());
-    if (tape_.digests.empty() || tape_.digests.back().turn != turns) {
-        tape_.digests.push_back({turns, gameDigest()});
-    }
-    tape_.end = outcome == TurnOutcome::Defeat    ? GameEnd::Defeat
-                : outcome == TurnOutcome::Victory ? GameEnd::Victory
-                                                  : GameEnd::GivenUp;
-    tape_.score = score;
-    tape_.level = level;
-    return tape_;
-}
-
-void beginTapeGame(const Tape& tape) {
-    platform::seedRandom(tape.seed);
-    platform::skipRandom(tape.draws);
-    initDirections();
-    beginGame();
-}
-
-TapeVerdict verifyTape(const Tape& tape) {
-    beginTapeGame(tape);
-    TurnOutcome outcome = TurnOutcome::Continue;
-    std::size_t turns = 0;
-    std::size_t nextDigest = 0;
-    // The last turn of the first stretch whose digest differs; 0 while none does.
-    std::int32_t partedBy = 0;
-    bool givenUp = false;
-    for (const char letter : tape.commands) {
-        if (outcome != TurnOutcome::Continue || givenUp) {
+GameEnd endOf(TurnOutcome outcome) {
+    switch (outcome) {
+        case TurnOutcome::Defeat:
+            return GameEnd::Defeat;
+        case TurnOutcome::Victory:
+            return GameEnd::Victory;
+        case TurnOutcome::Continue:
+        case TurnOutcome::LevelDone:
             break;
-        }
-        const KeyCommand command = commandOfLetter(letter);
-        outcome = playCommand(command);
-        givenUp = command.action == KeyAction::EndGame;
-        ++turns;
-        const TapeDigest& recorded = tape.digests[nextDigest];
-        if (static_cast<std::size_t>(recorded.turn) == turns) {
-            if (partedBy == 0 && recorded.digest != gameDigest()) {
-                partedBy = recorded.turn;
-            }
-            ++nextDigest;
-        }
     }
-    const std::string record = describe(tape.end, tape.level, tape.score, tape.commands.size());
-    const bool ended = outcome != TurnOutcome::Continue || givenUp;
-    const GameEnd end = outcome == TurnOutcome::Defeat    ? GameEnd::Defeat
-                        : outcome == TurnOutcome::Victory ? GameEnd::Victory
-                                                          : GameEnd::GivenUp;
-    if (turns < tape.commands.size() && partedBy == 0) {
-        partedBy = tape.digests[nextDigest].turn;
-    }
-    const bool sameResult = ended && end == tape.end && score == tape.score &&
-                            level == tape.level && turns == tape.commands.size();
-    if (partedBy == 0 && sameResult) {
-        return {true, record + ": as recorded"};
-    }
-    const std::string replay = ended
-                                   ? describe(end, level, score, turns)
-                                   : "no end after " + std::to_string(turns) + " turns, on level " +
-                                         std::to_string(level) + ", score " + std::to_string(score);
-    if (partedBy == 0) {
-        return {false,
-                record + ": a result the replay does not reach (the replay: " + replay + ")"};
-    }
-    const std::int32_t from = (partedBy - 1) / kDigestStretch * kDigestStretch + 1;
-    return {false, record + ": the board differs in turns " + std::to_string(from) + " to " +
-                       std::to_string(partedBy) + " (the replay: " + replay + ")"};
+    return GameEnd::GivenUp;
+}
+
+std::string_view endName(GameEnd end) {
+    return nameOf(kEnds, end);
 }
 
 }  // namespace skarmo::game
