@@ -37,14 +37,13 @@ BENCHMARK(helpPage)->UseManualTime();
 // The full table, which fills the screen but for its last three rows.
 void highScoresTable(benchmark::State& state) {
     HeadlessScreen screen;
-    game::highScores.clear();
+    game::HighScores table;
     for (int entry = 0; entry < game::highScoreLimit; ++entry) {
-        game::highScores.append(game::highScoreEntry(100000 - entry * 1000, 100 - entry));
+        table.lines.append(game::highScoreEntry(100000 - entry * 1000, 100 - entry));
     }
     // A key for the wait that ends the table, which returns at once.
     measure(
-        state, 0.0, [&] { screen.backend().press("x"); }, game::showHighScores);
-    game::highScores.clear();
+        state, 0.0, [&] { screen.backend().press("x"); }, [&] { game::showHighScores(table); });
 }
 BENCHMARK(highScoresTable)->Name("highScores/57")->UseManualTime();
 

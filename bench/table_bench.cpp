@@ -110,9 +110,9 @@ void recordHighScore57(benchmark::State& state) {
     game::Game played;
     played.score = 1'000'000'000;
     played.level = 50;
+    game::HighScores shown;
     measure(
-        state, 0.0, [&] { writeTable(table); }, [&] { game::recordHighScore(played); });
-    game::highScores.clear();
+        state, 0.0, [&] { writeTable(table); }, [&] { game::recordHighScore(shown, played); });
 }
 BENCHMARK(recordHighScore57)->Name("recordHighScore/57")->UseManualTime();
 
@@ -145,6 +145,7 @@ void loadSortSave3M(benchmark::State& state) {
     game::Game played;
     played.score = 1'000'000'000;
     played.level = 50;
+    game::HighScores shown;
     std::vector<double> plainSorts;
     std::vector<double> systemSorts;
     long residentBefore = 0;
@@ -163,13 +164,13 @@ void loadSortSave3M(benchmark::State& state) {
             residentBefore = statusKib("VmRSS:");
         },
         [&] {
-            game::recordHighScore(played);
-            game::showHighScores();
+            game::recordHighScore(shown, played);
+            game::showHighScores(shown);
             if (peakRise == 0) {
                 peakRise = statusKib("VmHWM:") - residentBefore;
             }
         });
-    game::highScores.clear();
+    shown = {};
     const double plainSort = median(plainSorts);
     const double systemSorted = median(systemSorts);
     if (plainSort > 0.0) {

@@ -16,8 +16,8 @@ set_target_properties(skarmo_tests PROPERTIES
 # (11 bytes for the link "file" in /tmp/d), and the tests that follow links fail on it; no
 # /dev/full; no FIFOs, and device nodes without a driver that its file system cannot open;
 # permission bits bind root too, so a test cannot read back the file it made unreadable; no
-# limits on address space; fstat() of a pipe fails with ENOENT; files live in memory, where a file
-# of 8 GB cannot be made.
+# limits on address space or file size; fstat() of a pipe fails with ENOENT; files live in
+# memory, where a file of 8 GB cannot be made.
 set(cannot_run_under_node
     TableTurnTest.*
     HighScoresTest.GamesEndingAtOnceInOneFolderAllKeepTheirEntries
@@ -37,6 +37,7 @@ set(cannot_run_under_node
     StandIns/NotARegularFileTest.IsLeftAsItWasAndTheTableShowsTheNewEntryAlone/Device
     HighScoresTest.AFileThatCannotBeReadKeepsItsEntries
     HighScoresTest.AFileTooLargeToBeATableIsLeftAloneAndSaidSo
+    HighScoresScreenTest.AnEntryNotSavedIsSaidInTheRowBelowTheEntries
     HostileFileTest.*
     ReadLinesOfTest.NothingPastABoundAndOneByteIsRead
     KeepTapeTest.ThePruningStaysInTheFolderItOpenedWhenItsNameIsSwapped

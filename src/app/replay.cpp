@@ -178,6 +178,20 @@ private:
     std::size_t speed_ = 2;
 };
 
+// The next key, or "" after an idle that a playing replay ends by its next turn, due at `next`
+// (a backend's rest would otherwise wait for a key, and the turns with it); as fast as drawn it
+// takes no idle at all.
+std::string nextKey(const Replay& replay, double next) {
+    if (replay.paused() || replay.atEnd()) {
+        return platform::pollKeyOrIdle();
+    }
+    if (replay.interval() == 0.0) {
+        return platform::pollKey();
+    }
+    return platform::pollKeyOrIdle(
+        static_cast<int>(std::ceil((next - platform::clockSeconds()) * 1000.0)));
+}
+
 }  // namespace
 
 int replayTape(const game::Tape& tape, bool highContrast) {
@@ -191,7 +205,7 @@ int replayTape(const game::Tape& tape, bool highContrast) {
     replay.restart();
     double next = platform::clockSeconds() + replay.interval();
     for (;;) {
-        const std::string key = platform::pollKey();
+        const std::string key = nextKey(replay, next);
         if (key == keys::kEscape || key == keys::kClose) {
             return 0;
         }
@@ -220,13 +234,6 @@ int replayTape(const game::Tape& tape, bool highContrast) {
             replay.step();
             // A replay that fell behind goes on from now rather than racing to catch up.
             next = std::max(next + replay.interval(), now);
-        }
-        if (key.empty() && (replay.paused() || replay.atEnd())) {
-            platform::pause(1);
-        } else if (key.empty() && replay.interval() > 0.0) {
-            // Until the next turn: a rest alone would wait for a key or a frame.
-            platform::restAtMost(
-                static_cast<int>(std::ceil((next - platform::clockSeconds()) * 1000.0)));
         }
     }
 }

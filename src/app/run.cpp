@@ -48,16 +48,12 @@ bool askToPlayAgain() {
     platform::printLine("");
     platform::printLine("Do you want to play again? [Y/N]");
     for (;;) {
-        const std::string answer = platform::upperCase(platform::pollKey());
+        const std::string answer = platform::upperCase(platform::pollKeyOrIdle());
         if (answer == "Y") {
             return true;
         }
         if (answer == "N") {
             return false;
-        }
-        // Without this the question would hold a whole core for as long as it waits.
-        if (answer.empty()) {
-            platform::pause(1);
         }
     }
 }
@@ -77,9 +73,10 @@ bool endGame(const game::Game& game, game::TurnOutcome outcome) {
     }
     platform::clearScreen();
     if (finished) {
-        game::recordHighScore(game);
+        game::HighScores table;
+        game::recordHighScore(table, game);
         platform::tellScreen(platform::Screen::Table);
-        game::showHighScores();
+        game::showHighScores(table);
     }
     platform::clearScreen();
     return askToPlayAgain();

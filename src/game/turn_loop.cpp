@@ -43,7 +43,7 @@ TurnOutcome runTurnLoop(Game& game, const TurnObserver& observer, const KeyObser
     platform::tellScreen(platform::Screen::Board, toldLevel);
     std::optional<TurnOutcome> end;
     while (!end) {
-        const std::string key = platform::pollKey();
+        const std::string key = platform::pollKeyOrIdle();
         if (!key.empty()) {
             end = playKey(game, key, observer, otherKeys);
             if (!end && game.level != toldLevel) {
@@ -51,7 +51,6 @@ TurnOutcome runTurnLoop(Game& game, const TurnObserver& observer, const KeyObser
                 platform::tellScreen(platform::Screen::Board, toldLevel);
             }
         }
-        platform::pause(1);
     }
     return *end;
 }

@@ -73,10 +73,9 @@ public:
     // Sleeps until an input event may be waiting, or for at most `timeoutMs` milliseconds when
     // that is not negative. Takes no event.
     virtual void waitForEvent(int timeoutMs) = 0;
-    // The pause after a poll that found no key, in a loop that pauses 1 ms a pass: lasts until
-    // something may change what the next poll or frame shows, or for at most `timeoutMs`
-    // milliseconds, when a frame is due, if that is not negative. Takes no event. By default
-    // the 1 ms pause it stands for.
+    // The idle of a loop whose poll found no key (platform::idle): lasts until something may
+    // change what the next poll or frame shows, or for at most `timeoutMs` milliseconds, if that
+    // is not negative. Takes no event. By default a pause of 1 ms.
     virtual void rest(int timeoutMs);
     virtual void sleepMilliseconds(int milliseconds) = 0;
     // Seconds from an arbitrary origin, never decreasing.

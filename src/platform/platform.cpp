@@ -25,8 +25,6 @@ struct Services {
     std::uint64_t seenArrivals = 0;
     int lockDepth = 0;
     bool framePending = false;
-    // The last poll found no key, and no pause has followed it yet.
-    bool pollFoundNothing = false;
     double lastPresent = -std::numeric_limits<double>::infinity();
     // Words that no key may cut are being spoken until then; the words said meanwhile wait.
     double holdUntil = -std::numeric_limits<double>::infinity();
@@ -54,7 +52,6 @@ void resetServices(Backend* backend) {
     s.seenArrivals = 0;
     s.lockDepth = 0;
     s.framePending = false;
-    s.pollFoundNothing = false;
     s.lastPresent = -std::numeric_limits<double>::infinity();
     s.holdUntil = -std::numeric_limits<double>::infinity();
     s.held.reset();
@@ -267,7 +264,6 @@ std::string pollKey() {
     presentIfDue();
     std::optional<std::string> key = s.keys.take();
     s.seenArrivals = s.keys.arrivals();
-    s.pollFoundNothing = !key.has_value();
     return key.value_or(std::string{});
 }
 
@@ -288,36 +284,58 @@ void waitForKey() {
     presentIfDue();
 }
 
-namespace {
-
-// A rest bounded by `restLimitMs` (none when negative) where a poll found nothing, otherwise a
-// sleep of `milliseconds`.
-void pauseOrRest(int milliseconds, int restLimitMs) {
+void pause(int milliseconds) {
     Services& s = services();
     if (s.backend == nullptr) {
         return;
     }
     presentIfDue();
-    if (milliseconds == 1 && s.pollFoundNothing && s.windowOpen()) {
-        const int due = earlier(millisecondsUntilPresent(), millisecondsUntilHeld());
-        s.backend->rest(restLimitMs < 0 ? due : due < 0 ? restLimitMs : std::min(due, restLimitMs));
-    } else {
-        s.backend->sleepMilliseconds(milliseconds);
+    s.backend->sleepMilliseconds(milliseconds);
+    presentIfDue();
+}
+
+namespace {
+
+// The backend's rest, bounded by `limitMs` (none when negative), by the frame due and by the
+// words held back.
+void rest(int limitMs) {
+    Services& s = services();
+    if (s.backend == nullptr) {
+        return;
     }
-    s.pollFoundNothing = false;
+    if (!s.windowOpen()) {
+        pause(1);
+        return;
+    }
+    presentIfDue();
+    const int due = earlier(millisecondsUntilPresent(), millisecondsUntilHeld());
+    s.backend->rest(limitMs < 0 ? due : due < 0 ? limitMs : std::min(due, limitMs));
     presentIfDue();
 }
 
 }  // namespace
 
-void pause(int milliseconds) {
-    // A loop's 1 ms pause after a poll that found nothing lasts until something can change;
-    // one after a key, and any longer pause, keeps its length.
-    pauseOrRest(milliseconds, -1);
+void idle() {
+    rest(-1);
 }
 
-void restAtMost(int milliseconds) {
-    pauseOrRest(1, std::max(1, milliseconds));
+void idleAtMost(int milliseconds) {
+    rest(std::max(1, milliseconds));
+}
+
+std::string pollKeyOrIdle(std::optional<int> idleLimitMs) {
+    std::string key = pollKey();
+    if (!key.empty()) {
+        // Keys pressed at once are taken one a pass, a millisecond apart. The pause comes before
+        // the caller acts on the key, so that whatever follows the loop's last key (a defeat's
+        // picture) is drawn after it, as when the pause ended each pass.
+        pause(1);
+    } else if (idleLimitMs) {
+        idleAtMost(*idleLimitMs);
+    } else {
+        idle();
+    }
+    return key;
 }
 
 double clockSeconds() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -102,13 +103,19 @@ std::string pollKey();
 // before this call) and leaves every key queued. A key that was already waiting at the last
 // poll or wait does not end it. Shows changed frames while it waits.
 void waitForKey();
-// Sleeps; does not read the keyboard. A pause of 1 ms right after a poll that found no key
-// lasts until a key or another event may have come, or a frame is due (the backend's rest):
-// a loop that polls and pauses 1 ms a pass sleeps while it waits.
+// Sleeps for `milliseconds`; does not read the keyboard.
 void pause(int milliseconds);
-// As pause(1), but a rest lasts at most `milliseconds` (at least 1): a loop that also acts at a
-// time of its own, as a replay takes its next turn, rests until then.
-void restAtMost(int milliseconds);
+// The wait of a loop whose poll found no key: lasts until a key or another event may have come,
+// or a frame is due (the backend's rest), so that a loop that polls sleeps while it waits.
+// Without a window, a pause of 1 ms.
+void idle();
+// As idle(), but at most `milliseconds` (at least 1): a loop that also acts at a time of its
+// own, as a replay takes its next turn, rests until then.
+void idleAtMost(int milliseconds);
+// One pass of a loop that waits for keys: the oldest waiting key, after a pause of 1 ms, so that
+// keys pressed at once are taken one a pass; or, when none waits, "" after idle(), or after
+// idleAtMost(*idleLimitMs) when a limit is given.
+std::string pollKeyOrIdle(std::optional<int> idleLimitMs = std::nullopt);
 double clockSeconds();
 
 // --- Words ---------------------------------------------------------------------------------

@@ -194,8 +194,7 @@ std::int32_t showTitleAndHelp(game::Palette palette) {
 
     std::string choice;
     do {
-        choice = platform::upperCase(platform::pollKey());
-        platform::pause(1);
+        choice = platform::upperCase(platform::pollKeyOrIdle());
     } while (choice != "A" && choice != "G");
     while (!platform::pollKey().empty()) {
     }

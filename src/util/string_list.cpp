@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -383,15 +382,15 @@ void StringList::clear() {
     sorted_ = kFalse;
 }
 
-platform::FileOutcome StringList::fillFrom(const LineReader& read) {
-    platform::FileOutcome outcome;
+bool StringList::fillFrom(LineSource& source) {
+    bool filled = false;
     try {
         // The blocks are gathered first and the slots made once, at the exact count: slots
         // grown line by line would be copied once per line, minutes for a file of many short
         // lines.
         std::vector<TextBlock> blocks;
         bool stored = true;
-        outcome = read([&blocks, &stored](std::string_view line) {
+        const bool whole = source.readLines([&blocks, &stored](std::string_view line) {
             if (line.empty()) {
                 return true;
             }
@@ -402,25 +401,37 @@ platform::FileOutcome StringList::fillFrom(const LineReader& read) {
             }
             return stored;
         });
-        if (outcome.status == platform::FileStatus::Done &&
-            (blocks.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-             !items_.resize(static_cast<int>(blocks.size())))) {
-            stored = false;
-        }
-        if (!stored) {
-            outcome = {platform::FileStatus::Failed, ENOMEM};
-        } else if (outcome.status == platform::FileStatus::Done) {
+        filled = whole && stored &&
+                 blocks.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+                 items_.resize(static_cast<int>(blocks.size()));
+        if (filled) {
             std::move(blocks.begin(), blocks.end(), items_.begin());
         }
     } catch (const std::bad_alloc&) {
         // A file too large for the memory left fails like any other unreadable file.
-        outcome = {platform::FileStatus::Failed, ENOMEM};
+        filled = false;
     }
-    if (outcome.status != platform::FileStatus::Done) {
+    if (!filled) {
         clear();
     }
-    return outcome;
+    return filled;
 }
+
+namespace {
+
+// A text file of the working folder as the list's lines.
+class FileLines : public LineSource {
+public:
+    explicit FileLines(platform::TextFile& file) : file_(file) {}
+    bool readLines(const std::function<bool(std::string_view line)>& each) override {
+        return file_.readLines(each);
+    }
+
+private:
+    platform::TextFile& file_;
+};
+
+}  // namespace
 
 int StringList::load(const std::string& name) {
     clear();
@@ -431,48 +442,45 @@ int StringList::load(const std::string& name) {
     if (!file.openForReading(name)) {
         return kFalse;
     }
-    const platform::FileOutcome read = fillFrom([&file](const EachLine& each) {
-        const bool whole = file.readLines(each);
-        return whole ? platform::FileOutcome{}
-                     : platform::FileOutcome{platform::FileStatus::Failed, EIO};
-    });
-    if (!file.close() || read.status != platform::FileStatus::Done) {
+    FileLines lines(file);
+    const bool filled = fillFrom(lines);
+    if (!file.close() || !filled) {
         clear();
         return kFalse;
     }
     return kTrue;
 }
 
-platform::FileOutcome StringList::load(platform::TableTurn& table) {
+int StringList::load(LineSource& source) {
     clear();
-    return fillFrom([&table](const EachLine& each) { return table.readLines(each); });
-}
-
-platform::LineSource StringList::lines() const {
-    // The lines go to the file straight from the items' blocks.
-    return {static_cast<std::size_t>(items_.size()),
-            [this](std::size_t i) { return textOf(items_[static_cast<int>(i)]); }};
+    return fillFrom(source) ? kTrue : kFalse;
 }
 
 int StringList::save(const std::string& name) const {
     if (items_.empty() || name.empty()) {
         return kFalse;
     }
+    // The lines go to the file straight from the items' blocks.
+    const platform::LineSource lines{
+        static_cast<std::size_t>(items_.size()),
+        [this](std::size_t i) { return textOf(items_[static_cast<int>(i)]); }};
     try {
-        return platform::writeLines(name, lines()).status == platform::FileStatus::Done ? kTrue
-                                                                                        : kFalse;
+        return platform::writeLines(name, lines).status == platform::FileStatus::Done ? kTrue
+                                                                                      : kFalse;
     } catch (const std::bad_alloc&) {
         // The save's small buffers could not be had.
         return kFalse;
     }
 }
 
-platform::FileOutcome StringList::save(platform::TableTurn& table) const {
-    try {
-        return table.writeLines(lines());
-    } catch (const std::bad_alloc&) {
-        return {platform::FileStatus::Failed, ENOMEM};
+int StringList::save(LineSink& sink) const {
+    if (items_.empty()) {
+        return kFalse;
     }
+    const bool kept =
+        sink.writeLines(static_cast<std::size_t>(items_.size()),
+                        [this](std::size_t i) { return textOf(items_[static_cast<int>(i)]); });
+    return kept ? kTrue : kFalse;
 }
 
 }  // namespace skarmo::util

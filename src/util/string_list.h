@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/table_turn.h"
+#include "util/lines.h"
 #include "util/storage.h"
 
 namespace skarmo::util {
@@ -62,20 +62,15 @@ public:
     int load(const std::string& name);
     // Writes every item followed by CR LF; the file holds its old content or the whole new one.
     int save(const std::string& name) const;
-    // The same for the file of a turn its caller holds (a shared table), which gives the
-    // outcome of each: the load's Done, or why the list stayed empty; the save's as
-    // TableTurn::writeLines.
-    platform::FileOutcome load(platform::TableTurn& table);
-    platform::FileOutcome save(platform::TableTurn& table) const;
+    // The same from and to lines the caller adapts: the non-empty lines of `source`, or an empty
+    // list when it or the list's storage failed; every item to `sink`, where an empty list
+    // gives 0 and hands on nothing.
+    int load(LineSource& source);
+    int save(LineSink& sink) const;
 
 private:
-    // Hands each line it finds to `each`, and tells how reading ended.
-    using EachLine = std::function<bool(std::string_view line)>;
-    using LineReader = std::function<platform::FileOutcome(const EachLine& each)>;
-    // Fills the empty list with the non-empty lines `read` hands on; on any failure it stays
-    // empty.
-    platform::FileOutcome fillFrom(const LineReader& read);
-    platform::LineSource lines() const;
+    // Fills the empty list with the non-empty lines of `source`; on any failure it stays empty.
+    bool fillFrom(LineSource& source);
     // Gives this list its own copies of `other`'s items; false, with this list unchanged, when
     // storage is refused.
     bool copyItemsFrom(const StringList& other);

@@ -176,7 +176,6 @@ TEST_F(EndOfGameTest, TheKeysThatCloseThePictureAndTheTableAnswerTheQuestionInTu
 TEST_F(EndOfGameTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
     const std::string lineFeedsOnly = "Score:         90 Level:   9\n";
     folder.write(kHighScoreFile, lineFeedsOnly);
-    highScores.clear();
     game.score = 50;
     for (const std::string_view endKey : {kEscape, kClose}) {
         putPlayer(game, {20, 20});
@@ -185,7 +184,6 @@ TEST_F(EndOfGameTest, GivingUpNeitherReadsNorWritesTheFileAndShowsNoTable) {
         const std::uint64_t frames = backend.frameCount();
         EXPECT_FALSE(endGame(game, runTurnLoop(game)));
         EXPECT_EQ(backend.frameCount(), frames + 4) << "two clears and two prints only";
-        EXPECT_EQ(highScores.getCount(), 0);
         EXPECT_EQ(stored(), lineFeedsOnly);
     }
     std::filesystem::remove(folder.path() / kHighScoreFile);

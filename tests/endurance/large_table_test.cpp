@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "game/board.h"
 #include "game/high_scores.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
@@ -45,8 +44,10 @@ TEST(LargeTableTest, AGameRecordedIntoThreeMillionLinesKeepsAllButTheLowestBestF
     Game game;
     game.score = 1'000'000'000;
     game.level = 42;
-    recordHighScore(game);
-    highScores.clear();
+    {
+        HighScores table;
+        recordHighScore(table, game);
+    }
 
     lines.push_back(highScoreEntry(game.score, game.level));
     std::sort(lines.begin(), lines.end(), testing::tableOrderBefore);

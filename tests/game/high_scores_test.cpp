@@ -1,5 +1,6 @@
 #include "game/high_scores.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/board.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "support/address_space.h"
@@ -52,10 +52,13 @@ Lines bestFirst(int count, std::int32_t best) {
     return lines;
 }
 
+// The table the last game recorded, as the run would hold it.
+HighScores shown;
+
 Lines listed() {
     Lines lines;
-    for (int i = 0; i < highScores.getCount(); ++i) {
-        lines.push_back(highScores.getItem(i));
+    for (int i = 0; i < shown.lines.getCount(); ++i) {
+        lines.push_back(shown.lines.getItem(i));
     }
     return lines;
 }
@@ -64,7 +67,7 @@ void record(std::int32_t points, std::int32_t atLevel) {
     Game game;
     game.score = points;
     game.level = atLevel;
-    recordHighScore(game);
+    recordHighScore(shown, game);
 }
 
 TEST(HighScoreEntryTest, LaysOutScoreAndLevelRightJustifiedIn28Bytes) {
@@ -167,9 +170,9 @@ TEST_F(HighScoresTest, ATableOfSixtyLinesLosesOnlyItsLowestLineEachGame) {
     const Lines sixty = bestFirst(60, 2000);
     store(sixty);
     record(1500, 9);
-    EXPECT_EQ(highScores.getCount(), 60);
+    EXPECT_EQ(shown.lines.getCount(), 60);
     record(10, 9);
-    EXPECT_EQ(highScores.getCount(), 60);
+    EXPECT_EQ(shown.lines.getCount(), 60);
     const Lines shown = listed();
     EXPECT_EQ(stored(), crlf(shown));
     EXPECT_EQ(shown.front(), sixty.front());
@@ -221,10 +224,10 @@ TEST_F(HighScoresTest, AFileOfSeveralMegabytesIsSortedTrimmedByOneAndSaved) {
     store(lines);
     ASSERT_GT(fs::file_size(folder.path() / kHighScoreFile), 4'000'000U);
     record(200000, 50);
-    ASSERT_EQ(highScores.getCount(), kLines);
-    EXPECT_EQ(highScores.getItem(0), highScoreEntry(200000, 50));
-    EXPECT_EQ(highScores.getItem(1), lines.back());
-    EXPECT_EQ(highScores.getItem(kLines - 1), lines[1]);
+    ASSERT_EQ(shown.lines.getCount(), kLines);
+    EXPECT_EQ(shown.lines.getItem(0), highScoreEntry(200000, 50));
+    EXPECT_EQ(shown.lines.getItem(1), lines.back());
+    EXPECT_EQ(shown.lines.getItem(kLines - 1), lines[1]);
     std::vector<std::string> expected(lines.begin() + 1, lines.end());
     expected.push_back(highScoreEntry(200000, 50));
     std::sort(expected.begin(), expected.end(), std::greater<>());
@@ -415,31 +418,32 @@ TEST_F(HighScoresTest, TwoHugeLinesAreSortedAndSavedInLittleMoreMemoryThanTheirL
     const std::string second(120 * kMegabyte, 'b');
     store({first, second});
     const int status = testing::statusOfChild([&] {
+        util::StringList lines;
         // The least cap, in steps of 64 MB, under which the load succeeds.
         const std::size_t inUse = addressSpaceInUse();
         std::size_t headroom = first.size() + second.size();
-        while (capAddressSpace(inUse + headroom) && highScores.load(kHighScoreFile) != -1) {
+        while (capAddressSpace(inUse + headroom) && lines.load(kHighScoreFile) != -1) {
             headroom += 64 * kMegabyte;
         }
-        highScores.clear();
+        lines.clear();
         if (!capAddressSpace(inUse + headroom + 64 * kMegabyte)) {
             return 2;
         }
         // Too large for the game's table, such lines are still the string list's by name.
         try {
-            if (highScores.load(kHighScoreFile) != -1) {
+            if (lines.load(kHighScoreFile) != -1) {
                 _exit(1);
             }
-            highScores.add(highScoreEntry(700, 7));
-            highScores.setAscending(0);
-            highScores.sort();
-            if (highScores.save(kHighScoreFile) != -1) {
+            lines.add(highScoreEntry(700, 7));
+            lines.setAscending(0);
+            lines.sort();
+            if (lines.save(kHighScoreFile) != -1) {
                 _exit(1);
             }
         } catch (...) {
             return 6;
         }
-        return highScores.getCount() == 3 ? 0 : 1;
+        return lines.getCount() == 3 ? 0 : 1;
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the table lost a line; 2: no cap; 6: it threw";
@@ -495,7 +499,7 @@ protected:
         }
         record(0, 1);
         backend.type("k");
-        showHighScores();
+        showHighScores(shown);
     }
 
     testing::TempFolder folder;
@@ -595,6 +599,104 @@ TEST_F(HighScoresScreenTest, ATallTableShowsWhatScrollingRowByRowLeaves) {
         EXPECT_TRUE(shown == backend.completedFrame()) << "the pixels differ";
         EXPECT_EQ(row, platform::textRow());
         EXPECT_EQ(column, platform::textColumn());
+    }
+}
+
+// A save that did not happen is said in the row below the entries, in the words of the line on
+// standard error, and the entries stand where they always do.
+TEST_F(HighScoresScreenTest, AnEntryNotSavedIsSaidInTheRowBelowTheEntries) {
+    struct Case {
+        const char* name;
+        int entries;
+        // Makes the save fail while it lasts.
+        std::function<void(const std::function<void()>& record)> failing;
+        std::string told;
+        std::string row;
+    };
+    const auto readLocked = [this](const std::function<void()>& record) {
+        // A read lock of another open file description, as any reader of the table may hold.
+        const int reader = open(folder.file(kHighScoreFile).c_str(), O_RDONLY);
+        ASSERT_GE(reader, 0);
+        struct flock whole {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &whole), 0);
+        record();
+        close(reader);
+    };
+    const auto tooLargeToWrite = [this](const std::function<void()>& record) {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limit = saved;
+        limit.rlim_cur = fs::file_size(folder.file(kHighScoreFile)) + 10;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        record();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    };
+    const Case cases[] = {
+        {"a busy table", 3, readLocked,
+         "skarmo: the high-score table is busy: shiscore.dat: a lock on it is held by another "
+         "program\n",
+         "The high-score table is busy: a lock on it is held by another program"},
+        {"a busy full table", highScoreLimit, readLocked,
+         "skarmo: the high-score table is busy: shiscore.dat: a lock on it is held by another "
+         "program\n",
+         "The high-score table is busy: a lock on it is held by another program"},
+        {"a failed write", 40, tooLargeToWrite,
+         "skarmo: the high-score table was not saved: shiscore.dat: File too large\n",
+         "The high-score table was not saved: File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::clearScreen();
+        const Lines kept = bestFirst(c.entries, 9000);
+        folder.write(kHighScoreFile, crlf(kept));
+        ::testing::internal::CaptureStderr();
+        c.failing([] {
+            Game game;
+            game.score = 100000;
+            game.level = 50;
+            recordHighScore(shown, game,
+                            std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+        });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.told);
+        EXPECT_EQ(folder.read(kHighScoreFile), crlf(kept)) << "nothing was saved";
+        backend.type("k");
+        showHighScores(shown);
+        const testing::Screen screen = live();
+        EXPECT_EQ(screen.text(1, 34, 11), "High Scores");
+        EXPECT_EQ(screen.text(2, 1, 28), highScoreEntry(100000, 50)) << "shown, not kept";
+        const int entries = c.entries == highScoreLimit ? highScoreLimit : c.entries + 1;
+        for (int i = 1; i < entries; ++i) {
+            EXPECT_EQ(screen.text(i + 2, 1, 28), kept[static_cast<std::size_t>(i - 1)]);
+        }
+        const int below = entries + 2;
+        EXPECT_EQ(screen.row(below), c.row + std::string(80 - c.row.size(), ' '));
+        for (int row = below + 1; row <= 60; ++row) {
+            EXPECT_EQ(screen.row(row), std::string(80, ' ')) << "row " << row;
+        }
+        EXPECT_EQ(screen.cell(below, 1).foreground, platform::kWhite);
+        EXPECT_EQ(platform::pollKey(), "k");
+    }
+}
+
+TEST_F(HighScoresScreenTest, AnEntryKeptOrNoneToKeepAddsNoRow) {
+    for (const std::int32_t points : {0, 70}) {
+        SCOPED_TRACE(points);
+        platform::clearScreen();
+        const Lines kept = bestFirst(3, 900);
+        folder.write(kHighScoreFile, crlf(kept));
+        ::testing::internal::CaptureStderr();
+        record(points, 2);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(shown.notSaved, "");
+        backend.type("k");
+        showHighScores(shown);
+        const int rows = points > 0 ? 4 : 3;
+        for (int row = rows + 2; row <= 60; ++row) {
+            EXPECT_EQ(live().row(row), std::string(80, ' ')) << "row " << row;
+        }
+        EXPECT_EQ(platform::pollKey(), "k");
     }
 }
 

@@ -153,6 +153,7 @@ TEST_F(TurnLoopTest, KeysPressedAtOnceAreTakenOnePerPass) {
     runTurnLoop(game);
     EXPECT_EQ(game.playerPos.getX(), 23);
     EXPECT_EQ(backend.sleptMilliseconds(), 4U);
+    EXPECT_EQ(backend.restCount(), 0U) << "no pass idled while keys waited";
 }
 
 TEST_F(TurnLoopTest, TheExitOfLevel100WinsWithOneMoreBoardShowingLevel101) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/headless/headless_backend.h"
 #include "support/screen_reader.h"
@@ -194,6 +197,7 @@ TEST_F(PlatformTest, PixelsWrittenThroughTheFrameBufferOutsideALockShowByThemsel
     const Case cases[] = {
         {"poll", [] { pollKey(); }},
         {"pause", [] { pause(1); }},
+        {"idle", [] { idle(); }},
         {"wait", [] { EXPECT_THROW(waitForKey(), ScriptExhausted); }},
     };
     std::uint32_t value = 0x00123456;
@@ -243,20 +247,26 @@ TEST_F(PlatformTest, PausesAdvanceTheTestClockWithoutReadingKeys) {
     EXPECT_EQ(pollKey(), "a");
 }
 
-TEST(PlatformRestTest, OnlyAOneMillisecondPauseRightAfterAnEmptyPollRests) {
+TEST(PlatformRestTest, OnlyAnIdleRestsAndAPauseKeepsItsLength) {
     struct Case {
         const char* name;
         const char* pressed;
-        int pauses;
-        int milliseconds;
+        void (*wait)();
         std::uint64_t rests;
         std::uint64_t slept;
     };
     const Case cases[] = {
-        {"after an empty poll", "", 1, 1, 1, 1},
-        {"after a key", "a", 1, 1, 0, 1},
-        {"longer than 1 ms", "", 1, 2, 0, 2},
-        {"the second pause after one poll", "", 2, 1, 1, 2},
+        {"a pause of 1 ms after an empty poll", "", [] { pause(1); }, 0, 1},
+        {"a pause after a key", "a", [] { pause(1); }, 0, 1},
+        {"a longer pause", "", [] { pause(2); }, 0, 2},
+        {"an idle after an empty poll", "", [] { idle(); }, 1, 1},
+        {"two idles after one poll", "",
+         [] {
+             idle();
+             idle();
+         },
+         2, 2},
+        {"an idle at most 250 ms", "", [] { idleAtMost(250); }, 1, 1},
     };
     for (const Case& c : cases) {
         HeadlessBackend backend;
@@ -267,34 +277,79 @@ TEST(PlatformRestTest, OnlyAOneMillisecondPauseRightAfterAnEmptyPollRests) {
         }
         EXPECT_EQ(pollKey(), c.pressed) << c.name;
         const std::uint64_t sleptBefore = backend.sleptMilliseconds();
-        for (int i = 0; i < c.pauses; ++i) {
-            pause(c.milliseconds);
-        }
+        c.wait();
         EXPECT_EQ(backend.restCount(), c.rests) << c.name;
         EXPECT_EQ(backend.sleptMilliseconds() - sleptBefore, c.slept) << c.name;
+    }
+}
+
+// The one step of the loops that wait for keys while they draw: a key after 1 ms, none after an
+// idle.
+TEST(PlatformRestTest, APollAndIdleRestsOnlyWhereNoKeyWaits) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pressed;
+        std::optional<int> idleLimitMs;
+        std::vector<std::string> taken;
+        // Milliseconds slept from the first pass on, as each pass returned.
+        std::vector<std::uint64_t> sleptBy;
+        std::uint64_t rests;
+        int lastTimeoutMs;
+    };
+    const Case cases[] = {
+        {"no key", {}, std::nullopt, {""}, {1}, 1, -1},
+        {"no key, bounded", {}, 40, {""}, {1}, 1, 40},
+        {"a bound already past", {}, -5, {""}, {1}, 1, 1},
+        {"two keys at once, one a pass",
+         {"a", "b"},
+         std::nullopt,
+         {"a", "b", ""},
+         {1, 2, 3},
+         1,
+         -1},
+    };
+    for (const Case& c : cases) {
+        HeadlessBackend backend;
+        const BackendScope scope(backend);
+        ASSERT_TRUE(openWindow(640, 480));
+        pause(20);
+        for (const std::string& key : c.pressed) {
+            backend.press(key);
+        }
+        const std::uint64_t start = backend.sleptMilliseconds();
+        std::vector<std::string> taken;
+        std::vector<std::uint64_t> slept;
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            taken.push_back(pollKeyOrIdle(c.idleLimitMs));
+            slept.push_back(backend.sleptMilliseconds() - start);
+        }
+        EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(slept, c.sleptBy) << c.name;
+        EXPECT_EQ(backend.restCount(), c.rests) << c.name;
+        EXPECT_EQ(backend.lastRestTimeoutMs(), c.lastTimeoutMs) << c.name;
     }
 }
 
 TEST_F(PlatformTest, ARestEndsNoLaterThanThePendingFrameIsDue) {
     pause(20);
     EXPECT_EQ(pollKey(), "");
-    pause(1);
+    idle();
     EXPECT_EQ(backend.lastRestTimeoutMs(), -1) << "nothing to present: only an event ends it";
     print("a");
     const std::uint64_t presents = backend.presentCount();
     print("b");
     pause(4);
     EXPECT_EQ(pollKey(), "");
-    pause(1);
+    idle();
     EXPECT_EQ(backend.lastRestTimeoutMs(), 6);
     EXPECT_EQ(pollKey(), "");
     backend.setClock(clockSeconds() + 0.006);
-    pause(1);
+    idle();
     EXPECT_EQ(backend.presentCount(), presents + 1);
     EXPECT_EQ(testing::Screen(backend.presentedFrame()).text(1, 1, 2), "ab");
 }
 
-TEST(PlatformRestTest, ARestAtMostEndsByItsBoundOrByThePendingFrameWhicheverIsFirst) {
+TEST(PlatformRestTest, AnIdleAtMostEndsByItsBoundOrByThePendingFrameWhicheverIsFirst) {
     struct Case {
         const char* name;
         bool framePending;
@@ -319,7 +374,7 @@ TEST(PlatformRestTest, ARestAtMostEndsByItsBoundOrByThePendingFrameWhicheverIsFi
         }
         pause(4);
         EXPECT_EQ(pollKey(), "") << c.name;
-        restAtMost(c.bound);
+        idleAtMost(c.bound);
         EXPECT_EQ(backend.restCount(), 1U) << c.name;
         EXPECT_EQ(backend.lastRestTimeoutMs(), c.timeoutMs) << c.name;
     }

@@ -89,13 +89,14 @@ GameProcess::GameProcess(const std::filesystem::path& folder, uid_t user, std::i
         game::Game game;
         game.score = score;
         game.level = level;
+        game::HighScores table;
         const auto began = std::chrono::steady_clock::now();
-        game::recordHighScore(game, began + patience);
+        game::recordHighScore(table, game, began + patience);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         std::ostringstream report;
         report << took.count() << "\n";
-        for (int i = 0; i < game::highScores.getCount(); ++i) {
-            report << game::highScores.getItem(i) << "\n";
+        for (int i = 0; i < table.lines.getCount(); ++i) {
+            report << table.lines.getItem(i) << "\n";
         }
         writeAll(results[1], report.str());
         return 0;

@@ -19,7 +19,7 @@ struct RecordedGame {
     // The process ran to its end: it could become the user and recordHighScore returned.
     bool completed = false;
     std::string standardError;
-    // The table as the game would show it (highScores after recordHighScore).
+    // The table as the game would show it (its lines after recordHighScore).
     std::vector<std::string> shown;
     double seconds = 0;
 };

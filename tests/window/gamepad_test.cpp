@@ -118,10 +118,9 @@ protected:
     static std::string nextKey(double seconds = kTimeoutSeconds) {
         const double deadline = clockSeconds() + seconds;
         while (clockSeconds() < deadline) {
-            if (std::string key = pollKey(); !key.empty()) {
+            if (std::string key = pollKeyOrIdle(); !key.empty()) {
                 return key;
             }
-            pause(1);
         }
         return {};
     }
@@ -131,10 +130,9 @@ protected:
         std::vector<std::string> keys;
         const double deadline = clockSeconds() + seconds;
         while (clockSeconds() < deadline) {
-            if (std::string key = pollKey(); !key.empty()) {
+            if (std::string key = pollKeyOrIdle(); !key.empty()) {
                 keys.push_back(key);
             }
-            pause(1);
         }
         return keys;
     }

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                 return 0;
             }
         }
-        pause(1);
+        idle();
     }
     std::printf("timeout\n");
     return 1;

@@ -125,7 +125,7 @@ int run(std::string_view caption, const std::string& sentinelHex, double timeout
                 std::printf("timeout\n");
                 return 1;
             }
-            pause(1);
+            idle();
         }
     }
 }
