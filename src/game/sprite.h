@@ -51,6 +51,9 @@ constexpr Sprite makeSprite(const std::array<std::string_view, Sprite::kSize>& r
     return sprite;
 }
 
+// Defined constexpr in sprites.cpp. clang-tidy, reading these declarations in a unit of the
+// browser build, takes them for dynamically initialised.
+// NOLINTBEGIN(bugprone-dynamic-static-initializers)
 extern const Sprite spriteRobot;
 extern const Sprite spriteDebris;
 extern const Sprite spriteExit;
@@ -60,5 +63,6 @@ extern const Sprite spriteRobotHighContrast;
 extern const Sprite spriteDebrisHighContrast;
 extern const Sprite spriteExitHighContrast;
 extern const Sprite spritePlayerHighContrast;
+// NOLINTEND(bugprone-dynamic-static-initializers)
 
 }  // namespace skarmo::game

@@ -38,13 +38,30 @@ function chromiumPath() {
 // In every page before its own scripts: the presents counted and timed where the canvas is
 // written, and the time of the last key press.
 function instrument() {
-  const shown = {count: 0, durations: [], times: []};
+  // `changes` counts the presents that show another frame than the one before: a frame shown
+  // again, as after a wake-up, is no turn.
+  const shown = {count: 0, changes: 0, durations: [], times: []};
   window.__shown = shown;
+  let lastDigest;
+  const digestOf = (image) => {
+    const words = new Uint32Array(image.data.buffer, image.data.byteOffset,
+                                  image.data.byteLength >> 2);
+    let digest = 0x811c9dc5;
+    for (let at = 0; at < words.length; ++at) {
+      digest = Math.imul(digest ^ words[at], 16777619);
+    }
+    return digest;
+  };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     const start = performance.now();
     put.apply(this, args);
     const end = performance.now();
+    const digest = args[0] instanceof ImageData ? digestOf(args[0]) : undefined;
+    if (digest === undefined || digest !== lastDigest) {
+      shown.changes += 1;
+    }
+    lastDigest = digest;
     shown.count += 1;
     shown.durations.push(end - start);
     shown.times.push(end);
@@ -133,6 +150,11 @@ export class Game {
 
   async presents() {
     return this.page.evaluate(() => window.__shown.count);
+  }
+
+  // The presents that changed what the canvas shows.
+  async changes() {
+    return this.page.evaluate(() => window.__shown.changes);
   }
 
   // The screen once it is the first that `accept` takes. A page that loads itself again (as a

@@ -119,19 +119,19 @@ export async function stepAndCheck(game, send, direction, label) {
 }
 
 // Sends `send`, which should play `turns` turns (0 for a key that takes none), then a teleport
-// as a probe: once the probe's turn is drawn, `send` has had its effect, and each turn drew
-// exactly one frame. A game lost on the way is replayed.
+// as a probe: once the probe's turn is drawn, `send` has had its effect, and each turn changed
+// the frame once (a frame shown again is no turn). A game lost on the way is replayed.
 export async function checkTurns(game, send, turns, label) {
   await backToABoard(game);
-  const before = await game.presents();
+  const before = await game.changes();
   await send();
   await game.press('t');
-  await waitFor(async () => (await game.presents()) >= before + turns + 1,
+  await waitFor(async () => (await game.changes()) >= before + turns + 1,
                 async () => `the turns of ${label} and the teleport drawn${game.problems()}; ` +
                             `the screen reads:\n${screenText(await game.cells())}`);
   const cells = await game.cells();
   if (classify(cells) === 'board') {
-    assert.equal(await game.presents(), before + turns + 1, `${label}: ${turns} turns`);
+    assert.equal(await game.changes(), before + turns + 1, `${label}: ${turns} turns`);
     assert.ok(readBoard(cells).player, `${label}: the board still shows the player`);
   } else {
     await backToABoard(game);
