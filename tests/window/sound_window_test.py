@@ -161,7 +161,9 @@ def a_step_is_heard_where_its_robot_is(binary, reader, server, folder):
 def no_cue_over_a_dangers_words(binary, reader, server, folder):
     socket_path = os.path.join(folder, "speechd.sock")
     speech = SpeechServer(socket_path)
-    program = start(binary, server, folder, ["--speak"],
+    # A seed of its own, so that the teleports below land where they landed when the test was
+    # written: a teleport beside a robot would end the game before the turn the test waits for.
+    program = start(binary, server, folder, ["--speak", "--seed=20270104"],
                     {"SPEECHD_ADDRESS": f"unix_socket:{socket_path}"})
     window = server.find_window(game_caption(binary))
     server.focus(window)
