@@ -22,6 +22,7 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 constexpr std::string_view kServerName = "skarmo-server";
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
@@ -132,7 +133,12 @@ class Listener : public std::enable_shared_from_this<Listener> {
 public:
     Listener(asio::io_context& context, tcp::acceptor& acceptor, Api& api, const HttpLimits& limits,
              std::atomic<std::size_t>& open)
-        : context_(context), acceptor_(acceptor), api_(api), limits_(limits), open_(open) {}
+        : context_(context),
+          acceptor_(acceptor),
+          pause_(context),
+          api_(api),
+          limits_(limits),
+          open_(open) {}
 
     void accept() {
         acceptor_.async_accept(asio::make_strand(context_),
@@ -144,21 +150,31 @@ private:
         if (error == asio::error::operation_aborted) {
             return;
         }
-        if (!error) {
-            // Past the bound a connection is closed at once, and the others go on.
-            if (open_ < limits_.connections) {
-                ++open_;
-                std::make_shared<Session>(std::move(socket), api_, limits_, open_)->start();
-            } else {
-                beast::error_code ignored;
-                socket.close(ignored);
-            }
+        if (error) {
+            // Out of descriptors, say: the connection waits in the backlog, and accepting again at
+            // once would only spin.
+            pause_.expires_after(kAcceptPause);
+            pause_.async_wait([self = shared_from_this()](beast::error_code waited) {
+                if (!waited) {
+                    self->accept();
+                }
+            });
+            return;
+        }
+        // Past the bound a connection is closed at once, and the others go on.
+        if (open_ < limits_.connections) {
+            ++open_;
+            std::make_shared<Session>(std::move(socket), api_, limits_, open_)->start();
+        } else {
+            beast::error_code ignored;
+            socket.close(ignored);
         }
         accept();
     }
 
     asio::io_context& context_;
     tcp::acceptor& acceptor_;
+    asio::steady_timer pause_;
     Api& api_;
     const HttpLimits& limits_;
     std::atomic<std::size_t>& open_;

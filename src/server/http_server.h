@@ -18,7 +18,9 @@ struct HttpLimits {
     // From a request's first byte (or a kept connection's last answer) to its last byte; a
     // client that sends a byte a second is closed when it runs out.
     std::chrono::seconds requestTime{5};
-    std::size_t connections = 512;
+    // A thousand idle clients leave room for as many more; at most 2,048 bodies of 256 KiB
+    // held at once, half a gigabyte.
+    std::size_t connections = 2048;
 };
 
 // Serves until SIGINT or SIGTERM; calls `ready` with the address once it listens, which

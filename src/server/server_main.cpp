@@ -1,6 +1,7 @@
 // skarmo-server: the shared table of proved games. Logs go to standard error; the address it
 // serves at goes to standard output once it listens.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -31,6 +32,33 @@ bool makeFolders(const std::string& folder) {
         if (slash == std::string::npos) {
             return true;
         }
+    }
+}
+
+// Beside the connections: the store's files, the standard streams, the site's file being read.
+constexpr rlim_t kOtherDescriptors = 64;
+
+// The soft limit of descriptors raised to the hard one, as a server holding many connections
+// needs and no default of 1,024 allows; the connections bounded to fit in what there is.
+void fitConnections(HttpLimits& limits) {
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0) {
+        return;
+    }
+    if (descriptors.rlim_cur < descriptors.rlim_max) {
+        const rlimit raised{descriptors.rlim_max, descriptors.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            descriptors = raised;
+        }
+    }
+    if (descriptors.rlim_cur < limits.connections + kOtherDescriptors) {
+        limits.connections = descriptors.rlim_cur > 2 * kOtherDescriptors
+                                 ? descriptors.rlim_cur - kOtherDescriptors
+                                 : kOtherDescriptors;
+        std::fprintf(stderr,
+                     "skarmo-server: at most %zu connections at once: the limit of open files "
+                     "is %llu\n",
+                     limits.connections, static_cast<unsigned long long>(descriptors.rlim_cur));
     }
 }
 
@@ -76,7 +104,9 @@ int main(int argc, char** argv) {
         RateLimiter limiter(options.rate);
         Metrics metrics;
         Api api(store, limiter, metrics, site.get());
-        serve(options.host, options.port, api, HttpLimits{}, [](const std::string& url) {
+        HttpLimits limits;
+        fitConnections(limits);
+        serve(options.host, options.port, api, limits, [](const std::string& url) {
             std::printf("skarmo-server: serving %s\n", url.c_str());
             std::fflush(stdout);
         });

@@ -1,8 +1,12 @@
 // Makes the tapes the server's tests send beside the regression tapes: daily games with the
 // seed of their date and of the day before, a game given up, a defeat without a point, and 16
-// distinct scored games (bot-1.tape to bot-16.tape) to send at once.
+// distinct scored games (bot-1.tape to bot-16.tape) to send at once, and 400 more in the folder
+// stream/ (stream-1.tape to stream-400.tape), the stream of submissions of the fault tests.
 //
 //     skarmo_server_tapes FOLDER
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -76,6 +80,16 @@ int main(int argc, char** argv) {
     for (std::uint64_t seed = 1; seed <= 16; ++seed) {
         saved = save(folder + "/bot-" + std::to_string(seed) + ".tape",
                      firstGame(100 + seed, style, scored), SeedSource::Seed) &&
+                saved;
+    }
+    const std::string stream = folder + "/stream";
+    if (mkdir(stream.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::perror(stream.c_str());
+        return 1;
+    }
+    for (std::uint64_t n = 1; n <= 400; ++n) {
+        saved = save(stream + "/stream-" + std::to_string(n) + ".tape",
+                     firstGame(1000 + n, style, scored), SeedSource::Seed) &&
                 saved;
     }
     return saved ? 0 : 1;

@@ -14,6 +14,7 @@ import json
 import os
 import pathlib
 import re
+import resource
 import shutil
 import socket
 import ssl
@@ -28,6 +29,8 @@ import urllib.parse
 ARGS = None
 # Generous: a loaded machine may take seconds to start a program.
 START_SECONDS = 60
+# The connections the server holds at once.
+BOUND = 2048
 VERDICT = re.compile(r"^(defeat|victory) on level (\d+), score (\d+), (\d+) turns: as recorded$")
 
 
@@ -87,6 +90,18 @@ class Server:
         shutil.rmtree(self.folder, ignore_errors=True)
         if self.process.returncode != 0:
             raise AssertionError(f"the server ended with {self.process.returncode}:\n{said}")
+
+
+def open_files(test, wanted):
+    """Raises this process's limit of open files to its hard limit, and that to `wanted` where
+    it is lower and may be raised (as root); else skips. Returns the limit."""
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    try:
+        hard = max(hard, wanted)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    except (ValueError, OSError):
+        test.skipTest(f"the limit of open files cannot be raised to the {wanted} this test needs")
+    return hard
 
 
 def verify(path):
@@ -424,8 +439,9 @@ class Bounds(Fresh):
         self.assertLess(max(served), 2)
 
     def test_connections_past_the_bound_are_closed_and_the_idle_ones_time_out(self):
+        open_files(self, BOUND + 100)
         idle = [socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
-                for _ in range(512)]
+                for _ in range(BOUND)]
         try:
             # Each idle one is a session once the server has accepted it: wait until all are.
             deadline = time.monotonic() + 30
@@ -439,13 +455,13 @@ class Bounds(Fresh):
                 extra.close()
                 if closed or time.monotonic() > deadline:
                     break
-            self.assertTrue(closed, "a connection past 512 was kept open")
+            self.assertTrue(closed, f"a connection past {BOUND} was kept open")
             started = time.monotonic()
             for connection in idle:
                 connection.settimeout(30)
                 self.assertEqual(connection.recv(1), b"")
             waited = time.monotonic() - started
-            print(f"512 idle connections closed by the server within {waited:.1f} s")
+            print(f"{BOUND} idle connections closed by the server within {waited:.1f} s")
             self.assertEqual(self.server.request("GET", "/healthz")[0], 200)
         finally:
             for connection in idle:
@@ -651,15 +667,14 @@ class Send(Fresh):
 
 
 class LostStore(Fresh):
-    def test_a_store_that_went_away_is_503_and_nothing_stored_then_opened_again(self):
+    def test_a_connection_the_store_ended_is_opened_again_before_the_next_request(self):
         if ARGS.store != "postgresql":
             self.skipTest("a connection to end is PostgreSQL's")
-        subprocess.run(["psql", "-q", "-c", "SELECT pg_terminate_backend(pid) FROM "
+        # Each ended before this returns; the store's answer while it is away (503) is in the
+        # fault tests, which stop it.
+        subprocess.run(["psql", "-q", "-c", "SELECT pg_terminate_backend(pid, 60000) FROM "
                         "pg_stat_activity WHERE pid <> pg_backend_pid() AND "
                         "datname = current_database()"], check=True, capture_output=True)
-        status, answer = self.server.submit("lost", tape("teleports.tape"))
-        print(f"503 over HTTP: {answer['error']}")
-        self.assertEqual((status, answer), (503, {"error": "the store is unavailable"}))
         status, answer = self.server.submit("lost", tape("teleports.tape"))
         self.assertEqual(status, 201, answer)
         self.assertIn("token", answer)
