@@ -1,7 +1,6 @@
 #include "server/postgres_database.h"
 
 #include <libpq-fe.h>
-#include <poll.h>
 
 #include <memory>
 
@@ -47,14 +46,7 @@ std::vector<Row> PostgresDatabase::run(std::string_view sql,
                                        const std::vector<std::optional<std::string>>& parameters) {
     const std::lock_guard lock(mutex_);
     // A connection lost between transactions is opened again; one lost inside a transaction
-    // fails it, since its earlier statements went with it. What an idle connection has been
-    // sent is read first, to its end: a server that ended it (stopped, restarted) said so and
-    // closed it, which libpq sees only at a read that finds nothing more.
-    if (!inTransaction_ && connection_ != nullptr) {
-        pollfd socket{PQsocket(connection_), POLLIN, 0};
-        while (poll(&socket, 1, 0) == 1 && PQconsumeInput(connection_) == 1) {
-        }
-    }
+    // fails it, since its earlier statements went with it.
     if (!inTransaction_ && (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK)) {
         connect();
     }

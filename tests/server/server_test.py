@@ -667,14 +667,15 @@ class Send(Fresh):
 
 
 class LostStore(Fresh):
-    def test_a_connection_the_store_ended_is_opened_again_before_the_next_request(self):
+    def test_a_store_that_went_away_is_503_and_nothing_stored_then_opened_again(self):
         if ARGS.store != "postgresql":
             self.skipTest("a connection to end is PostgreSQL's")
-        # Each ended before this returns; the store's answer while it is away (503) is in the
-        # fault tests, which stop it.
-        subprocess.run(["psql", "-q", "-c", "SELECT pg_terminate_backend(pid, 60000) FROM "
+        subprocess.run(["psql", "-q", "-c", "SELECT pg_terminate_backend(pid) FROM "
                         "pg_stat_activity WHERE pid <> pg_backend_pid() AND "
                         "datname = current_database()"], check=True, capture_output=True)
+        status, answer = self.server.submit("lost", tape("teleports.tape"))
+        print(f"503 over HTTP: {answer['error']}")
+        self.assertEqual((status, answer), (503, {"error": "the store is unavailable"}))
         status, answer = self.server.submit("lost", tape("teleports.tape"))
         self.assertEqual(status, 201, answer)
         self.assertIn("token", answer)
