@@ -272,6 +272,12 @@ Response Api::route(const Request& request, std::string& label) {
     }
     const TablePage rows = store_.table(*page);
     json next = nullptr;
+    const auto withLag = [&](json value) {
+        if (rows.lag) {
+            value["lag"] = rows.lag->seconds ? json(*rows.lag->seconds) : json(nullptr);
+        }
+        return answer(200, value);
+    };
     if (rows.next) {
         next = base + (tapes ? "/tapes" : "") + "?limit=" + std::to_string(page->limit) +
                "&after=" + std::to_string(rows.next->score) + "." + std::to_string(rows.next->id);
@@ -286,13 +292,13 @@ Response Api::route(const Request& request, std::string& label) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             list.push_back({{"id", ids[i]}, {"tape", texts[i]}});
         }
-        return answer(200, json{{"tapes", list}, {"next", next}});
+        return withLag(json{{"tapes", list}, {"next", next}});
     }
     json list = json::array();
     for (const GameRow& row : rows.rows) {
         list.push_back(rowJson(row));
     }
-    return answer(200, json{{"rows", list}, {"next", next}});
+    return withLag(json{{"rows", list}, {"next", next}});
 }
 
 Response Api::submit(const Request& request) {

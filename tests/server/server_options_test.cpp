@@ -24,6 +24,14 @@ TEST(ServerOptions, ReadsEachOptionAndSaysWhatIsWrong) {
         {{"--rate", "-1"}, "--rate takes a whole number from 0, not -1"},
         {{"--rate"}, "--rate needs a value"},
         {{"--port", "1"}, "an option it does not know: --port"},
+        {{"--database", "postgresql://p/t", "--read-database", "postgres://r/t"}, ""},
+        {{"--read-database", "postgresql://r/t", "--database", "postgresql://p/t"}, ""},
+        {{"--database", "postgresql://p/t", "--read-database", "sqlite:/tmp/t.sqlite"},
+         "--read-database takes postgresql://..., not sqlite:/tmp/t.sqlite"},
+        {{"--database", "sqlite:/tmp/t.sqlite", "--read-database", "postgresql://r/t"},
+         "--read-database needs a postgresql:// --database"},
+        {{"--read-database", "postgresql://r/t"},
+         "--read-database needs a postgresql:// --database"},
     };
     for (const Case& each : cases) {
         const OptionsReading reading = readServerOptions(each.arguments);
@@ -35,6 +43,10 @@ TEST(ServerOptions, ReadsEachOptionAndSaysWhatIsWrong) {
     EXPECT_EQ(options.host, "::1");
     EXPECT_EQ(options.port, 8081);
     EXPECT_EQ(options.rate, 7);
+    EXPECT_EQ(
+        readServerOptions({"--database", "postgresql://p", "--read-database", "postgresql://r"})
+            .options->readDatabase,
+        "postgresql://r");
 }
 
 TEST(ServerOptions, TheDefaultStoreIsInTheStateFolder) {
