@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -274,7 +275,9 @@ Response Api::route(const Request& request, std::string& label) {
     json next = nullptr;
     const auto withLag = [&](json value) {
         if (rows.lag) {
-            value["lag"] = rows.lag->seconds ? json(*rows.lag->seconds) : json(nullptr);
+            // To the millisecond: a reader needs no more.
+            value["lag"] = rows.lag->seconds ? json(std::round(*rows.lag->seconds * 1000) / 1000)
+                                             : json(nullptr);
         }
         return answer(200, value);
     };
