@@ -84,12 +84,16 @@ OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--contest-length" || name == "--contest-grace") {
             // Up to a year.
             const std::optional<std::int64_t> seconds = number(value, 31'622'400);
-            if (!seconds || (name == "--contest-length" && *seconds == 0)) {
-                return {std::nullopt, name + " takes whole seconds, not " + value};
-            }
             if (name == "--contest-length") {
+                if (!seconds || *seconds == 0) {
+                    return {std::nullopt,
+                            "--contest-length takes whole seconds from 1, not " + value};
+                }
                 options.contestLength = *seconds;
             } else {
+                if (!seconds) {
+                    return {std::nullopt, "--contest-grace takes whole seconds, not " + value};
+                }
                 options.contestGrace = *seconds;
             }
         } else {
