@@ -61,8 +61,7 @@ def client(job):
 
 def rate(server, core_sets, texts, clients, seconds):
     """Games stored a second by one server on each of core_sets, the clients shared out."""
-    subprocess.run(["psql", "-qX", "-c", "DROP TABLE IF EXISTS games, players, schema_migrations, "
-                    "score_counts; DROP FUNCTION IF EXISTS count_score()"],
+    subprocess.run(["psql", "-qX", "-c", "DROP SCHEMA public CASCADE; CREATE SCHEMA public"],
                    check=True, capture_output=True)
     servers = [start(server, cores) for cores in core_sets]
     try:

@@ -25,6 +25,7 @@ bool isPostgres(std::string_view address) {
 const char* const kServerUsage =
     "usage: skarmo-server [--listen ADDR:PORT] [--database sqlite:PATH | --database "
     "postgresql://...] [--read-database postgresql://...] [--site DIR] [--rate N]\n"
+    "                     [--contest-length SECONDS] [--contest-grace SECONDS]\n"
     "  --listen ADDR:PORT  where to answer (127.0.0.1:8080; [::1]:8080 for IPv6; port 0 takes "
     "a free one)\n"
     "  --database          the store: an SQLite file, or a PostgreSQL URI (postgresql:// alone "
@@ -32,7 +33,11 @@ const char* const kServerUsage =
     "                      by default $XDG_STATE_HOME/skarmo-server/table.sqlite\n"
     "  --read-database     a PostgreSQL hot standby of that store to read the tables from\n"
     "  --site DIR          also serve the built browser site from DIR\n"
-    "  --rate N            games one client may send a minute (60; 0 lifts the limit)\n";
+    "  --rate N            games one client may send a minute (60; 0 lifts the limit, and a\n"
+    "                      contest's bounds of one game an address and 20 turns a second)\n"
+    "  --contest-length SECONDS  a contest's length, from the epoch on (86400: UTC days)\n"
+    "  --contest-grace SECONDS   after a contest's close, the time to finish its games (600,\n"
+    "                      or a tenth of a shorter contest)\n";
 
 OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
     ServerOptions options;
@@ -47,7 +52,8 @@ OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (name != "--listen" && name != "--database" && name != "--read-database" &&
-            name != "--site" && name != "--rate") {
+            name != "--site" && name != "--rate" && name != "--contest-length" &&
+            name != "--contest-grace") {
             return {std::nullopt, "an option it does not know: " + name};
         }
         if (i + 1 == arguments.size()) {
@@ -85,6 +91,21 @@ OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
             options.readDatabase = value;
         } else if (name == "--site") {
             options.site = value;
+        } else if (name == "--contest-length" || name == "--contest-grace") {
+            // Up to a year.
+            const std::optional<std::int64_t> seconds = number(value, 31'622'400);
+            if (name == "--contest-length") {
+                if (!seconds || *seconds == 0) {
+                    return {std::nullopt,
+                            "--contest-length takes whole seconds from 1, not " + value};
+                }
+                options.contestLength = *seconds;
+            } else {
+                if (!seconds) {
+                    return {std::nullopt, "--contest-grace takes whole seconds, not " + value};
+                }
+                options.contestGrace = *seconds;
+            }
         } else {
             const std::optional<std::int64_t> rate = number(value, 1'000'000);
             if (!rate) {

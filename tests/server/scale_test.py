@@ -34,8 +34,8 @@ def psql(sql, *where):
 
 
 def empty_store():
-    psql("DROP TABLE IF EXISTS games, players, schema_migrations, score_counts; "
-         "DROP FUNCTION IF EXISTS count_score()")
+    """Everything the servers' migrations made, whatever it is, gone."""
+    psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public")
 
 
 def free_port():

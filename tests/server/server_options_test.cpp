@@ -32,6 +32,12 @@ TEST(ServerOptions, ReadsEachOptionAndSaysWhatIsWrong) {
          "--read-database needs a postgresql:// --database"},
         {{"--read-database", "postgresql://r/t"},
          "--read-database needs a postgresql:// --database"},
+        {{"--contest-length", "3600", "--contest-grace", "0"}, ""},
+        {{"--contest-length", "0"}, "--contest-length takes whole seconds from 1, not 0"},
+        {{"--contest-length", "86400.5"},
+         "--contest-length takes whole seconds from 1, not 86400.5"},
+        {{"--contest-grace", "-5"}, "--contest-grace takes whole seconds, not -5"},
+        {{"--contest-grace", "31622401"}, "--contest-grace takes whole seconds, not 31622401"},
     };
     for (const Case& each : cases) {
         const OptionsReading reading = readServerOptions(each.arguments);
@@ -47,6 +53,12 @@ TEST(ServerOptions, ReadsEachOptionAndSaysWhatIsWrong) {
         readServerOptions({"--database", "postgresql://p", "--read-database", "postgresql://r"})
             .options->readDatabase,
         "postgresql://r");
+    EXPECT_EQ(options.contestLength, 86400);
+    EXPECT_FALSE(options.contestGrace.has_value());
+    const ServerOptions contest =
+        *readServerOptions({"--contest-length", "10", "--contest-grace", "3"}).options;
+    EXPECT_EQ(contest.contestLength, 10);
+    EXPECT_EQ(contest.contestGrace, 3);
 }
 
 TEST(ServerOptions, TheDefaultStoreIsInTheStateFolder) {
