@@ -5,7 +5,7 @@ PostgreSQL run is).
 
   scale_test.py --server BIN --skarmo BIN --tapes DIR --made DIR --pg-virtualenv BIN [TEST...]
 
-TEST names the classes to run (TwoServers, Standby); all by default.
+TEST names the classes to run (TwoServers, Contest, Standby); all by default.
 """
 import argparse
 import os
@@ -225,6 +225,114 @@ class TwoServers(unittest.TestCase):
             status, answer = fresh.submit("kept", tape("bot-9.tape"), token)
             self.assertEqual(status, 201, answer)
             self.assertEqual(fresh.submit("other", tape("bot-1.tape"))[0], 409)
+        finally:
+            fresh.stop()
+
+
+def safest_step(state):
+    """The step whose cell is farthest from every robot, within the board and off the debris."""
+    cells = state["cells"]
+    me = next(c for c in cells if c["kind"] == "player")
+    robots = [(c["x"], c["y"]) for c in cells if c["kind"] == "robot"]
+    debris = {(c["x"], c["y"]) for c in cells if c["kind"] == "debris"}
+    best = None
+    for command, (dx, dy) in zip("89632147", ((0, -1), (1, -1), (1, 0), (1, 1), (0, 1),
+                                              (-1, 1), (-1, 0), (-1, -1))):
+        x, y = me["x"] + dx, me["y"] + dy
+        if not (1 <= x <= 80 and 1 <= y <= 58) or (x, y) in debris:
+            continue
+        distance = min((max(abs(x - rx), abs(y - ry)) for rx, ry in robots), default=99)
+        if best is None or distance > best[0]:
+            best = (distance, command)
+    return best[1] if best else "t"
+
+
+class Contest(unittest.TestCase):
+    """A contest game begun through one server goes on through another, and through a new one
+    after the first is killed: every turn answered is kept."""
+
+    def setUp(self):
+        empty_store()
+        self.one, self.other = started_together(2, "--contest-length", "3600")
+
+    def tearDown(self):
+        for node in (self.one, self.other):
+            if node.process.returncode is None:
+                node.stop()
+
+    def post(self, node, path, body):
+        status, answer, _ = node.request("POST", path, body)
+        return status, answer
+
+    def turn(self, node, game, number, command):
+        return self.post(node, f"/api/v1/contest-games/{game}/turns",
+                         {"turn": number, "command": command})
+
+    def test_a_contest_game_goes_on_through_any_server_and_loses_no_turn_answered(self):
+        contest = wait_for("a contest with a minute left", lambda: (
+            (c := self.one.request("GET", "/api/v1/contests/current")[1]) and
+            time.mktime(time.strptime(c["closes"], "%Y-%m-%dT%H:%M:%SZ")) - time.mktime(
+                time.gmtime()) >= 60 and c))
+        self.assertEqual(self.other.request("GET", "/api/v1/contests/current")[1]["commitment"],
+                         contest["commitment"])
+        status, begun = self.post(self.one, f"/api/v1/contests/{contest['id']}/games",
+                                  {"name": "ann"})
+        self.assertEqual(status, 201, begun)
+        game, state = begun["game"], begun["state"]
+        # The name taken by the contest is the shared table's too, on any server.
+        status, stored = self.other.submit("ann", tape("teleports.tape"), begun["token"])
+        self.assertEqual(status, 201, stored)
+
+        def play(nodes, turns):
+            nonlocal state
+            for _ in range(turns):
+                if state["outcome"] != "playing":
+                    return
+                number = state["turn"] + 1
+                node = nodes[number % len(nodes)]
+                command = safest_step(state)
+                status, answer = self.turn(node, game, number, command)
+                self.assertEqual(status, 200, answer)
+                self.assertEqual(answer["state"]["turn"], number)
+                # The turn sent again through any server is answered as it was played.
+                for again in nodes:
+                    self.assertEqual(self.turn(again, game, number, command), (200, answer))
+                state = answer["state"]
+
+        play((self.one, self.other), 6)
+        # The next turn through both at once is played once: both get the same answer.
+        if state["outcome"] == "playing":
+            number, command = state["turn"] + 1, safest_step(state)
+            start, answers = threading.Barrier(2), [None, None]
+
+            def send(i):
+                start.wait(30)
+                answers[i] = self.turn((self.one, self.other)[i], game, number, command)
+
+            racers = [threading.Thread(target=send, args=(i,)) for i in range(2)]
+            for racer in racers:
+                racer.start()
+            for racer in racers:
+                racer.join(60)
+            self.assertEqual(answers[0], answers[1])
+            self.assertEqual(answers[0][0], 200, answers[0])
+            state = answers[0][1]["state"]
+        last = state
+        self.one.kill()
+        fresh = Node("--contest-length", "3600")
+        try:
+            # What was answered is where the game stands on the others.
+            if last["turn"] > 0:
+                status, answer = self.turn(fresh, game, last["turn"], "e")
+                self.assertEqual(status, 409, answer)
+            play((self.other, fresh), 4)
+            if last["outcome"] == "playing":
+                self.assertGreater(state["turn"], last["turn"])
+            print(f"contest game: {state['turn']} turns through three servers, "
+                  f"{state['outcome']}")
+            rows = self.other.request("GET", f"/api/v1/contests/{contest['id']}")[1]["rows"]
+            self.assertEqual([(r["name"], r["turns"], r["score"]) for r in rows],
+                             [("ann", state["turn"], state["score"])])
         finally:
             fresh.stop()
 
