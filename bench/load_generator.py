@@ -6,7 +6,7 @@ be sent.
 
   load_generator.py --server BIN --database sqlite:PATH|postgresql://... --tapes DIR
                     [--turn RATE] [--games N] [--submit RATE] [--read RATE] [--static RATE]
-                    [--seconds S] [--workers N] [--connections N]
+                    [--seconds S] [--workers N] [--connections N (448)]
 
 The kinds: `turn`, contest turns round N games of the contest open now (1,000, begun before the
 load), each game's turns one after another, each the step farthest from the robots, a game
@@ -254,8 +254,9 @@ def main():
     parser.add_argument("--static", type=float, default=1000, help="static files a second")
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--workers", type=int, default=max(1, os.cpu_count() // 4))
-    parser.add_argument("--connections", type=int, default=256,
-                        help="most connections of each worker")
+    # Below the server's bound of 512, past which it closes what it accepts.
+    parser.add_argument("--connections", type=int, default=448,
+                        help="most connections open at once, shared out among the workers")
     args = parser.parse_args()
     if not 0 < args.seconds <= LONGEST_RUN:
         sys.exit(f"load_generator.py: --seconds is more than 0 and at most {LONGEST_RUN}")
@@ -304,7 +305,7 @@ def main():
                     else:
                         sender = Fixed(request_bytes("GET", "/floor.json"), 200)
                     plans[kind] = (rate / args.workers, count, phase, sender)
-                jobs.append((port, start_at, plans, args.connections))
+                jobs.append((port, start_at, plans, max(1, args.connections // args.workers)))
             with multiprocessing.Pool(args.workers) as pool:
                 shares = pool.map(worker, jobs)
         finally:
