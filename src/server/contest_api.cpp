@@ -227,7 +227,10 @@ Response ContestApi::turn(const std::string& game, const Request& request) {
     const char command = body["command"].get<std::string>()[0];
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::int64_t now = secondsNow();
-        std::optional<ContestGame> found = contests_.game(game);
+        std::optional<ContestGame> found = attempt == 0 ? cache_.find(game) : std::nullopt;
+        if (!found) {
+            found = contests_.game(game);
+        }
         const std::optional<ContestTimes> times =
             found ? calendar_.named(found->contest) : std::nullopt;
         if (!times) {
@@ -261,9 +264,11 @@ Response ContestApi::turn(const std::string& game, const Request& request) {
                 : std::optional(contestTape(contestSeed(contests_.secret(), found->contest),
                                             commands, isoDate(now)));
         if (contests_.play(game, played, commands, next, tape)) {
+            cache_.keep({game, found->contest, found->name, commands, next.snapshot, next.outcome});
             return answer(200, json{{"state", stateJson(played + 1, next.snapshot, next.outcome)}});
         }
-        // Another server stored a turn of this game meanwhile: the answer is read again.
+        // Another server stored a turn of this game meanwhile: the game is read again.
+        cache_.forget(game);
     }
     return refusal(503, "the game's turns are being stored by another server; try again");
 }

@@ -46,8 +46,11 @@ enum class ContestStart { Started, NameTaken, NameHasGame, AddressHasGame };
 
 class ContestStore {
 public:
-    // Takes the secret of the store, which the first server to open it makes.
-    explicit ContestStore(std::unique_ptr<Database> database);
+    // Takes the secret of the store, which the first server to open it makes. `turns` is a
+    // second connection to the same store, for the games' turns alone: each is committed
+    // before it is answered, without waiting for the disk (a power loss, but no crash of the
+    // server, may lose the last turns, which a deterministic game plays again the same way).
+    ContestStore(std::unique_ptr<Database> database, std::unique_ptr<Database> turns);
 
     const std::string& secret() const { return secret_; }
     // The contest's record, made with this nonce and commitment unless another server made it.
@@ -73,6 +76,7 @@ public:
 
 private:
     std::unique_ptr<Database> database_;
+    std::unique_ptr<Database> turns_;
     std::string secret_;
 };
 
