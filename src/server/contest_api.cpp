@@ -89,7 +89,15 @@ Response ContestApi::handle(const Request& request, std::string_view rest, std::
     if (!get) {
         return refusal(405, "a contest is read with GET");
     }
-    return contest(id == "current" ? calendar_.at(secondsNow()).id : id);
+    if (id == "current") {
+        // The last contest's games are closed once its grace is over, even when no one asks
+        // for it.
+        const std::int64_t now = secondsNow();
+        const ContestTimes current = calendar_.at(now);
+        record(calendar_.at(current.opens - 1), now);
+        return contest(current.id);
+    }
+    return contest(id);
 }
 
 std::optional<ContestRecord> ContestApi::record(const ContestTimes& times, std::int64_t now) {

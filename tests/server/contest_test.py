@@ -299,6 +299,36 @@ class WholeContest(Fresh):
         self.assertEqual(json.loads(replayed), state)
 
 
+class LeftOpen(Fresh):
+    def test_a_game_left_open_is_closed_when_the_next_contest_is_asked_for(self):
+        client = Client(self.start("--contest-grace", "1", "--rate", "0"))
+        contest = client.fresh_contest(3)
+        # A game still open after its first turn (one in a great many ends at once).
+        for name in ("ann", "bob", "cy", "dee"):
+            status, started = client.post(f"/api/v1/contests/{contest['id']}/games", {"name": name})
+            self.assertEqual(status, 201, started)
+            status, answer = client.turn(started["game"], 1, safe_command(started["state"]))
+            self.assertEqual(status, 200, answer)
+            if answer["state"]["outcome"] == "playing":
+                break
+        self.assertEqual(answer["state"]["outcome"], "playing")
+        # Nothing but the contest after it is asked for, once the grace is over.
+        wait_for(lambda: time.time() >= seconds(contest["reveals"]) + 0.1, "grace's end")
+        client.current()
+        self.assertEqual(self.stored(started["game"]), ("given up", answer["state"]["turn"] + 1))
+
+    def stored(self, game):
+        sql = f"SELECT outcome, commands FROM contest_games WHERE game = '{game}'"
+        if ARGS.store == "sqlite":
+            with sqlite3.connect(f"{self.folder}/table.sqlite") as db:
+                outcome, commands = db.execute(sql).fetchone()
+        else:
+            outcome, commands = subprocess.run(["psql", "-AtF", "\t", "-c", sql], check=True,
+                                               capture_output=True, text=True).stdout.strip().split("\t")
+        self.assertTrue(commands.endswith("e"), commands)
+        return outcome, len(commands)
+
+
 class TwoServers(Fresh):
     def test_two_servers_of_one_store_share_the_commitment_and_every_game(self):
         first, second = Client(self.start("--rate", "0")), Client(self.start("--rate", "0"))
