@@ -13,7 +13,7 @@ using nlohmann::json;
 
 // The best games a contest's answer lists.
 constexpr std::int64_t kRows = 100;
-// Attempts at a turn while other servers store turns of the same game.
+// Attempts at a turn, or at closing a contest's games, while other servers store turns.
 constexpr int kAttempts = 3;
 constexpr std::size_t kGameKey = 32;
 
@@ -112,14 +112,20 @@ std::optional<ContestRecord> ContestApi::record(const ContestTimes& times, std::
     }
     if (found && !found->settled && now >= times.reveals) {
         // The grace is over: every game still open is given up, as its end key would.
+        // A turn another server stores meanwhile leaves its game open: it is closed again.
         const std::uint64_t seed = contestSeed(contests_.secret(), times.id);
-        for (const ContestGame& game : contests_.openGames(times.id)) {
-            const std::string commands = game.commands + 'e';
-            contests_.play(game.game, game.commands.size(), commands, playTurn(game.snapshot, 'e'),
-                           contestTape(seed, commands, isoDate(now)));
+        for (int attempt = 0; attempt < kAttempts && !found->settled; ++attempt) {
+            for (const ContestGame& game : contests_.openGames(times.id)) {
+                const std::string commands = game.commands + 'e';
+                contests_.play(game.game, game.commands.size(), commands,
+                               playTurn(game.snapshot, 'e'),
+                               contestTape(seed, commands, isoDate(now)));
+            }
+            found->settled = contests_.settle(times.id);
         }
-        contests_.settle(times.id);
-        found->settled = true;
+        if (!found->settled) {
+            throw StoreUnavailable("the contest's games went on being played past its grace");
+        }
     }
     return found;
 }

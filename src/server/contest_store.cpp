@@ -131,8 +131,14 @@ std::vector<ContestGame> ContestStore::openGames(const std::string& contest) {
     return games;
 }
 
-void ContestStore::settle(const std::string& contest) {
-    database_->run("UPDATE contests SET settled = 1 WHERE id = $1", {contest});
+bool ContestStore::settle(const std::string& contest) {
+    return !database_
+                ->run(
+                    "UPDATE contests SET settled = 1 WHERE id = $1 AND NOT EXISTS (SELECT 1 "
+                    "FROM contest_games WHERE contest = $1 AND outcome = 'playing') "
+                    "RETURNING id",
+                    {contest})
+                .empty();
 }
 
 std::vector<ContestRow> ContestStore::rows(const std::string& contest, std::int64_t limit) {

@@ -67,7 +67,8 @@ public:
     bool play(const std::string& game, std::size_t before, const std::string& commands,
               const PlayedTurn& turn, const std::optional<std::string>& tape);
     std::vector<ContestGame> openGames(const std::string& contest);
-    void settle(const std::string& contest);
+    // Marks the contest settled unless a game of it is still open.
+    bool settle(const std::string& contest);
     // The best `limit` games, a higher score first, at equal scores the one begun first.
     std::vector<ContestRow> rows(const std::string& contest, std::int64_t limit);
     std::int64_t gameCount(const std::string& contest);
