@@ -1,5 +1,5 @@
 """The server's Debian package, which the same CPack run makes beside the game's, its system
-service, and the server started from it as the service starts it.
+service, and the server started from it as the service starts it and under systemd.
 
     server_package_test.py CPACK_CONFIG [SITE_DIR]
 
@@ -8,22 +8,33 @@ site of SITE_DIR where the build carries one) and their modes, its dependencies 
 libraries the server links, none of the game's window), its conffile, the server's hardening
 and debug symbols. As root the package is then installed into a throw-away root with
 `dpkg --root` (else unpacked there with `dpkg-deb -x`), where `systemd-analyze security
---offline=yes` scores the unit's sandbox, which fails the test above 2.0. The installed server
-is then started with the unit's ExecStart line and its environment file, as systemd starts it:
-the file's variables alone in the environment, the unit's umask, as nobody when the test runs
-as root. Two values stand in for the machine's, on a shared machine: the address (a free port
-on 127.0.0.1) and the state folder that systemd would make (a temporary one for
+--offline=yes` scores the unit's sandbox, which fails the test above 2.0.
+
+The installed server is then started with the unit's ExecStart line and its environment file,
+as systemd starts it: the file's variables in the environment, the unit's umask, as nobody when
+the test runs as root. Two values stand in for the machine's, on a shared machine: the address
+(a free port on 127.0.0.1) and the state folder that systemd would make (a temporary one for
 /var/lib/skarmo-server). It must say where it serves on standard output and the rest on
 standard error, answer /healthz (and / with the site), keep its table in the state folder and
-end with status 0 on SIGTERM. Last, `dpkg --remove` keeps the settings and `--purge` removes
-them. This machine starts no unit: where systemd runs as PID 1 the unit's start under it
-belongs to a test that owns the machine.
+end with status 0 on SIGTERM.
+
+As root, systemd itself then starts the unit in a container (systemd-nspawn booting this
+machine's /usr in a volatile root on a network of its own, the throw-away root's /usr laid over
+it, the settings as installed): a game sent is stored in the state folder under the service's
+own user, the journal has its lines, the running unit scores at most 2.0 too, and it stops with
+status 0; then the same on a PostgreSQL of the container through its socket. Where no container
+can be made (no systemd-nspawn, or a machine that forbids it) that part says so and is left
+out. Last,
+`dpkg --remove` keeps the settings and `--purge` removes them.
 """
 
+import glob
 import http.client
+import json
 import os
 import re
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -36,7 +47,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
 from debian_package import check_debug_symbols, check_hardening, make_packages, run  # noqa: E402
 from layout import server_packaged_files  # noqa: E402
-from xharness import HarnessError, run_main  # noqa: E402
+from xharness import HarnessError, run_main, wait_until  # noqa: E402
 
 PACKAGE = "skarmo-server"
 SERVER = "/usr/bin/skarmo-server"
@@ -80,6 +91,11 @@ def check_control(package):
     if needed - set(names) or window or development:
         raise HarnessError(f"Depends: {depends}")
     print(f"ok: Depends names the server's runtime libraries alone: {depends}", flush=True)
+    recommends = run("dpkg-deb", "-f", package, "Recommends").strip()
+    if recommends != "libnss-systemd":
+        raise HarnessError(f"Recommends: {recommends!r}, not libnss-systemd, which names the "
+                           "service's user for PostgreSQL's peer authentication")
+    print(f"ok: Recommends: {recommends}", flush=True)
     with tempfile.TemporaryDirectory() as control:
         run("dpkg-deb", "-e", package, control)
         with open(os.path.join(control, "conffiles"), encoding="utf-8") as listed:
@@ -98,6 +114,9 @@ def install(package, root):
     admin = os.path.join(root, "var", "lib", "dpkg")
     for folder in ("info", "updates"):
         os.makedirs(os.path.join(admin, folder))
+    # /lib within /usr, as on Debian 12, so that /usr alone holds the unit and the server.
+    os.makedirs(os.path.join(root, "usr", "lib"))
+    os.symlink("usr/lib", os.path.join(root, "lib"))
     open(os.path.join(admin, "status"), "w", encoding="utf-8").close()
     # Its libraries are this system's, which the throw-away root's own database cannot know.
     dpkg(root, "--force-depends", "-i", package)
@@ -126,20 +145,28 @@ def service_section(unit_path):
     return settings
 
 
+def exposure_within_bound(analysis):
+    """The overall exposure that systemd-analyze security printed, at most the bound."""
+    print(analysis, end="", flush=True)
+    found = re.search(r"Overall exposure level for skarmo-server\.service: (\d+\.\d+)",
+                      analysis)
+    if not found:
+        raise HarnessError(f"systemd-analyze security says no overall exposure:\n{analysis}")
+    exposure = float(found.group(1))
+    if exposure > MOST_EXPOSURE:
+        raise HarnessError(f"the unit's exposure is {exposure}, above {MOST_EXPOSURE}")
+    return exposure
+
+
 def check_sandbox(root):
     """systemd-analyze's score of the unit as installed, and the settings it was asked for."""
     result = subprocess.run(
         ["systemd-analyze", "security", "--offline=yes", f"--root={root}", os.path.basename(UNIT)],
         capture_output=True, text=True, timeout=120)
-    print(result.stdout, end="", flush=True)
-    found = re.search(r"Overall exposure level for skarmo-server\.service: (\d+\.\d+)",
-                      result.stdout)
-    if result.returncode != 0 or not found:
+    if result.returncode != 0:
         raise HarnessError(f"systemd-analyze security exits {result.returncode}:\n"
                            f"{result.stdout}{result.stderr}")
-    exposure = float(found.group(1))
-    if exposure > MOST_EXPOSURE:
-        raise HarnessError(f"the unit's exposure is {exposure}, above {MOST_EXPOSURE}")
+    exposure = exposure_within_bound(result.stdout)
     settings = service_section(os.path.join(root, UNIT))
     asked = {"DynamicUser": ["yes"], "StateDirectory": ["skarmo-server"],
              "ProtectSystem": ["strict"], "NoNewPrivileges": ["yes"],
@@ -263,6 +290,205 @@ def start_as_the_unit(root, settings, folder, with_site):
           "in the state folder and ends with 0 on SIGTERM", flush=True)
 
 
+# Run inside the container's network: the health, one game sent and the table it enters.
+CLIENT = """
+import http.client, json, sys
+def ask(method, path, body=None):
+    connection = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=30)
+    connection.request(method, path, body=body)
+    response = connection.getresponse()
+    return [response.status, response.read().decode()]
+with open(sys.argv[2], encoding="utf-8") as tape:
+    game = json.dumps({"name": "packaged", "tape": tape.read()})
+print(json.dumps([ask("GET", "/healthz"), ask("POST", "/api/v1/games", game),
+                  ask("GET", "/api/v1/tables/all")]))
+"""
+
+
+class Container:
+    """This machine's /usr booted by systemd-nspawn in a volatile container with a network of
+    its own, the throw-away root's /usr laid over it and its settings bound in; commands run
+    in it through nsenter, and the container halts on leaving."""
+
+    def __init__(self, root, folder):
+        self.log = open(os.path.join(folder, "container"), "w+", encoding="utf-8")
+        # Where no systemd runs this machine there is none to make the container a scope of
+        # its own: it stays in the test's.
+        scope = [] if os.path.isdir("/run/systemd/system") else ["--keep-unit"]
+        self.nspawn = subprocess.Popen(
+            ["systemd-nspawn", "--directory=/", "--volatile=yes", "--boot", "--register=no",
+             *scope, "--private-network", f"--machine=skarmo-test-{os.getpid()}",
+             "--console=pipe", f"--overlay-ro=/usr:{root}/usr:/usr",
+             f"--bind-ro={root}{SETTINGS}:{SETTINGS}", "--", "--unit=basic.target"],
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        self.leader = None
+        self.root = root
+
+    def booted(self):
+        """Whether systemd in the container has started: False when systemd-nspawn ends before,
+        as on a machine that lets it make no container; a failure when systemd does not come up
+        in a container that runs."""
+        def state():
+            if self.nspawn.poll() is not None:
+                return "ended"
+            # The container's init is systemd-nspawn's child of that name; another child may
+            # stand there for a moment before.
+            children = subprocess.run(["ps", "--ppid", str(self.nspawn.pid), "-o", "pid=,comm="],
+                                      capture_output=True, text=True).stdout.split()
+            leaders = [pid for pid, name in zip(children[::2], children[1::2])
+                       if name == "systemd"]
+            if not leaders:
+                return None
+            self.leader = leaders[0]
+            said = subprocess.run(self.enter("systemctl", "is-system-running"),
+                                  capture_output=True, text=True).stdout.strip()
+            return said if said in ("running", "degraded") else None
+        try:
+            return wait_until(state, START_SECONDS, "systemd in the container") != "ended"
+        except HarnessError as error:
+            raise HarnessError(f"{error}:\n{self.said()}") from None
+
+    def enter(self, *command, namespaces="-a"):
+        return ["nsenter", "-t", self.leader, namespaces, *command]
+
+    def run(self, *command, namespaces="-a"):
+        return run(*self.enter(*command, namespaces=namespaces))
+
+    def said(self):
+        self.log.seek(0)
+        return self.log.read()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.nspawn.poll() is None:
+            self.nspawn.terminate()
+            try:
+                self.nspawn.wait(60)
+            except subprocess.TimeoutExpired:
+                self.nspawn.kill()
+                self.nspawn.wait()
+        self.log.close()
+
+
+def send_a_game(container, listen):
+    """/healthz, a game sent and the table's rows, asked inside the container's network."""
+    tape = os.path.join(HERE, "..", "tapes", "defeat-on-level-1.tape")
+    health, sent, table = json.loads(container.run(
+        sys.executable, "-c", CLIENT, listen.rsplit(":", 1)[1], tape, namespaces="-n"))
+    rows = json.loads(table[1]).get("rows", []) if table[0] == 200 else []
+    if health[0] != 200 or sent[0] != 201 or [row["name"] for row in rows] != ["packaged"]:
+        raise HarnessError(f"under systemd: /healthz {health}, the game sent {sent}, the "
+                           f"table {table}")
+    return health[0], sent[0]
+
+
+def start_unit(container):
+    """Starts the unit and waits for the server to say where it serves, which its journal of
+    this start shows; a unit that fails fails with that journal. Answers the journal."""
+    unit = f"{PACKAGE}.service"
+    container.run("systemctl", "start", unit)
+    invocation = container.run("systemctl", "show", "-p", "InvocationID", "--value", unit).strip()
+
+    def journal():
+        return container.run("journalctl", f"_SYSTEMD_INVOCATION_ID={invocation}", "-o", "cat",
+                             "--no-pager")
+
+    def ready():
+        logged = journal()
+        if "skarmo-server: serving http://" in logged:
+            return logged
+        state = container.run("systemctl", "show", "-p", "ActiveState", "--value", unit).strip()
+        if state != "active":
+            raise HarnessError(f"under systemd the unit is {state}:\n{logged}")
+        return None
+    return wait_until(ready, START_SECONDS, "the server under systemd to say where it serves")
+
+
+def stop_unit(container):
+    container.run("systemctl", "stop", f"{PACKAGE}.service")
+    result = container.run("systemctl", "show", "-p", "Result", "-p", "ExecMainStatus",
+                           f"{PACKAGE}.service").split()
+    if result != ["Result=success", "ExecMainStatus=0"]:
+        raise HarnessError(f"under systemd it stopped with {result}")
+
+
+# A PostgreSQL of the container's own, run by nobody, answering on its socket alone with peer
+# authentication, and the service's role and database as the settings' comments say to make
+# them; glibc looks the service's user up through systemd, as libnss-systemd sets on Debian.
+POSTGRESQL = """
+set -e
+printf 'passwd: files systemd\\ngroup: files systemd\\n' > /etc/nsswitch.conf
+mkdir /tmp/postgresql /run/postgresql
+chown nobody /tmp/postgresql /run/postgresql
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+as_nobody "$1/initdb" -D /tmp/postgresql -A peer -U nobody >/dev/null
+as_nobody "$1/pg_ctl" -D /tmp/postgresql -l /tmp/postgresql/log -w \
+    -o "-k /run/postgresql -c listen_addresses=" start >/dev/null
+as_nobody psql -q -h /run/postgresql -d postgres -c 'CREATE ROLE "skarmo-server" LOGIN' \
+    -c 'CREATE DATABASE skarmo OWNER "skarmo-server"'
+"""
+
+
+def on_local_postgresql(container):
+    """The unit on a PostgreSQL of the same machine, through its socket, with the settings'
+    variables: its sandbox lets the local socket through, and no password is needed."""
+    binaries = sorted(glob.glob("/usr/lib/postgresql/*/bin/initdb"))
+    if not binaries:
+        raise HarnessError("no PostgreSQL server installed (Debian's postgresql)")
+    container.run("sh", "-c", POSTGRESQL, "sh", os.path.dirname(binaries[-1]))
+    # A later environment file overrides the settings' values.
+    container.run("sh", "-c", "printf '%s\\n' SKARMO_SERVER_DATABASE=postgresql:// "
+                  "PGHOST=/run/postgresql PGDATABASE=skarmo > /etc/skarmo-postgresql && "
+                  f"mkdir /etc/systemd/system/{PACKAGE}.service.d && printf '%s\\n' [Service] "
+                  "EnvironmentFile=/etc/skarmo-postgresql "
+                  f"> /etc/systemd/system/{PACKAGE}.service.d/postgresql.conf && "
+                  "systemctl daemon-reload")
+    start_unit(container)
+    listen = environment_file(container.root + SETTINGS)["SKARMO_SERVER_LISTEN"]
+    send_a_game(container, listen)
+    stored = container.run("setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                           "psql", "-h", "/run/postgresql", "-d", "skarmo", "-Atc",
+                           "SELECT name FROM games").split()
+    stop_unit(container)
+    if stored != ["packaged"]:
+        raise HarnessError(f"the local PostgreSQL holds {stored}, not the game sent")
+    print("ok: under systemd on a PostgreSQL of this machine through its socket, peer "
+          "authenticated as the service's user, the game sent is stored there", flush=True)
+
+
+def under_systemd(root, folder):
+    """The unit started by systemd itself, its settings as installed: a game sent to it is
+    stored in the state folder that systemd made, owned by the service's own user; then the
+    same on a local PostgreSQL."""
+    if shutil.which("systemd-nspawn") is None:
+        print("not started under systemd: no systemd-nspawn (Debian's systemd-container)",
+              flush=True)
+        return
+    with Container(root, folder) as container:
+        if not container.booted():
+            print("not started under systemd: systemd-nspawn makes no container on this "
+                  f"machine:\n{container.said()}", flush=True)
+            return
+        logged = start_unit(container)
+        listen = environment_file(root + SETTINGS)["SKARMO_SERVER_LISTEN"]
+        health, sent = send_a_game(container, listen)
+        owner = container.run("stat", "-c", "%u %a", f"{STATE}/table.sqlite").split()
+        if owner[0] == "0" or owner[1] != "600" or \
+                f"skarmo-server: serving http://{listen}/" not in logged:
+            raise HarnessError(f"under systemd the table is owned by {owner}; the journal:\n"
+                               f"{logged}")
+        exposure = exposure_within_bound(
+            container.run("systemd-analyze", "security", "--no-pager", PACKAGE))
+        stop_unit(container)
+        print(f"ok: under systemd (systemd-nspawn) the unit starts with its settings as "
+              f"installed, answers /healthz {health} on {listen}, stores a game sent ({sent}) "
+              f"in {STATE} as its own user ({owner[0]}, mode {owner[1]}), logs to the journal, "
+              f"scores {exposure} and stops with 0", flush=True)
+        on_local_postgresql(container)
+
+
 def remove_and_purge(root):
     dpkg(root, "--remove", PACKAGE)
     if os.path.exists(root + SERVER) or not os.path.exists(root + SETTINGS):
@@ -291,6 +517,7 @@ def main():
         settings = check_sandbox(root)
         start_as_the_unit(root, settings, folder, site is not None)
         if installed:
+            under_systemd(root, folder)
             remove_and_purge(root)
     return 0
 
