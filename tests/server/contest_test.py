@@ -13,7 +13,6 @@ import http.client
 import json
 import os
 import pathlib
-import random
 import re
 import socket
 import sqlite3
@@ -34,7 +33,26 @@ VERDICT = re.compile(r"^(defeat|victory|given up) on level (\d+), score (\d+), (
                      r"as recorded$")
 STATE_KEYS = {"turn", "level", "score", "outcome", "cells"}
 KINDS = {"player", "robot", "debris", "exit"}
+# The steps' letters, clockwise from up, and where each leads.
 STEPS = "89632147"
+STEP_OFFSETS = [(0, -1), (1, -1), (1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1)]
+
+
+def safe_command(state):
+    """A step that no robot can follow onto, the nearest the exit; else a teleport."""
+    cells = {(cell["x"], cell["y"]): cell["kind"] for cell in state["cells"]}
+    me = next(cell for cell, kind in cells.items() if kind == "player")
+    robots = [cell for cell, kind in cells.items() if kind == "robot"]
+    goal = next((cell for cell, kind in cells.items() if kind == "exit"), me)
+    safe = []
+    for letter, (dx, dy) in zip(STEPS, STEP_OFFSETS):
+        x, y = me[0] + dx, me[1] + dy
+        if not (1 <= x <= 80 and 1 <= y <= 58) or cells.get((x, y)) in ("debris", "robot"):
+            continue
+        if any(max(abs(rx - x), abs(ry - y)) <= 1 for rx, ry in robots):
+            continue
+        safe.append((max(abs(goal[0] - x), abs(goal[1] - y)), letter))
+    return min(safe)[1] if safe else "t"
 
 
 def seconds(iso):
@@ -170,18 +188,18 @@ class WholeContest(Fresh):
         self.assertNotIn("nonce", contest)
         self.assertEqual(client.get(f"/api/v1/contests/{cid}/tapes")[0], 403)
 
-        # Ann plays to the end, with a turn sent twice and one sent too early on the way.
+        # Ann plays to the end (a bot that scores, so that her game crosses levels), with a
+        # turn sent twice and one sent too early on the way.
         status, started = client.post(f"/api/v1/contests/{cid}/games", {"name": "ann"})
         self.assertEqual(status, 201, started)
         self.assertRegex(started["token"], r"^[0-9a-f]{64}$")
         check_state(self, started["state"], 0)
         ann = started["game"]
-        bot = random.Random(7)
         state = started["state"]
         number = 0
-        while state["outcome"] == "playing" and number < 400:
+        while state["outcome"] == "playing" and number < 1000:
             number += 1
-            command = bot.choice(STEPS + "t")
+            command = safe_command(state)
             status, answer = client.turn(ann, number, command)
             self.assertEqual(status, 200, answer)
             check_state(self, answer["state"], number)
@@ -279,6 +297,36 @@ class WholeContest(Fresh):
         replayed = subprocess.run([ARGS.replay, str(pathlib.Path(self.folder) / "ann.tape")],
                                   check=True, capture_output=True, text=True).stdout
         self.assertEqual(json.loads(replayed), state)
+
+
+class LeftOpen(Fresh):
+    def test_a_game_left_open_is_closed_when_the_next_contest_is_asked_for(self):
+        client = Client(self.start("--contest-grace", "1", "--rate", "0"))
+        contest = client.fresh_contest(3)
+        # A game still open after its first turn (one in a great many ends at once).
+        for name in ("ann", "bob", "cy", "dee"):
+            status, started = client.post(f"/api/v1/contests/{contest['id']}/games", {"name": name})
+            self.assertEqual(status, 201, started)
+            status, answer = client.turn(started["game"], 1, safe_command(started["state"]))
+            self.assertEqual(status, 200, answer)
+            if answer["state"]["outcome"] == "playing":
+                break
+        self.assertEqual(answer["state"]["outcome"], "playing")
+        # Nothing but the contest after it is asked for, once the grace is over.
+        wait_for(lambda: time.time() >= seconds(contest["reveals"]) + 0.1, "grace's end")
+        client.current()
+        self.assertEqual(self.stored(started["game"]), ("given up", answer["state"]["turn"] + 1))
+
+    def stored(self, game):
+        sql = f"SELECT outcome, commands FROM contest_games WHERE game = '{game}'"
+        if ARGS.store == "sqlite":
+            with sqlite3.connect(f"{self.folder}/table.sqlite") as db:
+                outcome, commands = db.execute(sql).fetchone()
+        else:
+            outcome, commands = subprocess.run(["psql", "-AtF", "\t", "-c", sql], check=True,
+                                               capture_output=True, text=True).stdout.strip().split("\t")
+        self.assertTrue(commands.endswith("e"), commands)
+        return outcome, len(commands)
 
 
 class TwoServers(Fresh):
