@@ -123,14 +123,19 @@ class TwoServers(unittest.TestCase):
             if node.process.returncode is None:
                 node.stop()
 
-    def test_started_together_they_apply_each_migration_once(self):
-        counts = psql("SELECT version, COUNT(*) FROM schema_migrations GROUP BY version "
-                      "ORDER BY version").splitlines()
-        versions = [int(line.split("|")[0]) for line in counts]
-        self.assertEqual(versions, list(range(1, len(versions) + 1)))
-        self.assertEqual({line.split("|")[1] for line in counts}, {"1"})
-        self.assertGreater(self.one.port, 0)
-        self.assertNotEqual(self.one.port, self.other.port)
+    def test_servers_started_together_on_an_empty_store_all_serve_it(self):
+        # The migrations race at every start: each server applies what it finds missing, under
+        # the lock, and none fails on what another made.
+        for round in range(3):
+            empty_store()
+            nodes = started_together(4)
+            try:
+                for node in nodes:
+                    self.assertEqual(node.request("GET", "/healthz")[:2], (200, "ok\n"), round)
+                    self.assertEqual(node.rows(), (200, {"rows": [], "next": None}))
+            finally:
+                for node in nodes:
+                    node.stop()
 
     def test_a_game_sent_through_one_is_seen_and_its_name_served_through_the_other(self):
         status, first = self.one.submit("ann", tape("teleports.tape"))
