@@ -15,7 +15,8 @@ namespace skarmo::server {
 
 class ContestGameCache {
 public:
-    static constexpr std::size_t kMostGames = 20'000;
+    // A game's text is some 5 KB: at most about 50 MB.
+    static constexpr std::size_t kMostGames = 10'000;
 
     std::optional<ContestGame> find(const std::string& game);
     void keep(const ContestGame& game);

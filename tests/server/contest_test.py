@@ -188,6 +188,12 @@ class WholeContest(Fresh):
         self.assertNotIn("nonce", contest)
         self.assertEqual(client.get(f"/api/v1/contests/{cid}/tapes")[0], 403)
 
+        # All three begin while the contest is open; their turns may go on in the grace.
+        status, bob = client.post(f"/api/v1/contests/{cid}/games", {"name": "bob"})
+        self.assertEqual(status, 201, bob)
+        status, cy = client.post(f"/api/v1/contests/{cid}/games", {"name": "cy"})
+        self.assertEqual(status, 201, cy)
+
         # Ann plays to the end (a bot that scores, so that her game crosses levels), with a
         # turn sent twice and one sent too early on the way.
         status, started = client.post(f"/api/v1/contests/{cid}/games", {"name": "ann"})
@@ -197,7 +203,7 @@ class WholeContest(Fresh):
         ann = started["game"]
         state = started["state"]
         number = 0
-        while state["outcome"] == "playing" and number < 1000:
+        while state["outcome"] == "playing" and number < 300:
             number += 1
             command = safe_command(state)
             status, answer = client.turn(ann, number, command)
@@ -227,8 +233,6 @@ class WholeContest(Fresh):
         self.assertEqual((status, again), (409, {"error": "the name has a game in this contest already"}))
 
         # Bob leaves his game open; Cy gives his up.
-        status, bob = client.post(f"/api/v1/contests/{cid}/games", {"name": "bob"})
-        self.assertEqual(status, 201, bob)
         bob_turns = 0
         for command in "tt":
             bob_turns += 1
@@ -237,8 +241,6 @@ class WholeContest(Fresh):
             if answer["state"]["outcome"] != "playing":
                 break
         bob_open = answer["state"]["outcome"] == "playing"
-        status, cy = client.post(f"/api/v1/contests/{cid}/games", {"name": "cy"})
-        self.assertEqual(status, 201, cy)
         status, answer = client.turn(cy["game"], 1, "e")
         self.assertEqual((status, answer["state"]["outcome"]), (200, "given up"))
 
@@ -289,7 +291,7 @@ class WholeContest(Fresh):
         if bob_open:
             # Left open, closed at the grace's end as given up, its end key appended.
             self.assertEqual((rows["bob"]["result"], rows["bob"]["turns"]), ("given up", bob_turns + 1))
-            self.assertTrue(by_name["bob"].split("commands\r\n")[1].startswith("tt" [:bob_turns] + "e"))
+            self.assertTrue(by_name["bob"].split("commands\r\n")[1].startswith("tt"[:bob_turns] + "e"))
         status, refused = client.turn(bob["game"], bob_turns + 1, "8")
         self.assertEqual(status, 409, refused)
 
