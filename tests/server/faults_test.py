@@ -31,6 +31,7 @@ import threading
 import time
 import unittest
 
+import contest_test
 import server_test
 
 ARGS = None
@@ -71,6 +72,31 @@ def stored_games(database):
     return [(number, digest(bytes.fromhex(text).decode())) for number, text in rows]
 
 
+def stored_commands(database):
+    """Each contest game's commands as the store holds them, by the game's key."""
+    sql = "SELECT game, commands FROM contest_games"
+    if database.startswith("sqlite:"):
+        with contextlib.closing(sqlite3.connect(database[len("sqlite:"):])) as connection:
+            return dict(connection.execute(sql).fetchall())
+    done = subprocess.run(["psql", "-At", "-F", " ", "-c", sql], check=True, capture_output=True,
+                          text=True, timeout=60)
+    return dict(line.split(" ") for line in done.stdout.splitlines())
+
+
+def replay_turns(port, commands, name):
+    """A new game of the contest open now played with the commands: the contest and its state."""
+    _, contest = exchange(port, "/api/v1/contests/current", None)
+    status, begun = exchange(port, f"/api/v1/contests/{contest['id']}/games", {"name": name})
+    assert status == 201, begun
+    state = begun["state"]
+    for turn, command in enumerate(commands, 1):
+        status, answer = exchange(port, f"/api/v1/contest-games/{begun['game']}/turns",
+                                  {"turn": turn, "command": command})
+        assert status == 200, answer
+        state = answer["state"]
+    return contest["id"], state
+
+
 def status_of(port, path):
     try:
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
@@ -97,42 +123,103 @@ class Killable(server_test.Server):
             super().stop()
 
 
-class Stream:
-    """Clients on threads, each sending its own tapes one after another under a name of its own,
-    each tape again until it is answered 201 or 409, as a player's client does after a lost
-    answer. The test can hold them all between two attempts while it changes the server."""
+def exchange(port, path, body):
+    """POSTs the body: the status and the answer, or None and {} for no answer."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+    try:
+        connection.request("GET" if body is None else "POST", path,
+                           body=None if body is None else json.dumps(body),
+                           headers={"Content-Type": "application/json"})
+        response = connection.getresponse()
+        return response.status, json.loads(response.read())
+    except (OSError, http.client.HTTPException, ValueError):
+        return None, {}
+    finally:
+        connection.close()
 
-    def __init__(self, port, texts, clients):
+
+class Clients:
+    """Clients on threads that the test can hold between two attempts while it changes the
+    server, and end."""
+
+    def __init__(self, port, clients):
         self.port = port
-        self.texts = texts
         self.clients = clients
-        # (tape, status or None for no answer, the monotonic time of the answer).
-        self.attempts = []
-        self.ids = {}
         self.odd = []
         self.changed = threading.Condition()
         self.held = False
-        self.allowed = len(texts)
         self.between = 0
         self.running = clients
         self.deadline = time.monotonic() + 300
         self.threads = []
 
+    def begin(self, work, *arguments):
+        def run():
+            try:
+                work(*arguments)
+            finally:
+                with self.changed:
+                    self.running -= 1
+                    self.changed.notify_all()
+
+        thread = threading.Thread(target=run, daemon=True)
+        thread.start()
+        self.threads.append(thread)
+
+    def going(self):
+        return time.monotonic() < self.deadline
+
+    def gate(self, also=lambda: True):
+        with self.changed:
+            self.between += 1
+            self.changed.notify_all()
+            self.changed.wait_for(lambda: not self.going() or (not self.held and also()))
+            self.between -= 1
+
+    def hold(self):
+        """Returns once every client is between two attempts (or done), and keeps them there."""
+        with self.changed:
+            self.held = True
+            if not self.changed.wait_for(lambda: self.between == self.running, GENEROUS):
+                raise AssertionError("the clients did not come to a stop")
+
+    def release(self):
+        with self.changed:
+            self.held = False
+            self.changed.notify_all()
+
+    def join(self):
+        for thread in self.threads:
+            thread.join(GENEROUS * 3)
+        if any(thread.is_alive() for thread in self.threads):
+            raise AssertionError("the clients did not end")
+
+    def end(self):
+        """Ends the clients at their next attempt."""
+        with self.changed:
+            self.deadline = 0
+            self.changed.notify_all()
+        for thread in self.threads:
+            thread.join(GENEROUS)
+
+
+class Stream(Clients):
+    """Clients each sending its own tapes one after another under a name of its own, each tape
+    again until it is answered 201 or 409, as a player's client does after a lost answer."""
+
+    def __init__(self, port, texts, clients):
+        super().__init__(port, clients)
+        self.texts = texts
+        # (tape, status or None for no answer, the monotonic time of the answer).
+        self.attempts = []
+        self.ids = {}
+        self.allowed = len(texts)
+
     def post(self, name, index, token):
         body = {"name": name, "tape": self.texts[index]}
         if token:
             body["token"] = token
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
-        try:
-            connection.request("POST", "/api/v1/games", body=json.dumps(body),
-                               headers={"Content-Type": "application/json"})
-            response = connection.getresponse()
-            answer = json.loads(response.read())
-            status = response.status
-        except (OSError, http.client.HTTPException, ValueError):
-            status, answer = None, {}
-        finally:
-            connection.close()
+        status, answer = exchange(self.port, "/api/v1/games", body)
         with self.changed:
             self.attempts.append((index, status, time.monotonic()))
             if status == 201:
@@ -149,66 +236,24 @@ class Stream:
             status, answer = self.post(f"stream-{number}", indices[0], None)
             if status != 201:
                 raise AssertionError(f"a name's first game: {status} {answer}")
-            thread = threading.Thread(target=self.send, daemon=True,
-                                      args=(f"stream-{number}", indices[1:], answer["token"]))
-            thread.start()
-            self.threads.append(thread)
+            self.begin(self.send, f"stream-{number}", indices[1:], answer["token"])
 
     def send(self, name, indices, token):
-        try:
-            for index in indices:
-                self.gate(lambda: len(self.ids) < self.allowed)
-                while time.monotonic() < self.deadline:
-                    self.gate()
-                    status, _ = self.post(name, index, token)
-                    if status not in (None, 503):
-                        break
-                    # A client's pause before it sends again.
-                    threading.Event().wait(0.02)
-        finally:
-            with self.changed:
-                self.running -= 1
-                self.changed.notify_all()
-
-    def gate(self, also=lambda: True):
-        with self.changed:
-            self.between += 1
-            self.changed.notify_all()
-            self.changed.wait_for(lambda: time.monotonic() > self.deadline or
-                                  (not self.held and also()))
-            self.between -= 1
+        for index in indices:
+            self.gate(lambda: len(self.ids) < self.allowed)
+            while self.going():
+                self.gate()
+                status, _ = self.post(name, index, token)
+                if status not in (None, 503):
+                    break
+                # A client's pause before it sends again.
+                threading.Event().wait(0.02)
 
     def allow(self, acknowledged):
         """No tape begun once this many are acknowledged, until allowed more."""
         with self.changed:
             self.allowed = acknowledged
             self.changed.notify_all()
-
-    def hold(self):
-        """Returns once every client is between two attempts (or done), and keeps them there."""
-        with self.changed:
-            self.held = True
-            if not self.changed.wait_for(lambda: self.between == self.running, GENEROUS):
-                raise AssertionError("the clients did not come to a stop")
-
-    def release(self):
-        with self.changed:
-            self.held = False
-            self.changed.notify_all()
-
-    def end(self):
-        """Ends the clients at their next attempt, as a failed test must."""
-        with self.changed:
-            self.deadline = 0
-            self.changed.notify_all()
-        for thread in self.threads:
-            thread.join(GENEROUS)
-
-    def join(self):
-        for thread in self.threads:
-            thread.join(GENEROUS * 3)
-        if any(thread.is_alive() for thread in self.threads):
-            raise AssertionError("the stream did not end")
 
     def count(self, status, since=0.0):
         with self.changed:
@@ -222,13 +267,81 @@ class Stream:
         return failed, doubled
 
 
+class Players(Clients):
+    """Clients each playing contest games turn by turn, one game after another under new names,
+    each turn sent again until it is answered, as the page does after a lost answer."""
+
+    def __init__(self, port, clients):
+        super().__init__(port, clients)
+        # (game, turn) -> (command, state) of each turn answered.
+        self.turns = {}
+        # (game, turn, command, status or None, the monotonic time of the answer).
+        self.attempts = []
+        self.contests = {}
+
+    def start(self):
+        for number in range(self.clients):
+            self.begin(self.play, number)
+
+    def new_game(self, number):
+        for attempt in range(1000):
+            self.gate()
+            if not self.going():
+                return None, None
+            # A begun game whose answer was lost keeps its name: the next try takes another.
+            _, contest = exchange(self.port, "/api/v1/contests/current", None)
+            status, answer = exchange(self.port, f"/api/v1/contests/{contest.get('id')}/games",
+                                      {"name": f"turns-{number}-{len(self.contests)}-{attempt}"})
+            if status == 201:
+                with self.changed:
+                    self.contests[answer["game"]] = contest["id"]
+                return answer["game"], answer["state"]
+            if status not in (None, 503, 404):
+                self.odd.append(("begin", status, answer))
+                return None, None
+            threading.Event().wait(0.02)
+        return None, None
+
+    def play(self, number):
+        while self.going():
+            game, state = self.new_game(number)
+            turn = 1
+            while game and state["outcome"] == "playing" and self.going():
+                command = contest_test.safe_command(state)
+                while self.going():
+                    self.gate()
+                    status, answer = exchange(self.port, f"/api/v1/contest-games/{game}/turns",
+                                              {"turn": turn, "command": command})
+                    with self.changed:
+                        self.attempts.append((game, turn, command, status, time.monotonic()))
+                        if status == 200:
+                            self.turns[(game, turn)] = (command, answer["state"])
+                        elif status not in (None, 503):
+                            self.odd.append((game, turn, status, answer))
+                        self.changed.notify_all()
+                    if status == 200:
+                        state = answer["state"]
+                        break
+                    if status not in (None, 503):
+                        return
+                    threading.Event().wait(0.02)
+                turn += 1
+
+    def unanswered(self):
+        """(game, turn) -> command of each turn sent without an answer and not answered since."""
+        with self.changed:
+            return {(game, turn): command for game, turn, command, status, _ in self.attempts
+                    if status is None and (game, turn) not in self.turns}
+
+
 class Faults(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="skarmo-faults-")
         if ARGS.store == "postgresql":
-            subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS games, players, "
-                            "schema_migrations, score_counts; DROP FUNCTION IF EXISTS "
-                            "count_score()"], check=True, capture_output=True)
+            subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS contest_games, contests, "
+                            "contest_secret, games, players, schema_migrations, score_counts; "
+                            "DROP FUNCTION IF EXISTS count_score()"],
+                           check=True, capture_output=True)
             self.database = "postgresql://"
         else:
             self.database = f"sqlite:{self.folder}/table.sqlite"
@@ -269,17 +382,50 @@ class Faults(unittest.TestCase):
         self.assertEqual({i: by_id.get(number) for i, number in stream.ids.items()},
                          {i: digest(stream.texts[i]) for i in stream.ids})
 
-    def test_kill_9_during_concurrent_submissions(self):
+    def account_turns(self, fault, players, stored, acknowledged, unanswered):
+        """Counts the acknowledged turns against each game's commands in the store."""
+        lost, duplicated = [], []
+        for game in players.contests:
+            commands = stored.get(game, "")
+            answered = {turn: command for (each, turn), (command, _) in acknowledged.items()
+                        if each == game}
+            lost += [(game, turn) for turn, command in answered.items()
+                     if commands[turn - 1:turn] != command]
+            # Past the last turn answered the store may hold only the one then under way.
+            past = len(commands) - max(answered, default=0)
+            if past > ((game, max(answered, default=0) + 1) in unanswered):
+                duplicated.append(game)
+        unanswered_stored = sum(1 for (game, turn), command in unanswered.items()
+                                if stored.get(game, "")[turn - 1:turn] == command)
+        FAULTS.append((fault, len(acknowledged), sum(map(len, stored.values())), len(lost),
+                       len(duplicated), len(unanswered), unanswered_stored))
+        print(f"{fault}: acknowledged {len(acknowledged)}, stored {sum(map(len, stored.values()))}"
+              f", lost {len(lost)}, duplicated {len(duplicated)}; unanswered {len(unanswered)}, "
+              f"of them stored {unanswered_stored}")
+        self.assertEqual(lost, [])
+        self.assertEqual(duplicated, [])
+
+    def test_kill_9_during_concurrent_submissions_and_contest_turns(self):
         texts = stream_tapes()[:160]
         server = Killable("--rate", "0", database=self.database)
         stream = Stream(server.port, texts, clients=8)
+        players = Players(server.port, clients=4)
         try:
+            # The turns come slower than the games: begun first, so that both are under way.
+            players.start()
+            wait_for(lambda: len(players.turns) >= 60, "60 turns acknowledged")
             stream.start()
             wait_for(lambda: len(stream.ids) >= 40, "40 submissions acknowledged")
             server.kill()
             stream.hold()
+            players.hold()
             acknowledged = dict(stream.ids)
             stored = stored_games(self.database)
+            turns = dict(players.turns)
+            under_way = players.unanswered()
+            self.account_turns(f"kill -9: turns ({ARGS.store})", players,
+                               stored_commands(self.database), turns, under_way)
+            self.assertGreater(len(under_way), 0, "no turn was under way at the kill")
             if self.database.startswith("sqlite:"):
                 # The file is in WAL mode, kept in its header: the log was on disk at each commit.
                 header = pathlib.Path(self.database[len("sqlite:"):]).read_bytes()[:20]
@@ -290,9 +436,29 @@ class Faults(unittest.TestCase):
             self.assertGreater(len(unanswered), 0, "no submission was under way at the kill")
             killed_at = time.monotonic()
             server = Killable("--rate", "0", database=self.database)
-            stream.port = server.port
+            stream.port = players.port = server.port
             stream.release()
+            players.release()
             stream.join()
+            wait_for(lambda: all(each in players.turns for each in under_way),
+                     "the turns under way at the kill answered")
+            players.end()
+            self.assertEqual(players.odd, [])
+            # Each turn without an answer, sent again, is answered as the first would have been:
+            # the state a game of the same commands on the same board comes to.
+            final = stored_commands(self.database)
+            for number, ((game, turn), command) in enumerate(under_way.items()):
+                after = [status for each, number, _, status, at in players.attempts
+                         if (each, number) == (game, turn) and at > killed_at and status]
+                self.assertEqual(after[:1], [200], (game, turn))
+                contest, state = replay_turns(server.port, final[game][:turn], f"again-{number}")
+                self.assertEqual(contest, players.contests[game])
+                self.assertEqual(players.turns[(game, turn)], (command, state))
+            # Every turn answered stored once, in its place, and no other.
+            for game in players.contests:
+                answered = sorted((turn, command) for (each, turn), (command, _)
+                                  in players.turns.items() if each == game)
+                self.assertEqual(final.get(game, ""), "".join(c for _, c in answered), game)
             # Each retry of a tape without an answer is answered as the first was: 409 where
             # that was stored, else 201.
             for index in unanswered:
@@ -302,6 +468,7 @@ class Faults(unittest.TestCase):
             self.check_everything_stored_once(stream)
         finally:
             stream.end()
+            players.end()
             server.stop()
 
     def test_postgresql_stopped_and_started_under_load(self):
