@@ -431,8 +431,8 @@ class Faults(unittest.TestCase):
                 header = pathlib.Path(self.database[len("sqlite:"):]).read_bytes()[:20]
                 self.assertEqual((header[18], header[19]), (2, 2))
             unanswered = stream.unanswered()[0] - set(acknowledged)
-            times, digests = self.account(f"kill -9 ({ARGS.store})", stream, stored, acknowledged,
-                                          unanswered)
+            times, digests = self.account(f"kill -9: submissions ({ARGS.store})", stream,
+                                          stored, acknowledged, unanswered)
             self.assertGreater(len(unanswered), 0, "no submission was under way at the kill")
             killed_at = time.monotonic()
             server = Killable("--rate", "0", database=self.database)
@@ -798,10 +798,11 @@ def main():
     started = time.monotonic()
     result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
     print(f"\nfaults on {ARGS.store}: what was acknowledged against what is stored")
-    print(f"{'fault':<36}{'acknowledged':>13}{'stored':>8}{'lost':>6}{'duplicated':>12}"
-          f"{'unanswered':>12}{'of them stored':>16}")
+    widths = (13, 8, 6, 12, 12, 16)
+    headings = ("acknowledged", "stored", "lost", "duplicated", "unanswered", "of them stored")
+    print(f"{'fault':<36}" + "".join(f"{h:>{w}}" for h, w in zip(headings, widths)))
     for fault, *figures in FAULTS:
-        print(f"{fault:<36}" + "".join(f"{n:>{w}}" for n, w in zip(figures, (13, 8, 6, 12, 12, 16))))
+        print(f"{fault:<36}" + "".join(f"{n:>{w}}" for n, w in zip(figures, widths)))
     print(f"fault tests on {ARGS.store}: {time.monotonic() - started:.1f} s")
     return 0 if result.wasSuccessful() else 1
 
