@@ -327,6 +327,10 @@ class Players(Clients):
                     threading.Event().wait(0.02)
                 turn += 1
 
+    def count(self, status, since=0.0):
+        with self.changed:
+            return sum(1 for *_, each, at in self.attempts if each == status and at >= since)
+
     def unanswered(self):
         """(game, turn) -> command of each turn sent without an answer and not answered since."""
         with self.changed:
@@ -382,8 +386,10 @@ class Faults(unittest.TestCase):
         self.assertEqual({i: by_id.get(number) for i, number in stream.ids.items()},
                          {i: digest(stream.texts[i]) for i in stream.ids})
 
-    def account_turns(self, fault, players, stored, acknowledged, unanswered):
-        """Counts the acknowledged turns against each game's commands in the store."""
+    def account_turns(self, fault, players, stored, acknowledged, unanswered, after=False):
+        """Counts the acknowledged turns against each game's commands in the store. `unanswered`
+        are the turns then without an answer; `after`: read once each was answered since, when
+        which of them the first attempt stored cannot be told."""
         lost, duplicated = [], []
         for game in players.contests:
             commands = stored.get(game, "")
@@ -393,10 +399,11 @@ class Faults(unittest.TestCase):
                      if commands[turn - 1:turn] != command]
             # Past the last turn answered the store may hold only the one then under way.
             past = len(commands) - max(answered, default=0)
-            if past > ((game, max(answered, default=0) + 1) in unanswered):
+            if past > ((game, max(answered, default=0) + 1) in unanswered and not after):
                 duplicated.append(game)
-        unanswered_stored = sum(1 for (game, turn), command in unanswered.items()
-                                if stored.get(game, "")[turn - 1:turn] == command)
+        unanswered_stored = "-" if after else sum(
+            1 for (game, turn), command in unanswered.items()
+            if stored.get(game, "")[turn - 1:turn] == command)
         FAULTS.append((fault, len(acknowledged), sum(map(len, stored.values())), len(lost),
                        len(duplicated), len(unanswered), unanswered_stored))
         print(f"{fault}: acknowledged {len(acknowledged)}, stored {sum(map(len, stored.values()))}"
@@ -404,6 +411,15 @@ class Faults(unittest.TestCase):
               f"of them stored {unanswered_stored}")
         self.assertEqual(lost, [])
         self.assertEqual(duplicated, [])
+
+    def check_turns_stored_once(self, players):
+        """After the games: every turn answered stored once, in its place, and no other."""
+        self.assertEqual(players.odd, [])
+        final = stored_commands(self.database)
+        for game in players.contests:
+            answered = sorted((turn, command) for (each, turn), (command, _)
+                              in players.turns.items() if each == game)
+            self.assertEqual(final.get(game, ""), "".join(c for _, c in answered), game)
 
     def test_kill_9_during_concurrent_submissions_and_contest_turns(self):
         texts = stream_tapes()[:160]
@@ -454,11 +470,7 @@ class Faults(unittest.TestCase):
                 contest, state = replay_turns(server.port, final[game][:turn], f"again-{number}")
                 self.assertEqual(contest, players.contests[game])
                 self.assertEqual(players.turns[(game, turn)], (command, state))
-            # Every turn answered stored once, in its place, and no other.
-            for game in players.contests:
-                answered = sorted((turn, command) for (each, turn), (command, _)
-                                  in players.turns.items() if each == game)
-                self.assertEqual(final.get(game, ""), "".join(c for _, c in answered), game)
+            self.check_turns_stored_once(players)
             # Each retry of a tape without an answer is answered as the first was: 409 where
             # that was stored, else 201.
             for index in unanswered:
@@ -477,8 +489,11 @@ class Faults(unittest.TestCase):
         texts = stream_tapes()[160:320]
         server = server_test.Server("--rate", "0", database=self.database)
         stream = Stream(server.port, texts, clients=8)
+        players = Players(server.port, clients=4)
         cluster = [os.environ["PGVERSION"], "regress"]
         try:
+            players.start()
+            wait_for(lambda: len(players.turns) >= 30, "30 turns acknowledged")
             # Some under way as it stops, and tapes enough left to send while it is away.
             stream.allow(50)
             stream.start()
@@ -493,21 +508,29 @@ class Faults(unittest.TestCase):
             started = time.monotonic()
             subprocess.run(["pg_ctlcluster", *cluster, "start"], check=True, capture_output=True,
                            timeout=GENEROUS)
-            wait_for(lambda: stream.count(201, started) > 0, "a submission stored again")
+            wait_for(lambda: stream.count(201, started) > 0 and players.count(200, started) > 0,
+                     "a submission stored and a turn played again")
             first = min(at for _, status, at in stream.attempts if status == 201 and at >= started)
-            print(f"PostgreSQL away {started - stopped:.2f} s: {stream.count(503)} answers 503; "
-                  f"the first game stored again {first - started:.2f} s after it was started, by "
-                  f"the same server")
+            print(f"PostgreSQL away {started - stopped:.2f} s: {stream.count(503)} submissions "
+                  f"and {players.count(503)} turns answered 503; the first game stored again "
+                  f"{first - started:.2f} s after it was started, by the same server")
             self.assertEqual(status_of(server.port, "/healthz"), 200)
             stream.join()
+            players.end()
+            refused = {(game, turn): command for game, turn, command, status, _
+                       in players.attempts if status in (None, 503)}
+            self.account_turns("PostgreSQL stopped and started: turns", players,
+                               stored_commands(self.database), players.turns, refused, after=True)
+            self.check_turns_stored_once(players)
             unanswered, doubled = stream.unanswered()
             # A 409 is only ever the answer to a tape whose earlier attempt was stored unanswered.
             self.assertTrue(doubled <= unanswered, doubled - unanswered)
-            self.account("PostgreSQL stopped and started", stream, stored_games(self.database),
-                         stream.ids, unanswered, len(doubled))
+            self.account("PostgreSQL stopped and started: submissions", stream,
+                         stored_games(self.database), stream.ids, unanswered, len(doubled))
             self.check_everything_stored_once(stream)
         finally:
             stream.end()
+            players.end()
             server.stop()
 
     def test_sqlite_disk_full(self):
@@ -800,9 +823,9 @@ def main():
     print(f"\nfaults on {ARGS.store}: what was acknowledged against what is stored")
     widths = (13, 8, 6, 12, 12, 16)
     headings = ("acknowledged", "stored", "lost", "duplicated", "unanswered", "of them stored")
-    print(f"{'fault':<36}" + "".join(f"{h:>{w}}" for h, w in zip(headings, widths)))
+    print(f"{'fault':<44}" + "".join(f"{h:>{w}}" for h, w in zip(headings, widths)))
     for fault, *figures in FAULTS:
-        print(f"{fault:<36}" + "".join(f"{n:>{w}}" for n, w in zip(figures, widths)))
+        print(f"{fault:<44}" + "".join(f"{n:>{w}}" for n, w in zip(figures, widths)))
     print(f"fault tests on {ARGS.store}: {time.monotonic() - started:.1f} s")
     return 0 if result.wasSuccessful() else 1
 
