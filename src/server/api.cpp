@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "server/contest_api.h"
 #include "server/names.h"
 #include "server/secrets.h"
 #include "server/submission.h"
@@ -146,8 +147,9 @@ bool isId(std::string_view text) {
 
 }  // namespace
 
-Api::Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site)
-    : store_(store), limiter_(limiter), metrics_(metrics), site_(site) {}
+Api::Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site,
+         ContestApi* contests)
+    : store_(store), limiter_(limiter), metrics_(metrics), site_(site), contests_(contests) {}
 
 Response Api::handle(const Request& request) {
     const auto start = std::chrono::steady_clock::now();
@@ -196,6 +198,9 @@ Response Api::route(const Request& request, std::string& label) {
         return {200, std::move(file->type), std::move(file->body), 0};
     }
     const std::string_view rest = path.substr(kApi.size());
+    if (contests_ != nullptr && ContestApi::serves(rest)) {
+        return contests_->handle(request, rest, label);
+    }
     if (rest == "games") {
         label = "submit";
         if (request.method != "POST") {

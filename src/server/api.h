@@ -28,10 +28,13 @@ struct Response {
     std::int64_t retryAfter = 0;
 };
 
+class ContestApi;
+
 class Api {
 public:
-    // `site` may be null: then only the API is served.
-    Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site);
+    // `site` may be null: then only the API is served; `contests` likewise.
+    Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site,
+        ContestApi* contests = nullptr);
     Response handle(const Request& request);
 
 private:
@@ -43,6 +46,7 @@ private:
     RateLimiter& limiter_;
     Metrics& metrics_;
     const Site* site_;
+    ContestApi* contests_;
 };
 
 }  // namespace skarmo::server

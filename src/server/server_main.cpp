@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +14,16 @@
 #include <vector>
 
 #include "server/api.h"
+#include "server/contest_api.h"
 #include "server/http_server.h"
 #include "server/server_options.h"
 
 namespace {
 
 using namespace skarmo::server;
+
+// A contest's grace, unless a shorter contest's tenth is shorter.
+constexpr std::int64_t kLongestGrace = 600;
 
 // Makes the folder and those above it, each only the owner's to enter when made.
 bool makeFolders(const std::string& folder) {
@@ -75,7 +80,13 @@ int main(int argc, char** argv) {
         }
         RateLimiter limiter(options.rate);
         Metrics metrics;
-        Api api(store, limiter, metrics, site.get());
+        // The contests on a connection of their own; the store has made their tables.
+        ContestStore contestStore(openDatabase(database));
+        const std::int64_t grace = options.contestGrace.value_or(
+            std::min<std::int64_t>(kLongestGrace, options.contestLength / 10));
+        ContestApi contests(store, contestStore, ContestCalendar(options.contestLength, grace),
+                            options.rate != 0);
+        Api api(store, limiter, metrics, site.get(), &contests);
         serve(options.host, options.port, api, HttpLimits{}, [](const std::string& url) {
             std::printf("skarmo-server: serving %s\n", url.c_str());
             std::fflush(stdout);

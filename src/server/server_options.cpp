@@ -21,13 +21,18 @@ std::optional<std::int64_t> number(std::string_view text, std::int64_t most) {
 const char* const kServerUsage =
     "usage: skarmo-server [--listen ADDR:PORT] [--database sqlite:PATH | --database "
     "postgresql://...] [--site DIR] [--rate N]\n"
+    "                     [--contest-length SECONDS] [--contest-grace SECONDS]\n"
     "  --listen ADDR:PORT  where to answer (127.0.0.1:8080; [::1]:8080 for IPv6; port 0 takes "
     "a free one)\n"
     "  --database          the store: an SQLite file, or a PostgreSQL URI (postgresql:// alone "
     "takes the PG* variables);\n"
     "                      by default $XDG_STATE_HOME/skarmo-server/table.sqlite\n"
     "  --site DIR          also serve the built browser site from DIR\n"
-    "  --rate N            games one client may send a minute (60; 0 lifts the limit)\n";
+    "  --rate N            games one client may send a minute (60; 0 lifts the limit, and a\n"
+    "                      contest's bounds of one game an address and 20 turns a second)\n"
+    "  --contest-length SECONDS  a contest's length, from the epoch on (86400: UTC days)\n"
+    "  --contest-grace SECONDS   after a contest's close, the time to finish its games (600,\n"
+    "                      or a tenth of a shorter contest)\n";
 
 OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
     ServerOptions options;
@@ -41,7 +46,8 @@ OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
             options.version = true;
             continue;
         }
-        if (name != "--listen" && name != "--database" && name != "--site" && name != "--rate") {
+        if (name != "--listen" && name != "--database" && name != "--site" && name != "--rate" &&
+            name != "--contest-length" && name != "--contest-grace") {
             return {std::nullopt, "an option it does not know: " + name};
         }
         if (i + 1 == arguments.size()) {
@@ -75,6 +81,17 @@ OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
             options.database = value;
         } else if (name == "--site") {
             options.site = value;
+        } else if (name == "--contest-length" || name == "--contest-grace") {
+            // Up to a year.
+            const std::optional<std::int64_t> seconds = number(value, 31'622'400);
+            if (!seconds || (name == "--contest-length" && *seconds == 0)) {
+                return {std::nullopt, name + " takes whole seconds, not " + value};
+            }
+            if (name == "--contest-length") {
+                options.contestLength = *seconds;
+            } else {
+                options.contestGrace = *seconds;
+            }
         } else {
             const std::optional<std::int64_t> rate = number(value, 1'000'000);
             if (!rate) {

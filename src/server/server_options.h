@@ -16,6 +16,10 @@ struct ServerOptions {
     std::string site;
     // Submissions a minute from one client; 0 lifts the limit.
     std::int64_t rate = 60;
+    // Seconds a contest lasts, from the epoch on, and the grace after its close; none for 600
+    // or a tenth of a shorter contest.
+    std::int64_t contestLength = 86400;
+    std::optional<std::int64_t> contestGrace;
     bool help = false;
     bool version = false;
 };
