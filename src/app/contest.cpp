@@ -14,7 +14,7 @@
 namespace skarmo::app {
 namespace {
 
-constexpr const char* kCaption = "Skarmo v" SKARMO_VERSION " - contest of the day";
+constexpr const char* kCaption = "Skarmo v" SKARMO_VERSION " contest";
 
 // The last screen of the contest's game: its lines, said as printed, until a key.
 void showLines(std::initializer_list<std::string> lines) {
