@@ -18,8 +18,10 @@ constexpr int kLongestWaitSeconds = 5;
 // Rests until `seconds` have passed, showing what is drawn, reading no key.
 void restFor(double seconds) {
     const double until = platform::clockSeconds() + seconds;
-    for (double now = platform::clockSeconds(); now < until; now = platform::clockSeconds()) {
-        platform::idleAtMost(std::max(1, static_cast<int>((until - now) * 1000)));
+    double left = seconds;
+    while (left > 0) {
+        platform::idleAtMost(std::max(1, static_cast<int>(left * 1000)));
+        left = until - platform::clockSeconds();
     }
 }
 

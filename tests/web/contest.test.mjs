@@ -117,6 +117,29 @@ function towardNearest(board) {
   return kSteps[`${dx},${dy}`];
 }
 
+// The key of a step onto an empty cell that no robot can reach in its next step, where there is
+// one; a teleport where there is none.
+function safeStep(board) {
+  const {x, y} = board.player;
+  for (const [offset, key] of Object.entries(kSteps)) {
+    const [dx, dy] = offset.split(',').map(Number);
+    const [tx, ty] = [x + dx, y + dy];
+    if (tx < 1 || tx > 80 || ty < 1 || ty > 56 || board.at(tx, ty) !== 'empty') {
+      continue;
+    }
+    let reachable = false;
+    for (let rx = tx - 1; rx <= tx + 1; ++rx) {
+      for (let ry = ty - 1; ry <= ty + 1; ++ry) {
+        reachable = reachable || board.at(rx, ry) === 'robot';
+      }
+    }
+    if (!reachable) {
+      return key;
+    }
+  }
+  return 't';
+}
+
 test('a contest game is played in the page to its end with the keys, the pad and the words, ' +
      'on the boards the server sends, through a lost connection', async () => {
   const server = new ContestServer();
@@ -176,9 +199,10 @@ test('a contest game is played in the page to its end with the keys, the pad and
     sameBoard(cells, states[0]);
 
     let pressed = 0;
-    // One turn by the keyboard, or by the pad; its words heard, its board the server's.
-    const turn = async (byPad) => {
-      const key = towardNearest(readBoard(cells));
+    // One turn by the keyboard, or by the pad, a safe one or toward the nearest robot; its words
+    // heard, its board the server's.
+    const turn = async (byPad, choose = towardNearest) => {
+      const key = choose(readBoard(cells));
       const answered = states.length;
       if (byPad) {
         if (!await page.isVisible('#pad')) {
@@ -204,8 +228,10 @@ test('a contest game is played in the page to its end with the keys, the pad and
       return state;
     };
 
-    await turn(false);
-    await turn(true);
+    // The first turns where no robot can take the player, so that the game is still on when the
+    // server goes.
+    await turn(false, safeStep);
+    await turn(true, safeStep);
     assert.equal((await listener.press('s', 'the status key\'s words')).text,
                  `Level ${states.at(-1).level}, score ${states.at(-1).score}.`);
     if (kShot) {
@@ -215,7 +241,7 @@ test('a contest game is played in the page to its end with the keys, the pad and
     // The server stopped: the turn is said lost on the status row and in words, and sent again
     // until the server, started again on its port and store, answers it.
     await server.stop();
-    const lostKey = towardNearest(readBoard(cells));
+    const lostKey = safeStep(readBoard(cells));
     await game.press(lostKey);
     ++pressed;
     const lostScreen = await game.screenWhere((screen) => kLost.test(rowText(screen, 59)),

@@ -25,7 +25,8 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game_window_test import FIRST_STATUS, STATUS, Game, ascii_marks  # noqa: E402
+from game_window_test import (DIAGONALS, FIRST_STATUS, STATUS, STEP_KEYS, Game,  # noqa: E402
+                              ascii_marks)
 from screen_text import ScreenText  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
@@ -108,13 +109,15 @@ def main():
                     raise HarnessError("table-names may be read by others")
                 print("ok: the name's token is kept in table-names, 0600", flush=True)
 
+                # The first turns where no robot can take the player, so that the game is still
+                # on when the server goes.
+                steps = [(key, step) for step, key in STEP_KEYS.items()] + DIAGONALS
                 pressed = 0
-                key = game.next_step(game.pixels())
-                game.press_and_wait_for_change(key)
+                game.press_and_wait_for_change(game.safe_key(steps) or "t")
                 pressed += 1
 
                 server.stop()
-                key = game.next_step(game.pixels())
+                key = game.safe_key(steps) or "t"
                 xserver.key(key)
                 pressed += 1
                 wait_until(lambda: LOST.fullmatch(game.row_text(59)), xserver.timeout,
@@ -124,12 +127,15 @@ def main():
                     raise HarnessError(f"the lost turn is not turn {pressed}: {line!r}")
                 print(f"ok: with the server stopped, row 59 reads {line!r}", flush=True)
                 server.start()
-                wait_until(lambda: STATUS.fullmatch(game.row_text(59)), xserver.timeout,
+                # The turn answered: the next board, or the defeat picture after it.
+                wait_until(lambda: STATUS.fullmatch(game.row_text(59)) or
+                           game.picture_begun(game.pixels()), xserver.timeout,
                            "the turn to be answered once the server is back")
                 print(f"ok: the server back on port {server.port}, row 59 reads "
                       f"{game.row_text(59)!r}", flush=True)
 
-                pressed += game.play_until_lost()
+                if not game.picture_begun(game.pixels()):
+                    pressed += game.play_until_lost()
                 wait_until(lambda: game.defeat_picture_shown(game.pixels()), xserver.timeout,
                            "the defeat picture")
                 print(f"ok: the game is lost after {pressed} turns, the defeat picture shown",

@@ -22,8 +22,7 @@ std::vector<std::string_view> linesOf(std::string_view text) {
 }
 
 // A whole number from `low` to `high` at the start of `text`, the rest of which follows.
-std::optional<std::int32_t> numberAt(std::string_view& text, std::int32_t low,
-                                     std::int32_t high) {
+std::optional<std::int32_t> numberAt(std::string_view& text, std::int32_t low, std::int32_t high) {
     std::int32_t value = 0;
     const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || stop == text.data() || value < low || value > high) {
@@ -48,8 +47,7 @@ SeenAnswer seenAnswerOfLines(std::string_view text) {
         return unreadable();
     }
     if (lines[0] == "lost" || lines[0] == "refused") {
-        return {lines[0] == "lost" ? SeenFate::Lost : SeenFate::Refused, {},
-                std::string(lines[1])};
+        return {lines[0] == "lost" ? SeenFate::Lost : SeenFate::Refused, {}, std::string(lines[1])};
     }
     if (lines[0] != "played" || lines.size() < 3 || lines.size() - 3 > kBoardCells) {
         return unreadable();

@@ -11,11 +11,14 @@ namespace {
 // The page's lines are read as strictly as the server's JSON: a state out of its form is
 // no board.
 TEST(SeenLinesTest, ReadsThePagesAnswerAndNothingOutOfItsForm) {
-    const SeenAnswer played =
-        seenAnswerOfLines("played\n\n4 2 13 given up\n1 1 player\n80 58 robot\n3 4 debris\n"
-                          "9 9 exit");
+    const SeenAnswer played = seenAnswerOfLines(
+        "played\n\n4 2 13 given up\n1 1 player\n80 58 robot\n3 4 debris\n"
+        "9 9 exit");
     EXPECT_EQ(played.fate, SeenFate::Played);
-    EXPECT_EQ(played.state, (SeenState{4, 2, 13, SeenOutcome::GivenUp,
+    EXPECT_EQ(played.state, (SeenState{4,
+                                       2,
+                                       13,
+                                       SeenOutcome::GivenUp,
                                        {{1, 1, SeenKind::Player},
                                         {80, 58, SeenKind::Robot},
                                         {3, 4, SeenKind::Debris},
