@@ -11,6 +11,9 @@ once. Then steps toward the nearest robot until the game is lost, through the de
 the game's result, and checks the contest's table on the server: the name, the score and level
 the window showed, the result and exactly as many turns as keys were pressed. The name's token
 must be kept in $XDG_CONFIG_HOME/skarmo/table-names, readable by its owner alone.
+
+Then a second name plays with --speak, against a small server of speech-dispatcher's protocol:
+the level's start, a reading key, every turn and the game's end must be said.
 """
 
 import http.client
@@ -28,6 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_window_test import (DIAGONALS, FIRST_STATUS, STATUS, STEP_KEYS, Game,  # noqa: E402
                               ascii_marks)
 from screen_text import ScreenText  # noqa: E402
+from speech_test import SpeechServer  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main, wait_until  # noqa: E402
 
 NAME = "Window Player"
@@ -75,6 +79,47 @@ class ContestServer:
         answer = json.loads(response.read().decode())
         connection.close()
         return response.status, answer
+
+
+def speaks(binary, reader, xserver, url, folder):
+    """A contest game with --speak: its words as a game's are said."""
+    path = os.path.join(folder, "speechd.sock")
+    speech = SpeechServer(path)
+    env = {"XDG_CONFIG_HOME": os.path.join(folder, "config"),
+           "XDG_STATE_HOME": os.path.join(folder, "state"),
+           "SPEECHD_ADDRESS": f"unix_socket:{path}"}
+
+    def heard(check, what):
+        wait_until(lambda: any(check(message) for message in speech.messages), xserver.timeout,
+                   f"{what} in the words said: {speech.messages[-3:]}")
+
+    with xserver.launch([binary, "--contest", url, "--name", "Listener", "--speak"], cwd=folder,
+                        env=env) as program:
+        window = xserver.find_window(game_caption(binary) + " contest")
+        xserver.focus(window)
+        game = Game(xserver, window, reader, ascii_marks(reader))
+        xserver.key("space")
+        game.wait_for_row(40, " Play ascii [A] or graphical [G]?")
+        xserver.key("a")
+        game.wait_for_row(59, FIRST_STATUS)
+        heard(lambda words: re.search(r"Level 1\. 10 robots\.", words), "the level's start")
+        xserver.key("s")
+        heard(lambda words: words == "Level 1, score 0.", "the status key's words")
+        before = len(speech.messages)
+        turns = game.play_until_lost()
+        heard(lambda words: words.startswith("Caught by a robot. Game over, score "),
+              "the game's end")
+        if len(speech.messages) - before < turns:
+            raise HarnessError(f"{turns} turns but {len(speech.messages) - before} messages")
+        print(f"ok: with --speak, {turns} turns told in words, the last "
+              f"{speech.messages[-1]!r}", flush=True)
+        xserver.key("space")
+        heard(lambda words: words.startswith("Your game of the contest of the day has ended"),
+              "the result's words")
+        xserver.key("space")
+        code = program.wait(xserver.timeout)
+        if code != 0:
+            raise HarnessError(f"the speaking game ended with exit code {code}")
 
 
 def main():
@@ -159,6 +204,7 @@ def main():
                 raise HarnessError(f"the contest's table: {status} {contest!r}, "
                                    f"expected {expected!r}")
             print(f"ok: the contest's table has {rows[0]!r}: every turn played once", flush=True)
+            speaks(binary, reader, xserver, url, folder)
         finally:
             server.stop()
     return 0
