@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {mkdtempSync, rmSync} from 'node:fs';
+import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
@@ -15,15 +16,25 @@ import {Listener} from './blind.mjs';
 import {classify, launchBrowser, openSite, readBoard, reference, siteDir, waitFor} from
     './harness.mjs';
 import {rowText, firstDifference} from './screen.mjs';
+import {shoot} from './shots.mjs';
 
 const kServer = process.env.SKARMO_SERVER ||
     path.resolve(siteDir, '..', '..', 'release', 'src', 'server', 'skarmo-server');
-const kShot = process.env.SKARMO_CONTEST_SHOT;
 const kSteps = {'0,-1': '8', '1,-1': '9', '1,0': '6', '1,1': '3', '0,1': '2', '-1,1': '1',
                 '-1,0': '4', '-1,-1': '7'};
 const kLost = /^SKARMO {2}Level: \d+ Score: \d+ {2}Connection lost: turn (\d+) sent again/;
 const kResult = /^Your game of the contest of the day has ended: score (\d+), level (\d+)\./;
 const kMaxTurns = 400;
+const kAxe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+// What axe-core finds wrong on the page as it stands.
+async function axeViolations(page) {
+  if (!await page.evaluate(() => typeof window.axe !== 'undefined')) {
+    await page.addScriptTag({path: kAxe});
+  }
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.length})`);
+}
 
 // A skarmo-server of the test's own serving the site, on one store and, once it has said where,
 // one port: stopped and started again there.
@@ -234,9 +245,7 @@ test('a contest game is played in the page to its end with the keys, the pad and
     await turn(true, safeStep);
     assert.equal((await listener.press('s', 'the status key\'s words')).text,
                  `Level ${states.at(-1).level}, score ${states.at(-1).score}.`);
-    if (kShot) {
-      await page.screenshot({path: kShot});
-    }
+    await shoot(page, 'contest-game');
 
     // The server stopped: the turn is said lost on the status row and in words, and sent again
     // until the server, started again on its port and store, answers it.
@@ -323,6 +332,7 @@ test('after a contest closes the page shows its seed, checks the commitment, and
     await waitFor(() => Date.now() > reveals + 500, () => `the reveal at ${contest.reveals}`,
                   120000);
     const {answer: over} = await server.ask('GET', `contests/${contest.id}`);
+    assert.equal(over.phase, 'closed');
     assert.ok(over.seed, JSON.stringify(over));
 
     const game = await site.open();
@@ -350,6 +360,8 @@ test('after a contest closes the page shows its seed, checks the commitment, and
     const verdicts = await page.$$eval('#contest-tapes tr', (rows) => rows.map(
         (row) => [row.cells[1].textContent, row.cells[7].textContent,
                   row.cells[7].dataset.holds]));
+    await shoot(page, 'contest-closed');
+    assert.deepEqual(await axeViolations(page), [], 'the contest\'s view');
     for (const [name, verdict, holds] of verdicts) {
       const listed = over.rows.find((found) => found.name === name);
       assert.equal(verdict, `given up on level ${listed.level}, score ${listed.score}, ` +
