@@ -17,17 +17,18 @@ struct RemoteEnd {
     std::string refusal;
 };
 
-// The turn loop of a game played on `remote`, which `game` shows as laid from its last state:
-// each key that takes a turn is sent as the next turn's letter and the board answered is laid
-// and drawn, the observer told as the turn loop tells it, and every other key handed to
-// `otherKeys`. A request lost is said on the status line and in words, and sent again as it was,
-// a second, then two, then at most five seconds later, until an answer comes; keys pressed
-// meanwhile take no turn.
+// The turn loop of a game played on `remote`, which `game` shows as laid from its last state,
+// that of turn `turn` (0 before the first): each key that takes a turn is sent as the next turn's
+// letter and the board answered is laid and drawn, the observer told as the turn loop tells it, and
+// every other key handed to `otherKeys`. A request lost is said on the status line and in words,
+// and sent again as it was, a second, then two, then at most five seconds later, until an answer
+// comes; keys pressed meanwhile take no turn.
 RemoteEnd runRemoteTurnLoop(Game& game, platform::RemoteGame& remote, std::int32_t turn,
                             const TurnObserver& observer = {}, const KeyObserver& otherKeys = {});
 
-// Sends the request of `send` until it is played or refused, saying each loss on the status line
-// of `game`'s board (drawn as it stands) and in words.
+// Sends the request of `send` until it is played or refused: each loss is said on the status
+// line of `game`'s board, drawn as it stands, with the turn's number (0 for the game's start),
+// and the first in words too.
 platform::SeenAnswer sendUntilAnswered(const Game& game,
                                        const std::function<platform::SeenAnswer()>& send,
                                        std::int32_t turn);

@@ -300,6 +300,20 @@ test('a contest game is played in the page to its end with the keys, the pad and
     assert.deepEqual(await page.$$eval('#contest-rows td', (tds) => tds.map((td) => td.textContent)),
                      ['1', 'Page Player', score, level]);
     assert.equal(await page.locator('#contest-rows a').count(), 0);
+
+    // A second game under the name is the server's to refuse: said on the screen and beside it.
+    assert.equal(await page.textContent('#contest-play'), 'Play the contest as Page Player');
+    await page.click('#contest-play');
+    await game.screenWhere((screen) => !firstDifference(reference.splash, screen),
+                           'the splash of the contest\'s run');
+    await game.press('a');
+    const refused = await game.screenWhere(
+        (screen) => rowText(screen, 1).startsWith('The contest\'s server refused the game:'),
+        'the refusal');
+    assert.equal(rowText(refused, 2).trimEnd(), 'the name has a game in this contest already');
+    assert.equal(await page.textContent('#contest-play-note'),
+                 'The contest\'s server refused the game: the name has a game in this contest ' +
+                 'already.');
   } finally {
     await site.close();
   }
