@@ -13,7 +13,7 @@ using nlohmann::json;
 
 // The best games a contest's answer lists.
 constexpr std::int64_t kRows = 100;
-// Attempts at a turn while other servers store turns of the same game.
+// Attempts at a turn, or at closing a contest's games, while other servers store turns.
 constexpr int kAttempts = 3;
 constexpr std::size_t kGameKey = 32;
 
@@ -89,7 +89,15 @@ Response ContestApi::handle(const Request& request, std::string_view rest, std::
     if (!get) {
         return refusal(405, "a contest is read with GET");
     }
-    return contest(id == "current" ? calendar_.at(secondsNow()).id : id);
+    if (id == "current") {
+        // The last contest's games are closed once its grace is over, even when no one asks
+        // for it.
+        const std::int64_t now = secondsNow();
+        const ContestTimes current = calendar_.at(now);
+        record(calendar_.at(current.opens - 1), now);
+        return contest(current.id);
+    }
+    return contest(id);
 }
 
 std::optional<ContestRecord> ContestApi::record(const ContestTimes& times, std::int64_t now) {
@@ -104,14 +112,20 @@ std::optional<ContestRecord> ContestApi::record(const ContestTimes& times, std::
     }
     if (found && !found->settled && now >= times.reveals) {
         // The grace is over: every game still open is given up, as its end key would.
+        // A turn another server stores meanwhile leaves its game open: it is closed again.
         const std::uint64_t seed = contestSeed(contests_.secret(), times.id);
-        for (const ContestGame& game : contests_.openGames(times.id)) {
-            const std::string commands = game.commands + 'e';
-            contests_.play(game.game, game.commands.size(), commands, playTurn(game.snapshot, 'e'),
-                           contestTape(seed, commands, isoDate(now)));
+        for (int attempt = 0; attempt < kAttempts && !found->settled; ++attempt) {
+            for (const ContestGame& game : contests_.openGames(times.id)) {
+                const std::string commands = game.commands + 'e';
+                contests_.play(game.game, game.commands.size(), commands,
+                               playTurn(game.snapshot, 'e'),
+                               contestTape(seed, commands, isoDate(now)));
+            }
+            found->settled = contests_.settle(times.id);
         }
-        contests_.settle(times.id);
-        found->settled = true;
+        if (!found->settled) {
+            throw StoreUnavailable("the contest's games went on being played past its grace");
+        }
     }
     return found;
 }
@@ -227,7 +241,10 @@ Response ContestApi::turn(const std::string& game, const Request& request) {
     const char command = body["command"].get<std::string>()[0];
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::int64_t now = secondsNow();
-        std::optional<ContestGame> found = contests_.game(game);
+        std::optional<ContestGame> found = attempt == 0 ? cache_.find(game) : std::nullopt;
+        if (!found) {
+            found = contests_.game(game);
+        }
         const std::optional<ContestTimes> times =
             found ? calendar_.named(found->contest) : std::nullopt;
         if (!times) {
@@ -261,9 +278,11 @@ Response ContestApi::turn(const std::string& game, const Request& request) {
                 : std::optional(contestTape(contestSeed(contests_.secret(), found->contest),
                                             commands, isoDate(now)));
         if (contests_.play(game, played, commands, next, tape)) {
+            cache_.keep({game, found->contest, found->name, commands, next.snapshot, next.outcome});
             return answer(200, json{{"state", stateJson(played + 1, next.snapshot, next.outcome)}});
         }
-        // Another server stored a turn of this game meanwhile: the answer is read again.
+        // Another server stored a turn of this game meanwhile: the game is read again.
+        cache_.forget(game);
     }
     return refusal(503, "the game's turns are being stored by another server; try again");
 }

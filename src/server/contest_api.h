@@ -7,6 +7,7 @@
 
 #include "server/api.h"
 #include "server/contest_calendar.h"
+#include "server/contest_game_cache.h"
 #include "server/contest_store.h"
 #include "server/store.h"
 #include "server/turn_limiter.h"
@@ -39,6 +40,7 @@ private:
     ContestCalendar calendar_;
     bool bound_;
     TurnLimiter turns_;
+    ContestGameCache cache_;
 };
 
 }  // namespace skarmo::server

@@ -27,7 +27,13 @@ ContestGame gameOf(const Row& row) {
 
 }  // namespace
 
-ContestStore::ContestStore(std::unique_ptr<Database> database) : database_(std::move(database)) {
+ContestStore::ContestStore(std::unique_ptr<Database> database, std::unique_ptr<Database> turns)
+    : database_(std::move(database)), turns_(std::move(turns)) {
+    // In WAL mode a commit of this connection is synced with the next of a connection at
+    // synchronous=FULL, or at a checkpoint.
+    if (turns_->dialect() == Dialect::Sqlite) {
+        turns_->run("PRAGMA synchronous=NORMAL", {});
+    }
     database_->run(
         "INSERT INTO contest_secret (id, secret) VALUES (1, $1) ON CONFLICT (id) DO NOTHING",
         {newSecret()});
@@ -88,7 +94,7 @@ ContestStart ContestStore::start(const ContestGame& game, const std::optional<st
 }
 
 std::optional<ContestGame> ContestStore::game(const std::string& game) {
-    const std::vector<Row> rows = database_->run(
+    const std::vector<Row> rows = turns_->run(
         "SELECT " + std::string(kGameColumns) + " FROM contest_games WHERE game = $1", {game});
     if (rows.empty()) {
         return std::nullopt;
@@ -98,10 +104,17 @@ std::optional<ContestGame> ContestStore::game(const std::string& game) {
 
 bool ContestStore::play(const std::string& game, std::size_t before, const std::string& commands,
                         const PlayedTurn& turn, const std::optional<std::string>& tape) {
-    const std::vector<Row> stored = database_->run(
-        "UPDATE contest_games SET commands = $1, snapshot = $2, turns = $3, score = $4, "
-        "level = $5, outcome = $6, tape = $7 "
-        "WHERE game = $8 AND turns = $9 AND outcome = 'playing' RETURNING game",
+    // On PostgreSQL the statement's own transaction commits without waiting for the disk:
+    // set_config(..., true) holds until its end, and so for its commit.
+    const std::string_view unsynced =
+        turns_->dialect() == Dialect::Postgres
+            ? " AND set_config('synchronous_commit', 'off', true) = 'off'"
+            : "";
+    const std::vector<Row> stored = turns_->run(
+        "UPDATE contest_games SET commands = $1, snapshot = $2, turns = $3, "
+        "score = $4, level = $5, outcome = $6, tape = $7 "
+        "WHERE game = $8 AND turns = $9 AND outcome = 'playing'" +
+            std::string(unsynced) + " RETURNING game",
         {commands, turn.snapshot, std::to_string(commands.size()), std::to_string(turn.score),
          std::to_string(turn.level), turn.outcome, tape, game, std::to_string(before)});
     return !stored.empty();
@@ -118,8 +131,14 @@ std::vector<ContestGame> ContestStore::openGames(const std::string& contest) {
     return games;
 }
 
-void ContestStore::settle(const std::string& contest) {
-    database_->run("UPDATE contests SET settled = 1 WHERE id = $1", {contest});
+bool ContestStore::settle(const std::string& contest) {
+    return !database_
+                ->run(
+                    "UPDATE contests SET settled = 1 WHERE id = $1 AND NOT EXISTS (SELECT 1 "
+                    "FROM contest_games WHERE contest = $1 AND outcome = 'playing') "
+                    "RETURNING id",
+                    {contest})
+                .empty();
 }
 
 std::vector<ContestRow> ContestStore::rows(const std::string& contest, std::int64_t limit) {

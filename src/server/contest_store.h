@@ -46,8 +46,11 @@ enum class ContestStart { Started, NameTaken, NameHasGame, AddressHasGame };
 
 class ContestStore {
 public:
-    // Takes the secret of the store, which the first server to open it makes.
-    explicit ContestStore(std::unique_ptr<Database> database);
+    // Takes the secret of the store, which the first server to open it makes. `turns` is a
+    // second connection to the same store, for the games' turns alone: each is committed
+    // before it is answered, without waiting for the disk (a power loss, but no crash of the
+    // server, may lose the last turns, which a deterministic game plays again the same way).
+    ContestStore(std::unique_ptr<Database> database, std::unique_ptr<Database> turns);
 
     const std::string& secret() const { return secret_; }
     // The contest's record, made with this nonce and commitment unless another server made it.
@@ -64,7 +67,8 @@ public:
     bool play(const std::string& game, std::size_t before, const std::string& commands,
               const PlayedTurn& turn, const std::optional<std::string>& tape);
     std::vector<ContestGame> openGames(const std::string& contest);
-    void settle(const std::string& contest);
+    // Marks the contest settled unless a game of it is still open.
+    bool settle(const std::string& contest);
     // The best `limit` games, a higher score first, at equal scores the one begun first.
     std::vector<ContestRow> rows(const std::string& contest, std::int64_t limit);
     std::int64_t gameCount(const std::string& contest);
@@ -73,6 +77,7 @@ public:
 
 private:
     std::unique_ptr<Database> database_;
+    std::unique_ptr<Database> turns_;
     std::string secret_;
 };
 

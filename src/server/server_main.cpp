@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
         }
         RateLimiter limiter(options.rate);
         Metrics metrics;
-        // The contests on a connection of their own; the store has made their tables.
-        ContestStore contestStore(openDatabase(database));
+        // The contests on connections of their own; the store has made their tables.
+        ContestStore contestStore(openDatabase(database), openDatabase(database));
         const std::int64_t grace = options.contestGrace.value_or(
             std::min<std::int64_t>(kLongestGrace, options.contestLength / 10));
         ContestApi contests(store, contestStore, ContestCalendar(options.contestLength, grace),

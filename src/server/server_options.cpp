@@ -30,9 +30,9 @@ const char* const kServerUsage =
     "  --site DIR          also serve the built browser site from DIR\n"
     "  --rate N            games one client may send a minute (60; 0 lifts the limit, and a\n"
     "                      contest's bounds of one game an address and 20 turns a second)\n"
-    "  --contest-length SECONDS  a contest's length, from the epoch on (86400: UTC days)\n"
-    "  --contest-grace SECONDS   after a contest's close, the time to finish its games (600,\n"
-    "                      or a tenth of a shorter contest)\n";
+    "  --contest-length S  a contest's seconds, aligned to the epoch (86400: UTC days)\n"
+    "  --contest-grace S   seconds after a contest's close to finish its games (600, or a tenth\n"
+    "                      of a shorter contest)\n";
 
 OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
     ServerOptions options;
@@ -84,12 +84,16 @@ OptionsReading readServerOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--contest-length" || name == "--contest-grace") {
             // Up to a year.
             const std::optional<std::int64_t> seconds = number(value, 31'622'400);
-            if (!seconds || (name == "--contest-length" && *seconds == 0)) {
-                return {std::nullopt, name + " takes whole seconds, not " + value};
-            }
             if (name == "--contest-length") {
+                if (!seconds || *seconds == 0) {
+                    return {std::nullopt,
+                            "--contest-length takes whole seconds from 1, not " + value};
+                }
                 options.contestLength = *seconds;
             } else {
+                if (!seconds) {
+                    return {std::nullopt, "--contest-grace takes whole seconds, not " + value};
+                }
                 options.contestGrace = *seconds;
             }
         } else {

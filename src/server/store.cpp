@@ -18,6 +18,31 @@ struct Migration {
     std::vector<std::string_view> postgres;
 };
 
+constexpr std::string_view kContestSecret =
+    "CREATE TABLE contest_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)";
+constexpr std::string_view kContests =
+    "CREATE TABLE contests (id TEXT PRIMARY KEY, nonce TEXT NOT NULL, commitment TEXT NOT NULL, "
+    "settled INTEGER NOT NULL, opened TEXT NOT NULL)";
+// A contest's games in the order they began: the first of equal scores ranks first.
+constexpr std::string_view kContestGamesSqlite =
+    "CREATE TABLE contest_games (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "game TEXT NOT NULL UNIQUE, contest TEXT NOT NULL REFERENCES contests(id), "
+    "name TEXT NOT NULL REFERENCES players(name), address TEXT, commands TEXT NOT NULL, "
+    "snapshot TEXT NOT NULL, turns INTEGER NOT NULL, score INTEGER NOT NULL, "
+    "level INTEGER NOT NULL, outcome TEXT NOT NULL, tape TEXT, started TEXT NOT NULL, "
+    "UNIQUE (contest, name), UNIQUE (contest, address))";
+constexpr std::string_view kContestGamesPostgres =
+    "CREATE TABLE contest_games (seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+    "game TEXT NOT NULL UNIQUE, contest TEXT NOT NULL REFERENCES contests(id), "
+    "name TEXT NOT NULL REFERENCES players(name), address TEXT, commands TEXT NOT NULL, "
+    "snapshot TEXT NOT NULL, turns INTEGER NOT NULL, score INTEGER NOT NULL, "
+    "level INTEGER NOT NULL, outcome TEXT NOT NULL, tape TEXT, started TEXT NOT NULL, "
+    "UNIQUE (contest, name), UNIQUE (contest, address))";
+constexpr std::string_view kContestGamesBest =
+    "CREATE INDEX contest_games_best ON contest_games (contest, score DESC, seq)";
+constexpr std::string_view kContestGamesOpen =
+    "CREATE INDEX contest_games_open ON contest_games (contest, outcome)";
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all = {
         {1,
@@ -59,30 +84,8 @@ const std::vector<Migration>& migrations() {
         // The contests: the one secret their seeds come from, each contest's nonce and
         // commitment, and each game's commands with a snapshot of the game after them.
         {3,
-         {"CREATE TABLE contest_secret (id INTEGER PRIMARY KEY CHECK (id = 1), "
-          "secret TEXT NOT NULL)",
-          "CREATE TABLE contests (id TEXT PRIMARY KEY, nonce TEXT NOT NULL, "
-          "commitment TEXT NOT NULL, settled INTEGER NOT NULL, opened TEXT NOT NULL)",
-          "CREATE TABLE contest_games (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-          "game TEXT NOT NULL UNIQUE, contest TEXT NOT NULL REFERENCES contests(id), "
-          "name TEXT NOT NULL REFERENCES players(name), address TEXT, commands TEXT NOT NULL, "
-          "snapshot TEXT NOT NULL, turns INTEGER NOT NULL, score INTEGER NOT NULL, "
-          "level INTEGER NOT NULL, outcome TEXT NOT NULL, tape TEXT, started TEXT NOT NULL, "
-          "UNIQUE (contest, name), UNIQUE (contest, address))",
-          "CREATE INDEX contest_games_best ON contest_games (contest, score DESC, seq)",
-          "CREATE INDEX contest_games_open ON contest_games (contest, outcome)"},
-         {"CREATE TABLE contest_secret (id INTEGER PRIMARY KEY CHECK (id = 1), "
-          "secret TEXT NOT NULL)",
-          "CREATE TABLE contests (id TEXT PRIMARY KEY, nonce TEXT NOT NULL, "
-          "commitment TEXT NOT NULL, settled INTEGER NOT NULL, opened TEXT NOT NULL)",
-          "CREATE TABLE contest_games (seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
-          "game TEXT NOT NULL UNIQUE, contest TEXT NOT NULL REFERENCES contests(id), "
-          "name TEXT NOT NULL REFERENCES players(name), address TEXT, commands TEXT NOT NULL, "
-          "snapshot TEXT NOT NULL, turns INTEGER NOT NULL, score INTEGER NOT NULL, "
-          "level INTEGER NOT NULL, outcome TEXT NOT NULL, tape TEXT, started TEXT NOT NULL, "
-          "UNIQUE (contest, name), UNIQUE (contest, address))",
-          "CREATE INDEX contest_games_best ON contest_games (contest, score DESC, seq)",
-          "CREATE INDEX contest_games_open ON contest_games (contest, outcome)"}},
+         {kContestSecret, kContests, kContestGamesSqlite, kContestGamesBest, kContestGamesOpen},
+         {kContestSecret, kContests, kContestGamesPostgres, kContestGamesBest, kContestGamesOpen}},
     };
     return all;
 }

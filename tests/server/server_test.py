@@ -121,8 +121,9 @@ class Fresh(unittest.TestCase):
 
     def setUp(self):
         if ARGS.store == "postgresql":
-            subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS games, players, "
-                            "schema_migrations, score_counts; DROP FUNCTION IF EXISTS "
+            subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS contest_games, contests, "
+                            "contest_secret, games, players, schema_migrations, score_counts; "
+                            "DROP FUNCTION IF EXISTS "
                             "count_score()"], check=True, capture_output=True)
         self.server = Server("--rate", "0")
 
