@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -277,6 +278,14 @@ Response Api::route(const Request& request, std::string& label) {
     }
     const TablePage rows = store_.table(*page);
     json next = nullptr;
+    const auto withLag = [&](json value) {
+        if (rows.lag) {
+            // To the millisecond: a reader needs no more.
+            value["lag"] = rows.lag->seconds ? json(std::round(*rows.lag->seconds * 1000) / 1000)
+                                             : json(nullptr);
+        }
+        return answer(200, value);
+    };
     if (rows.next) {
         next = base + (tapes ? "/tapes" : "") + "?limit=" + std::to_string(page->limit) +
                "&after=" + std::to_string(rows.next->score) + "." + std::to_string(rows.next->id);
@@ -291,13 +300,13 @@ Response Api::route(const Request& request, std::string& label) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             list.push_back({{"id", ids[i]}, {"tape", texts[i]}});
         }
-        return answer(200, json{{"tapes", list}, {"next", next}});
+        return withLag(json{{"tapes", list}, {"next", next}});
     }
     json list = json::array();
     for (const GameRow& row : rows.rows) {
         list.push_back(rowJson(row));
     }
-    return answer(200, json{{"rows", list}, {"next", next}});
+    return withLag(json{{"rows", list}, {"next", next}});
 }
 
 Response Api::submit(const Request& request) {

@@ -70,10 +70,14 @@ int main(int argc, char** argv) {
         database = "sqlite:" + folder + "/table.sqlite";
     }
     try {
-        Store store(openDatabase(database));
+        Store store(openDatabase(database),
+                    options.readDatabase.empty() ? nullptr : openDatabase(options.readDatabase));
         // A PostgreSQL address may hold a password: only its kind is said.
         std::fprintf(stderr, "skarmo-server: the table is in %s\n",
                      database.starts_with("sqlite:") ? database.c_str() + 7 : "PostgreSQL");
+        if (!options.readDatabase.empty()) {
+            std::fprintf(stderr, "skarmo-server: the tables are read from a PostgreSQL standby\n");
+        }
         std::unique_ptr<Site> site;
         if (!options.site.empty()) {
             site = std::make_unique<Site>(options.site);

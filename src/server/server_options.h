@@ -13,6 +13,8 @@ struct ServerOptions {
     unsigned short port = 8080;
     // "sqlite:PATH" or a postgresql:// URI; empty for the SQLite file in the state folder.
     std::string database;
+    // A postgresql:// URI of a hot standby that the tables are read from; empty for none.
+    std::string readDatabase;
     std::string site;
     // Submissions a minute from one client; 0 lifts the limit.
     std::int64_t rate = 60;

@@ -1,5 +1,6 @@
 #include "server/store.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -133,6 +134,20 @@ GameRow gameRow(const Row& row) {
             text(row[6]),   text(row[7]),   0};
 }
 
+// None behind a primary, or a standby streaming that has replayed all it received; else the time
+// since the last transaction it replayed, unknown when it has replayed none since it started.
+constexpr std::string_view kReadLag =
+    "SELECT CASE WHEN NOT pg_is_in_recovery() THEN 0 "
+    "WHEN pg_last_wal_receive_lsn() = pg_last_wal_replay_lsn() "
+    "AND EXISTS (SELECT 1 FROM pg_stat_wal_receiver) THEN 0 "
+    "ELSE EXTRACT(EPOCH FROM clock_timestamp() - pg_last_xact_replay_timestamp()) END";
+
+ReadLag readLag(Database& reads) {
+    const std::vector<Row> rows = reads.run(kReadLag, {});
+    const std::optional<std::string>& seconds = rows.at(0).at(0);
+    return {seconds ? std::optional(std::max(0.0, std::stod(*seconds))) : std::nullopt};
+}
+
 // A thrown marker that rolls a submission's transaction back.
 struct RolledBack {
     Submitted::Outcome outcome;
@@ -140,7 +155,8 @@ struct RolledBack {
 
 }  // namespace
 
-Store::Store(std::unique_ptr<Database> database) : database_(std::move(database)) {
+Store::Store(std::unique_ptr<Database> database, std::unique_ptr<Database> reads)
+    : database_(std::move(database)), reads_(std::move(reads)) {
     migrate();
 }
 
@@ -257,11 +273,15 @@ TablePage Store::table(const TableQuery& query) {
     }
     parameters.push_back(std::to_string(query.limit + 1));
     const std::string limit = "$" + std::to_string(parameters.size());
-    std::vector<Row> rows =
-        database_->run("SELECT " + std::string(kRowColumns) + " FROM games WHERE " + where +
-                           " ORDER BY score DESC, id ASC LIMIT CAST(" + limit + " AS INTEGER)",
-                       parameters);
     TablePage page;
+    // Read before the rows, so that the rows are at least as new as it says.
+    if (reads_) {
+        page.lag = readLag(*reads_);
+    }
+    std::vector<Row> rows =
+        reads().run("SELECT " + std::string(kRowColumns) + " FROM games WHERE " + where +
+                        " ORDER BY score DESC, id ASC LIMIT CAST(" + limit + " AS INTEGER)",
+                    parameters);
     for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(query.limit); ++i) {
         page.rows.push_back(gameRow(rows[i]));
     }
@@ -282,15 +302,15 @@ TablePage Store::table(const TableQuery& query) {
         }
         if (query.kind == TableKind::Player || query.kind == TableKind::All) {
             const std::vector<Row> better =
-                database_->run(kBetterAmongAll, {std::to_string(row.score), row.id});
+                reads().run(kBetterAmongAll, {std::to_string(row.score), row.id});
             row.rank = number(better.at(0).at(0)) + 1;
             continue;
         }
         // A day's or a seed's games are few beside all games: counted from the index.
         const std::vector<Row> better =
-            database_->run("SELECT COUNT(*) FROM games WHERE " + filter +
-                               " AND (score > $2 OR (score = $2 AND id < $3))",
-                           {query.key, std::to_string(row.score), row.id});
+            reads().run("SELECT COUNT(*) FROM games WHERE " + filter +
+                            " AND (score > $2 OR (score = $2 AND id < $3))",
+                        {query.key, std::to_string(row.score), row.id});
         row.rank = number(better.at(0).at(0)) + 1;
     }
     return page;
@@ -300,7 +320,7 @@ std::vector<std::string> Store::tapes(const std::vector<std::string>& ids) {
     std::vector<std::string> texts;
     for (const std::string& id : ids) {
         const std::vector<Row> rows =
-            database_->run("SELECT tape FROM games WHERE id = CAST($1 AS BIGINT)", {id});
+            reads().run("SELECT tape FROM games WHERE id = CAST($1 AS BIGINT)", {id});
         texts.push_back(rows.empty() ? std::string() : text(rows[0][0]));
     }
     return texts;
@@ -338,6 +358,9 @@ Withdrawal Store::withdraw(const std::string& id, const std::string& tokenDigest
 
 void Store::ping() {
     database_->run("SELECT 1", {});
+    if (reads_) {
+        reads_->run("SELECT 1", {});
+    }
 }
 
 std::unique_ptr<Database> openDatabase(const std::string& address) {
