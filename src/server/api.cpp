@@ -149,11 +149,21 @@ bool isId(std::string_view text) {
 Api::Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site)
     : store_(store), limiter_(limiter), metrics_(metrics), site_(site) {}
 
-Response Api::handle(const Request& request) {
+void Api::handle(const Request& request, const Answer& answer) {
     const auto start = std::chrono::steady_clock::now();
-    std::string label = "other";
+    const bool submission = request.method == "POST" && request.target == "/api/v1/games";
+    std::string label = submission ? "submit" : "other";
+    const auto told = [this, start, answer](const std::string& label, Response response) {
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        metrics_.request(label, response.status, took.count());
+        answer(std::move(response));
+    };
     Response response;
     try {
+        if (submission) {
+            submit(request, [told](Response submitted) { told("submit", std::move(submitted)); });
+            return;
+        }
         response = route(request, label);
     } catch (const StoreUnavailable& error) {
         response = unavailable(error);
@@ -163,9 +173,11 @@ Response Api::handle(const Request& request) {
                      label.c_str(), error.what());
         response = refusal(500, "the server failed to answer");
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    metrics_.request(label, response.status, took.count());
-    return response;
+    told(label, std::move(response));
+}
+
+void Api::drain() {
+    store_.drain();
 }
 
 Response Api::route(const Request& request, std::string& label) {
@@ -198,10 +210,7 @@ Response Api::route(const Request& request, std::string& label) {
     const std::string_view rest = path.substr(kApi.size());
     if (rest == "games") {
         label = "submit";
-        if (request.method != "POST") {
-            return refusal(405, "games are sent with POST");
-        }
-        return submit(request);
+        return refusal(405, "games are sent with POST");
     }
     if (rest.starts_with("games/")) {
         label = "game";
@@ -295,7 +304,7 @@ Response Api::route(const Request& request, std::string& label) {
     return answer(200, json{{"rows", list}, {"next", next}});
 }
 
-Response Api::submit(const Request& request) {
+void Api::submit(const Request& request, const Answer& answer) {
     const std::int64_t wait = limiter_.admit(request.client);
     if (wait > 0) {
         metrics_.refusal("rate");
@@ -304,49 +313,73 @@ Response Api::submit(const Request& request) {
                                     "a minute; try again in " +
                                         std::to_string(wait) + " s");
         response.retryAfter = wait;
-        return response;
+        answer(std::move(response));
+        return;
     }
-    const auto refuse = [&](const Refusal& refused) {
+    const auto refuse = [this](const Refusal& refused) {
         metrics_.refusal(refused.kind);
         return refusal(refused.status, refused.line);
     };
     std::variant<Submission, Refusal> read = readSubmission(request.body);
     if (const auto* refused = std::get_if<Refusal>(&read)) {
-        return refuse(*refused);
+        answer(refuse(*refused));
+        return;
     }
     const Submission& submission = std::get<Submission>(read);
     const std::optional<std::string> digest = store_.tokenDigest(submission.name);
     if (digest && !submission.token) {
-        return refuse({401, "the name is taken: its token is needed", "token"});
+        answer(refuse({401, "the name is taken: its token is needed", "token"}));
+        return;
     }
     if (digest && sha256Hex(*submission.token) != *digest) {
-        return refuse({401, "the token is not that of the name", "token"});
+        answer(refuse({401, "the token is not that of the name", "token"}));
+        return;
     }
     const auto start = std::chrono::steady_clock::now();
     std::variant<ProvedGame, Refusal> proved = proveTape(submission.tape);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     metrics_.verification(took.count());
     if (const auto* refused = std::get_if<Refusal>(&proved)) {
-        return refuse(*refused);
+        answer(refuse(*refused));
+        return;
     }
-    const ProvedGame& game = std::get<ProvedGame>(proved);
-    const Submitted submitted = store_.submit(submission.name, !digest, game);
-    if (submitted.outcome == Submitted::Outcome::NameTaken) {
-        return refuse({401, "the name is taken: its token is needed", "token"});
-    }
-    if (submitted.outcome == Submitted::Outcome::Duplicate) {
-        return refuse({409, "the same seed, draws and commands are stored already", "stored"});
-    }
-    json value = {{"id", submitted.id},
-                  {"rank", submitted.rank},
-                  {"score", game.tape.score},
-                  {"level", game.tape.level},
-                  {"turns", game.tape.commands.size()},
-                  {"result", resultName(game.tape.end)}};
-    if (submitted.token) {
-        value["token"] = *submitted.token;
-    }
-    return answer(201, value);
+    const game::Tape& tape = std::get<ProvedGame>(proved).tape;
+    json value = {{"score", tape.score},
+                  {"level", tape.level},
+                  {"turns", tape.commands.size()},
+                  {"result", resultName(tape.end)}};
+    store_.submit(
+        submission.name, digest, std::get<ProvedGame>(proved),
+        [refuse, answer, value = std::move(value)](std::exception_ptr failure,
+                                                   const Submitted& submitted) mutable {
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const StoreUnavailable& error) {
+                    answer(unavailable(error));
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "skarmo-server: a submission failed: %s\n",
+                                 error.what());
+                    answer(refusal(500, "the server failed to answer"));
+                }
+                return;
+            }
+            if (submitted.outcome == Submitted::Outcome::NameTaken) {
+                answer(refuse({401, "the name is taken: its token is needed", "token"}));
+                return;
+            }
+            if (submitted.outcome == Submitted::Outcome::Duplicate) {
+                answer(refuse(
+                    {409, "the same seed, draws and commands are stored already", "stored"}));
+                return;
+            }
+            value["id"] = submitted.id;
+            value["rank"] = submitted.rank;
+            if (submitted.token) {
+                value["token"] = *submitted.token;
+            }
+            answer(::skarmo::server::answer(201, value));
+        });
 }
 
 Response Api::withdraw(const std::string& id, const Request& request) {

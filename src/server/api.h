@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "server/metrics.h"
@@ -32,11 +33,16 @@ class Api {
 public:
     // `site` may be null: then only the API is served.
     Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site);
-    Response handle(const Request& request);
+    // Tells `answer` the response: at once, or for a submission from the store's writer once
+    // the game is durable, so that no thread waits for the disk.
+    using Answer = std::function<void(Response)>;
+    void handle(const Request& request, const Answer& answer);
+    // Waits until every submission is answered.
+    void drain();
 
 private:
     Response route(const Request& request, std::string& label);
-    Response submit(const Request& request);
+    void submit(const Request& request, const Answer& answer);
     Response withdraw(const std::string& id, const Request& request);
 
     Store& store_;

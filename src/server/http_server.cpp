@@ -78,7 +78,14 @@ private:
         const http::request<http::string_body>& message = parser_->get();
         const Request request{std::string(message.method_string()), std::string(message.target()),
                               message.body(), client_};
-        reply(api_.handle(request), message.keep_alive(), message.version());
+        // A submission's answer comes from the store's writer: back to this connection's strand.
+        api_.handle(request, [self = shared_from_this(), keepAlive = message.keep_alive(),
+                              version = message.version()](Response response) {
+            asio::post(self->stream_.get_executor(),
+                       [self, response = std::move(response), keepAlive, version]() mutable {
+                           self->reply(std::move(response), keepAlive, version);
+                       });
+        });
     }
 
     static Response refusal(int status, const std::string& line) {
@@ -198,6 +205,8 @@ void serve(const std::string& host, unsigned short port, Api& api, const HttpLim
     for (std::thread& worker : workers) {
         worker.join();
     }
+    // The answers still to come are posted to the stopped context, which must outlive them.
+    api.drain();
 }
 
 }  // namespace skarmo::server

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "server/commit_queue.h"
+#include "server/connection_pool.h"
 #include "server/database.h"
 #include "server/submission.h"
 
@@ -64,9 +68,14 @@ public:
 
     // The digest of the name's token; none while the name is free.
     std::optional<std::string> tokenDigest(const std::string& name);
-    // Stores the game under the name in one transaction, committed before this returns: a free
-    // name (`newName`) is taken with a new token, unless another took it meanwhile.
-    Submitted submit(const std::string& name, bool newName, const ProvedGame& game);
+    // Stores the game under the name whose token has `digest`, or under a free name (no digest)
+    // taken with a new token unless another took it meanwhile, and tells `done` from the store's
+    // writer once its transaction is committed: what became of the game, or the store's failure.
+    using SubmitDone = std::function<void(std::exception_ptr failure, Submitted submitted)>;
+    void submit(const std::string& name, const std::optional<std::string>& digest,
+                const ProvedGame& game, SubmitDone done);
+    // Waits until every submission made is told.
+    void drain();
     TablePage table(const TableQuery& query);
     // The tapes of the games of ids, in their order.
     std::vector<std::string> tapes(const std::vector<std::string>& ids);
@@ -80,9 +89,10 @@ public:
     void ping();
 
 private:
-    void migrate();
-
-    std::unique_ptr<Database> database_;
+    // Reads side by side; withdrawals.
+    ConnectionPool readers_;
+    // Submissions, each answered once durable, committed together.
+    CommitQueue writer_;
 };
 
 // The database an address names: "sqlite:PATH" or a postgresql:// URI.
