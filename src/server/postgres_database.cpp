@@ -1,6 +1,7 @@
 #include "server/postgres_database.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <memory>
 
@@ -78,9 +79,20 @@ void PostgresDatabase::connect() {
 }
 
 void PostgresDatabase::connectUnlessInTransaction() {
-    // A connection lost between transactions is opened again; one lost inside a transaction
-    // fails it, since its earlier statements went with it.
-    if (!inTransaction_ && (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK)) {
+    // A connection lost between transactions is opened again, also one whose loss is only seen
+    // in what the server sent it meanwhile (its last error, then its end, when the server ended
+    // it); one lost inside a transaction fails it, since its earlier statements went with it.
+    if (inTransaction_) {
+        return;
+    }
+    bool lost = connection_ == nullptr;
+    pollfd sent{};
+    sent.fd = lost ? -1 : PQsocket(connection_);
+    sent.events = POLLIN;
+    while (!lost && poll(&sent, 1, 0) > 0) {
+        lost = PQconsumeInput(connection_) == 0;
+    }
+    if (lost || PQstatus(connection_) != CONNECTION_OK) {
         connect();
     }
 }

@@ -654,12 +654,25 @@ class LostStore(Fresh):
     def test_a_store_that_went_away_is_503_and_nothing_stored_then_opened_again(self):
         if ARGS.store != "postgresql":
             self.skipTest("a connection to end is PostgreSQL's")
-        subprocess.run(["psql", "-q", "-c", "SELECT pg_terminate_backend(pid) FROM "
-                        "pg_stat_activity WHERE pid <> pg_backend_pid() AND "
-                        "datname = current_database()"], check=True, capture_output=True)
-        status, answer = self.server.submit("lost", tape("teleports.tape"))
-        print(f"503 over HTTP: {answer['error']}")
-        self.assertEqual((status, answer), (503, {"error": "the store is unavailable"}))
+
+        def psql(database, sql):
+            where = ["-d", database] if database else []
+            return subprocess.run(["psql", "-qAt", *where, "-c", sql], check=True,
+                                  capture_output=True, text=True).stdout.strip()
+
+        # The server's database, as the same PG* variables name it.
+        database = psql(None, "SELECT current_database()")
+        # Every connection ended and no new one let in: each of the server's connections finds
+        # its loss and fails to open another.
+        psql("template1", f'ALTER DATABASE "{database}" ALLOW_CONNECTIONS false')
+        try:
+            psql("template1", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                 f"datname = '{database}'")
+            status, answer = self.server.submit("lost", tape("teleports.tape"))
+            print(f"503 over HTTP: {answer['error']}")
+            self.assertEqual((status, answer), (503, {"error": "the store is unavailable"}))
+        finally:
+            psql("template1", f'ALTER DATABASE "{database}" ALLOW_CONNECTIONS true')
         status, answer = self.server.submit("lost", tape("teleports.tape"))
         self.assertEqual(status, 201, answer)
         self.assertIn("token", answer)
