@@ -152,28 +152,39 @@ Api::Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site)
 void Api::handle(const Request& request, const Answer& answer) {
     const auto start = std::chrono::steady_clock::now();
     const bool submission = request.method == "POST" && request.target == "/api/v1/games";
-    std::string label = submission ? "submit" : "other";
-    const auto told = [this, start, answer](const std::string& label, Response response) {
+    // What failed is logged and the client told no more: no request may end the server.
+    const auto guarded = [this, start, method = request.method](const std::string& label,
+                                                                 const Respond& respond) {
+        Response response;
+        try {
+            response = respond();
+        } catch (const StoreUnavailable& error) {
+            response = unavailable(error);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "skarmo-server: %s %s failed: %s\n", method.c_str(),
+                         label.c_str(), error.what());
+            response = refusal(500, "the server failed to answer");
+        }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         metrics_.request(label, response.status, took.count());
-        answer(std::move(response));
+        return response;
     };
-    Response response;
-    try {
-        if (submission) {
-            submit(request, [told](Response submitted) { told("submit", std::move(submitted)); });
-            return;
-        }
-        response = route(request, label);
-    } catch (const StoreUnavailable& error) {
-        response = unavailable(error);
-    } catch (const std::exception& error) {
-        // No request may end the server; what failed is logged and the client told no more.
-        std::fprintf(stderr, "skarmo-server: %s %s failed: %s\n", request.method.c_str(),
-                     label.c_str(), error.what());
-        response = refusal(500, "the server failed to answer");
+    if (!submission) {
+        std::string label = "other";
+        Response response = guarded(label, [&] { return route(request, label); });
+        answer([response = std::move(response)] { return response; });
+        return;
     }
-    told(label, std::move(response));
+    const Answer submitted = [guarded, answer](const Respond& respond) {
+        answer([guarded, respond] { return guarded("submit", respond); });
+    };
+    try {
+        submit(request, submitted);
+    } catch (...) {
+        submitted([failure = std::current_exception()]() -> Response {
+            std::rethrow_exception(failure);
+        });
+    }
 }
 
 void Api::drain() {
@@ -313,26 +324,26 @@ void Api::submit(const Request& request, const Answer& answer) {
                                     "a minute; try again in " +
                                         std::to_string(wait) + " s");
         response.retryAfter = wait;
-        answer(std::move(response));
+        answer([response] { return response; });
         return;
     }
-    const auto refuse = [this](const Refusal& refused) {
+    const auto refuse = [this, answer](const Refusal& refused) {
         metrics_.refusal(refused.kind);
-        return refusal(refused.status, refused.line);
+        answer([response = refusal(refused.status, refused.line)] { return response; });
     };
     std::variant<Submission, Refusal> read = readSubmission(request.body);
     if (const auto* refused = std::get_if<Refusal>(&read)) {
-        answer(refuse(*refused));
+        refuse(*refused);
         return;
     }
     const Submission& submission = std::get<Submission>(read);
     const std::optional<std::string> digest = store_.tokenDigest(submission.name);
     if (digest && !submission.token) {
-        answer(refuse({401, "the name is taken: its token is needed", "token"}));
+        refuse({401, "the name is taken: its token is needed", "token"});
         return;
     }
     if (digest && sha256Hex(*submission.token) != *digest) {
-        answer(refuse({401, "the token is not that of the name", "token"}));
+        refuse({401, "the token is not that of the name", "token"});
         return;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -340,7 +351,7 @@ void Api::submit(const Request& request, const Answer& answer) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     metrics_.verification(took.count());
     if (const auto* refused = std::get_if<Refusal>(&proved)) {
-        answer(refuse(*refused));
+        refuse(*refused);
         return;
     }
     const game::Tape& tape = std::get<ProvedGame>(proved).tape;
@@ -348,38 +359,28 @@ void Api::submit(const Request& request, const Answer& answer) {
                   {"level", tape.level},
                   {"turns", tape.commands.size()},
                   {"result", resultName(tape.end)}};
-    store_.submit(
-        submission.name, digest, std::get<ProvedGame>(proved),
-        [refuse, answer, value = std::move(value)](std::exception_ptr failure,
-                                                   const Submitted& submitted) mutable {
-            if (failure) {
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const StoreUnavailable& error) {
-                    answer(unavailable(error));
-                } catch (const std::exception& error) {
-                    std::fprintf(stderr, "skarmo-server: a submission failed: %s\n",
-                                 error.what());
-                    answer(refusal(500, "the server failed to answer"));
-                }
-                return;
-            }
-            if (submitted.outcome == Submitted::Outcome::NameTaken) {
-                answer(refuse({401, "the name is taken: its token is needed", "token"}));
-                return;
-            }
-            if (submitted.outcome == Submitted::Outcome::Duplicate) {
-                answer(refuse(
-                    {409, "the same seed, draws and commands are stored already", "stored"}));
-                return;
-            }
-            value["id"] = submitted.id;
-            value["rank"] = submitted.rank;
-            if (submitted.token) {
-                value["token"] = *submitted.token;
-            }
-            answer(::skarmo::server::answer(201, value));
-        });
+    store_.submit(submission.name, digest, std::get<ProvedGame>(proved),
+                  [this, refuse, answer, value = std::move(value)](
+                      std::exception_ptr failure, const Submitted& submitted) {
+                      if (failure) {
+                          answer([failure]() -> Response { std::rethrow_exception(failure); });
+                      } else if (submitted.outcome == Submitted::Outcome::NameTaken) {
+                          refuse({401, "the name is taken: its token is needed", "token"});
+                      } else if (submitted.outcome == Submitted::Outcome::Duplicate) {
+                          refuse({409, "the same seed, draws and commands are stored already",
+                                  "stored"});
+                      } else {
+                          answer([this, submitted, value] {
+                              json stored = value;
+                              stored["id"] = submitted.id;
+                              stored["rank"] = store_.rank(stored["score"], submitted.id);
+                              if (submitted.token) {
+                                  stored["token"] = *submitted.token;
+                              }
+                              return ::skarmo::server::answer(201, stored);
+                          });
+                      }
+                  });
 }
 
 Response Api::withdraw(const std::string& id, const Request& request) {

@@ -33,9 +33,12 @@ class Api {
 public:
     // `site` may be null: then only the API is served.
     Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site);
-    // Tells `answer` the response: at once, or for a submission from the store's writer once
-    // the game is durable, so that no thread waits for the disk.
-    using Answer = std::function<void(Response)>;
+    // Hands `answer` the work that makes the response, to run on the connection's own thread:
+    // at once, or for a submission from the store's writer once the game is durable, so that
+    // no thread waits for the disk and the writer does nothing but write (the game's rank is
+    // counted on the connection's thread).
+    using Respond = std::function<Response()>;
+    using Answer = std::function<void(Respond)>;
     void handle(const Request& request, const Answer& answer);
     // Waits until every submission is answered.
     void drain();

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/cores.h"
+
 namespace skarmo::server {
 namespace {
 
@@ -78,13 +80,13 @@ private:
         const http::request<http::string_body>& message = parser_->get();
         const Request request{std::string(message.method_string()), std::string(message.target()),
                               message.body(), client_};
-        // A submission's answer comes from the store's writer: back to this connection's strand.
+        // A submission's answer comes from the store's writer: made on this connection's strand.
         api_.handle(request, [self = shared_from_this(), keepAlive = message.keep_alive(),
-                              version = message.version()](Response response) {
-            asio::post(self->stream_.get_executor(),
-                       [self, response = std::move(response), keepAlive, version]() mutable {
-                           self->reply(std::move(response), keepAlive, version);
-                       });
+                              version = message.version()](Api::Respond respond) {
+            asio::dispatch(self->stream_.get_executor(),
+                           [self, respond = std::move(respond), keepAlive, version] {
+                               self->reply(respond(), keepAlive, version);
+                           });
         });
     }
 
@@ -175,7 +177,7 @@ private:
 
 void serve(const std::string& host, unsigned short port, Api& api, const HttpLimits& limits,
            const std::function<void(const std::string& url)>& ready) {
-    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned threads = cores();
     // The open connections, counted by sessions that the context may outlive by none.
     std::atomic<std::size_t> open = 0;
     asio::io_context context(static_cast<int>(threads));

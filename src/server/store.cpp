@@ -1,11 +1,10 @@
 #include "server/store.h"
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
-#include <thread>
 
+#include "server/cores.h"
 #include "server/postgres_database.h"
 #include "server/secrets.h"
 #include "server/sqlite_database.h"
@@ -123,12 +122,6 @@ constexpr std::string_view kStoreGame =
 constexpr std::string_view kGiveUpName =
     "DELETE FROM players WHERE name = $1 AND token_digest = $2 "
     "AND NOT EXISTS (SELECT 1 FROM games WHERE name = $1)";
-// The games before the one of this fingerprint among all games, as kBetterAmongAll counts them.
-constexpr std::string_view kBetterThanStored =
-    "SELECT (SELECT COALESCE(SUM(games), 0) FROM score_counts WHERE score > stored.score) + "
-    "(SELECT COUNT(*) FROM games WHERE score = stored.score AND id < stored.id) "
-    "FROM games AS stored WHERE fingerprint = $1";
-
 // Applies the migrations the database lacks, one server at a time.
 std::unique_ptr<Database> migrated(std::unique_ptr<Database> database) {
     const bool postgres = database->dialect() == Dialect::Postgres;
@@ -165,7 +158,7 @@ std::unique_ptr<Database> migrated(std::unique_ptr<Database> database) {
 
 // The connections that read side by side: one for each thread that answers requests.
 std::size_t readerCount() {
-    return std::max(1U, std::thread::hardware_concurrency());
+    return cores();
 }
 
 }  // namespace
@@ -210,7 +203,6 @@ void Store::submit(const std::string& name, const std::optional<std::string>& di
     if (token) {
         write.push_back({kGiveUpName, {name, tokenDigest}});
     }
-    write.push_back({kBetterThanStored, {game.fingerprint}});
     writer_.push(std::move(write), [token, done = std::move(done)](
                                        std::exception_ptr failure,
                                        std::vector<std::vector<Row>> rows) {
@@ -222,12 +214,16 @@ void Store::submit(const std::string& name, const std::optional<std::string>& di
         if (stored.empty()) {
             const bool taken = token && rows[0].empty();
             done(nullptr, {taken ? Submitted::Outcome::NameTaken : Submitted::Outcome::Duplicate,
-                           {}, 0, std::nullopt});
+                           {}, std::nullopt});
             return;
         }
-        done(nullptr, {Submitted::Outcome::Stored, text(stored[0][0]),
-                       number(rows.back().at(0).at(0)) + 1, token});
+        done(nullptr, {Submitted::Outcome::Stored, text(stored[0][0]), token});
     });
+}
+
+std::int64_t Store::rank(std::int64_t score, const std::string& id) {
+    const ConnectionPool::Lease reader(readers_);
+    return number(reader->run(kBetterAmongAll, {std::to_string(score), id}).at(0).at(0)) + 1;
 }
 
 void Store::drain() {

@@ -54,7 +54,6 @@ struct Submitted {
     enum class Outcome { Stored, Duplicate, NameTaken };
     Outcome outcome = Outcome::Stored;
     std::string id;
-    std::int64_t rank = 0;
     // The new name's token, in the clear only here.
     std::optional<std::string> token;
 };
@@ -74,6 +73,8 @@ public:
     using SubmitDone = std::function<void(std::exception_ptr failure, Submitted submitted)>;
     void submit(const std::string& name, const std::optional<std::string>& digest,
                 const ProvedGame& game, SubmitDone done);
+    // The game's rank among all games.
+    std::int64_t rank(std::int64_t score, const std::string& id);
     // Waits until every submission made is told.
     void drain();
     TablePage table(const TableQuery& query);
