@@ -1,5 +1,8 @@
 #include "server/commit_queue.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace skarmo::server {
 namespace {
 
@@ -54,9 +57,11 @@ void CommitQueue::writeAll() {
 }
 
 void CommitQueue::commit(std::vector<Waiting>& batch) {
+    // Moved, not copied, into one run (a tape each), and back when each must run alone.
     std::vector<Statement> all;
-    for (const Waiting& each : batch) {
-        all.insert(all.end(), each.write.begin(), each.write.end());
+    for (Waiting& each : batch) {
+        all.insert(all.end(), std::make_move_iterator(each.write.begin()),
+                   std::make_move_iterator(each.write.end()));
     }
     std::vector<std::vector<Row>> rows;
     try {
@@ -67,7 +72,11 @@ void CommitQueue::commit(std::vector<Waiting>& batch) {
             return;
         }
         // One write's failure fails no other: each alone in a transaction of its own.
+        auto next = all.begin();
         for (Waiting& each : batch) {
+            const auto end = next + static_cast<std::ptrdiff_t>(each.write.size());
+            std::move(next, end, each.write.begin());
+            next = end;
             std::vector<std::vector<Row>> own;
             try {
                 database_->transaction([&] { own = database_->runAll(each.write); });

@@ -2,9 +2,11 @@
 
 namespace skarmo::server {
 
-ConnectionPool::ConnectionPool(std::unique_ptr<Database> first, std::size_t size) {
+ConnectionPool::ConnectionPool(std::unique_ptr<Database> first,
+                               std::size_t (*size)(const Database&)) {
+    const std::size_t count = size(*first);
     free_.push_back(std::move(first));
-    while (free_.size() < size) {
+    while (free_.size() < count) {
         free_.push_back(free_.front()->reopen());
     }
 }

@@ -12,8 +12,8 @@ namespace skarmo::server {
 
 class ConnectionPool {
 public:
-    // `first` and as many more connections to its database as make `size`.
-    ConnectionPool(std::unique_ptr<Database> first, std::size_t size);
+    // `first` and as many more connections to its database as make `size(*first)`.
+    ConnectionPool(std::unique_ptr<Database> first, std::size_t (*size)(const Database&));
 
     // A free connection, waited for, for as long as the lease lasts.
     class Lease {
