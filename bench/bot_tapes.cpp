@@ -31,10 +31,9 @@ constexpr std::size_t kMostTurns = 1100;
 
 // The bot's game of the seed, when it fits.
 std::optional<Tape> benchGame(std::uint64_t seed) {
-    Tape tape =
-        skarmo::testing::playBotGame(
-            seed, 0, seed, {.strayPercent = 5, .lingerTurns = 80, .turnLimit = kMostTurns})
-            .tape;
+    Tape tape = skarmo::testing::playBotGame(
+                    seed, 0, seed, {.strayPercent = 5, .lingerTurns = 80, .turnLimit = kMostTurns})
+                    .tape;
     if (tape.end != GameEnd::Defeat || tape.score == 0 || tape.commands.size() < kFewestTurns) {
         return std::nullopt;
     }

@@ -154,15 +154,15 @@ void Api::handle(const Request& request, const Answer& answer) {
     const bool submission = request.method == "POST" && request.target == "/api/v1/games";
     // What failed is logged and the client told no more: no request may end the server.
     const auto guarded = [this, start, method = request.method](const std::string& label,
-                                                                 const Respond& respond) {
+                                                                const Respond& respond) {
         Response response;
         try {
             response = respond();
         } catch (const StoreUnavailable& error) {
             response = unavailable(error);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "skarmo-server: %s %s failed: %s\n", method.c_str(),
-                         label.c_str(), error.what());
+            std::fprintf(stderr, "skarmo-server: %s %s failed: %s\n", method.c_str(), label.c_str(),
+                         error.what());
             response = refusal(500, "the server failed to answer");
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -359,28 +359,28 @@ void Api::submit(const Request& request, const Answer& answer) {
                   {"level", tape.level},
                   {"turns", tape.commands.size()},
                   {"result", resultName(tape.end)}};
-    store_.submit(submission.name, digest, std::get<ProvedGame>(proved),
-                  [this, refuse, answer, value = std::move(value)](
-                      std::exception_ptr failure, const Submitted& submitted) {
-                      if (failure) {
-                          answer([failure]() -> Response { std::rethrow_exception(failure); });
-                      } else if (submitted.outcome == Submitted::Outcome::NameTaken) {
-                          refuse({401, "the name is taken: its token is needed", "token"});
-                      } else if (submitted.outcome == Submitted::Outcome::Duplicate) {
-                          refuse({409, "the same seed, draws and commands are stored already",
-                                  "stored"});
-                      } else {
-                          answer([this, submitted, value] {
-                              json stored = value;
-                              stored["id"] = submitted.id;
-                              stored["rank"] = store_.rank(stored["score"], submitted.id);
-                              if (submitted.token) {
-                                  stored["token"] = *submitted.token;
-                              }
-                              return ::skarmo::server::answer(201, stored);
-                          });
-                      }
-                  });
+    store_.submit(
+        submission.name, digest, std::get<ProvedGame>(proved),
+        [this, refuse, answer, value = std::move(value)](const std::exception_ptr& failure,
+                                                         const Submitted& submitted) {
+            if (failure) {
+                answer([failure]() -> Response { std::rethrow_exception(failure); });
+            } else if (submitted.outcome == Submitted::Outcome::NameTaken) {
+                refuse({401, "the name is taken: its token is needed", "token"});
+            } else if (submitted.outcome == Submitted::Outcome::Duplicate) {
+                refuse({409, "the same seed, draws and commands are stored already", "stored"});
+            } else {
+                answer([this, submitted, value] {
+                    json stored = value;
+                    stored["id"] = submitted.id;
+                    stored["rank"] = store_.rank(stored["score"], submitted.id);
+                    if (submitted.token) {
+                        stored["token"] = *submitted.token;
+                    }
+                    return ::skarmo::server::answer(201, stored);
+                });
+            }
+        });
 }
 
 Response Api::withdraw(const std::string& id, const Request& request) {

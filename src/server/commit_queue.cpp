@@ -45,10 +45,11 @@ void CommitQueue::writeAll() {
         if (waiting_.empty()) {
             return;
         }
-        const std::size_t taken = std::min(waiting_.size(), kLargestBatch);
+        const auto end = waiting_.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(waiting_.size(), kLargestBatch));
         std::vector<Waiting> batch(std::make_move_iterator(waiting_.begin()),
-                                   std::make_move_iterator(waiting_.begin() + taken));
-        waiting_.erase(waiting_.begin(), waiting_.begin() + taken);
+                                   std::make_move_iterator(end));
+        waiting_.erase(waiting_.begin(), end);
         writing_ = true;
         lock.unlock();
         commit(batch);

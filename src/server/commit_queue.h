@@ -24,7 +24,8 @@ public:
     using Write = std::vector<Statement>;
     // Told from the writer's thread once the write is durable, with the rows of each of its
     // statements, or with why it failed.
-    using Done = std::function<void(std::exception_ptr failure, std::vector<std::vector<Row>> rows)>;
+    using Done =
+        std::function<void(const std::exception_ptr& failure, std::vector<std::vector<Row>> rows)>;
 
     explicit CommitQueue(std::unique_ptr<Database> database);
     // Commits what is waiting, then ends the writer.

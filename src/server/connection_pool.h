@@ -30,7 +30,6 @@ public:
     };
 
 private:
-
     std::mutex mutex_;
     std::condition_variable returned_;
     std::vector<std::unique_ptr<Database>> free_;

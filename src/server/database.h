@@ -41,6 +41,7 @@ public:
     // reads the first answer.
     virtual std::vector<std::vector<Row>> runAll(const std::vector<Statement>& statements) {
         std::vector<std::vector<Row>> results;
+        results.reserve(statements.size());
         for (const Statement& statement : statements) {
             results.push_back(run(statement.sql, statement.parameters));
         }

@@ -122,10 +122,10 @@ std::vector<Row> PostgresDatabase::run(std::string_view sql,
     const std::lock_guard lock(mutex_);
     connectUnlessInTransaction();
     const std::vector<const char*> values = valuesOf(parameters);
-    const Result result(PQexecPrepared(connection_, prepared(sql).c_str(),
-                                       static_cast<int>(values.size()), values.data(), nullptr,
-                                       nullptr, 0),
-                        &PQclear);
+    const Result result(
+        PQexecPrepared(connection_, prepared(sql).c_str(), static_cast<int>(values.size()),
+                       values.data(), nullptr, nullptr, 0),
+        &PQclear);
     if (!succeeded(result.get())) {
         fail(result.get());
     }
@@ -136,6 +136,7 @@ std::vector<std::vector<Row>> PostgresDatabase::runAll(const std::vector<Stateme
     const std::lock_guard lock(mutex_);
     connectUnlessInTransaction();
     std::vector<const std::string*> names;
+    names.reserve(statements.size());
     for (const Statement& statement : statements) {
         names.push_back(&prepared(statement.sql));
     }

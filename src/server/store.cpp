@@ -128,7 +128,7 @@ std::unique_ptr<Database> migrated(std::unique_ptr<Database> database) {
     database->transaction([&] {
         if (postgres) {
             database->run("SELECT pg_advisory_xact_lock(CAST($1 AS BIGINT))",
-                           {std::string(kMigrationLock)});
+                          {std::string(kMigrationLock)});
         }
         database->run(
             "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
@@ -150,7 +150,7 @@ std::unique_ptr<Database> migrated(std::unique_ptr<Database> database) {
                 }
             }
             database->run("INSERT INTO schema_migrations (version, applied) VALUES ($1, $2)",
-                           {std::to_string(migration.version), now()});
+                          {std::to_string(migration.version), now()});
         }
     });
     return database;
@@ -207,8 +207,8 @@ void Store::submit(const std::string& name, const std::optional<std::string>& di
         write.push_back({kGiveUpName, {name, tokenDigest}});
     }
     writer_.push(std::move(write), [token, done = std::move(done)](
-                                       std::exception_ptr failure,
-                                       std::vector<std::vector<Row>> rows) {
+                                       const std::exception_ptr& failure,
+                                       const std::vector<std::vector<Row>>& rows) {
         if (failure) {
             done(failure, {});
             return;
@@ -217,7 +217,8 @@ void Store::submit(const std::string& name, const std::optional<std::string>& di
         if (stored.empty()) {
             const bool taken = token && rows[0].empty();
             done(nullptr, {taken ? Submitted::Outcome::NameTaken : Submitted::Outcome::Duplicate,
-                           {}, std::nullopt});
+                           {},
+                           std::nullopt});
             return;
         }
         done(nullptr, {Submitted::Outcome::Stored, text(stored[0][0]), token});
@@ -265,8 +266,8 @@ TablePage Store::table(const TableQuery& query) {
     const std::string limit = "$" + std::to_string(parameters.size());
     std::vector<Row> rows =
         reader->run("SELECT " + std::string(kRowColumns) + " FROM games WHERE " + where +
-                           " ORDER BY score DESC, id ASC LIMIT CAST(" + limit + " AS INTEGER)",
-                       parameters);
+                        " ORDER BY score DESC, id ASC LIMIT CAST(" + limit + " AS INTEGER)",
+                    parameters);
     TablePage page;
     for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(query.limit); ++i) {
         page.rows.push_back(gameRow(rows[i]));
@@ -295,8 +296,8 @@ TablePage Store::table(const TableQuery& query) {
         // A day's or a seed's games are few beside all games: counted from the index.
         const std::vector<Row> better =
             reader->run("SELECT COUNT(*) FROM games WHERE " + filter +
-                               " AND (score > $2 OR (score = $2 AND id < $3))",
-                           {query.key, std::to_string(row.score), row.id});
+                            " AND (score > $2 OR (score = $2 AND id < $3))",
+                        {query.key, std::to_string(row.score), row.id});
         row.rank = number(better.at(0).at(0)) + 1;
     }
     return page;

@@ -70,7 +70,8 @@ public:
     // Stores the game under the name whose token has `digest`, or under a free name (no digest)
     // taken with a new token unless another took it meanwhile, and tells `done` from the store's
     // writer once its transaction is committed: what became of the game, or the store's failure.
-    using SubmitDone = std::function<void(std::exception_ptr failure, Submitted submitted)>;
+    using SubmitDone =
+        std::function<void(const std::exception_ptr& failure, const Submitted& submitted)>;
     void submit(const std::string& name, const std::optional<std::string>& digest,
                 const ProvedGame& game, SubmitDone done);
     // The game's rank among all games.
