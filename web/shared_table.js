@@ -187,6 +187,19 @@
     });
   }
 
+  // A table read from a copy of the store says how far behind the store it may be.
+  function behind(lag) {
+    if (lag === undefined) {
+      return '';
+    }
+    if (lag === null) {
+      return ' Read from a copy that cannot tell how far behind it is.';
+    }
+    return lag < 1 ? ' Read from a copy, less than a second behind.' :
+                     ' Read from a copy: the games of the last ' + Math.ceil(lag) +
+                     ' s may be missing.';
+  }
+
   // The table chosen, its rows and their tapes: a row stored between the two answers is shown
   // the next time, and a game withdrawn between them is left out.
   var asked = 0;
@@ -225,8 +238,9 @@
           return tapes[found.id] !== undefined;
         });
         showRows(rows, tapes);
-        tableNote.textContent = rows.length === 0 ? 'No game yet.' :
-                                rows.length === 1 ? '1 game.' : rows.length + ' games.';
+        tableNote.textContent = (rows.length === 0 ? 'No game yet.' :
+                                 rows.length === 1 ? '1 game.' : rows.length + ' games.') +
+                                behind(answer.lag);
       });
     });
   }

@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
+#include "server/contest_api.h"
 #include "server/names.h"
 #include "server/secrets.h"
 #include "server/submission.h"
@@ -146,8 +148,9 @@ bool isId(std::string_view text) {
 
 }  // namespace
 
-Api::Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site)
-    : store_(store), limiter_(limiter), metrics_(metrics), site_(site) {}
+Api::Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site,
+         ContestApi* contests)
+    : store_(store), limiter_(limiter), metrics_(metrics), site_(site), contests_(contests) {}
 
 void Api::handle(const Request& request, const Answer& answer) {
     const auto start = std::chrono::steady_clock::now();
@@ -219,6 +222,9 @@ Response Api::route(const Request& request, std::string& label) {
         return {200, std::move(file->type), std::move(file->body), 0};
     }
     const std::string_view rest = path.substr(kApi.size());
+    if (contests_ != nullptr && ContestApi::serves(rest)) {
+        return contests_->handle(request, rest, label);
+    }
     if (rest == "games") {
         label = "submit";
         return refusal(405, "games are sent with POST");
@@ -292,6 +298,14 @@ Response Api::route(const Request& request, std::string& label) {
     }
     const TablePage rows = store_.table(*page);
     json next = nullptr;
+    const auto withLag = [&](json value) {
+        if (rows.lag) {
+            // To the millisecond: a reader needs no more.
+            value["lag"] = rows.lag->seconds ? json(std::round(*rows.lag->seconds * 1000) / 1000)
+                                             : json(nullptr);
+        }
+        return answer(200, value);
+    };
     if (rows.next) {
         next = base + (tapes ? "/tapes" : "") + "?limit=" + std::to_string(page->limit) +
                "&after=" + std::to_string(rows.next->score) + "." + std::to_string(rows.next->id);
@@ -306,13 +320,13 @@ Response Api::route(const Request& request, std::string& label) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             list.push_back({{"id", ids[i]}, {"tape", texts[i]}});
         }
-        return answer(200, json{{"tapes", list}, {"next", next}});
+        return withLag(json{{"tapes", list}, {"next", next}});
     }
     json list = json::array();
     for (const GameRow& row : rows.rows) {
         list.push_back(rowJson(row));
     }
-    return answer(200, json{{"rows", list}, {"next", next}});
+    return withLag(json{{"rows", list}, {"next", next}});
 }
 
 void Api::submit(const Request& request, const Answer& answer) {

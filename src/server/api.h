@@ -29,10 +29,13 @@ struct Response {
     std::int64_t retryAfter = 0;
 };
 
+class ContestApi;
+
 class Api {
 public:
-    // `site` may be null: then only the API is served.
-    Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site);
+    // `site` may be null: then only the API is served; `contests` likewise.
+    Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site,
+        ContestApi* contests = nullptr);
     // Hands `answer` the work that makes the response, to run on the connection's own thread:
     // at once, or for a submission from the store's writer once the game is durable, so that
     // no thread waits for the disk and the writer does nothing but write (the game's rank is
@@ -52,6 +55,7 @@ private:
     RateLimiter& limiter_;
     Metrics& metrics_;
     const Site* site_;
+    ContestApi* contests_;
 };
 
 }  // namespace skarmo::server

@@ -23,6 +23,7 @@ public:
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Database* operator->() const { return database_.get(); }
+        Database& operator*() const { return *database_; }
 
     private:
         ConnectionPool& pool_;

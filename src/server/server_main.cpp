@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +15,16 @@
 #include <vector>
 
 #include "server/api.h"
+#include "server/contest_api.h"
 #include "server/http_server.h"
 #include "server/server_options.h"
 
 namespace {
 
 using namespace skarmo::server;
+
+// A contest's grace, unless a shorter contest's tenth is shorter.
+constexpr std::int64_t kLongestGrace = 600;
 
 // Makes the folder and those above it, each only the owner's to enter when made.
 bool makeFolders(const std::string& folder) {
@@ -71,17 +76,27 @@ int main(int argc, char** argv) {
         database = "sqlite:" + folder + "/table.sqlite";
     }
     try {
-        Store store(openDatabase(database));
+        Store store(openDatabase(database),
+                    options.readDatabase.empty() ? nullptr : openDatabase(options.readDatabase));
         // A PostgreSQL address may hold a password: only its kind is said.
         std::fprintf(stderr, "skarmo-server: the table is in %s\n",
                      database.starts_with("sqlite:") ? database.c_str() + 7 : "PostgreSQL");
+        if (!options.readDatabase.empty()) {
+            std::fprintf(stderr, "skarmo-server: the tables are read from a PostgreSQL standby\n");
+        }
         std::unique_ptr<Site> site;
         if (!options.site.empty()) {
             site = std::make_unique<Site>(options.site);
         }
         RateLimiter limiter(options.rate);
         Metrics metrics;
-        Api api(store, limiter, metrics, site.get());
+        // The contests on connections of their own; the store has made their tables.
+        ContestStore contestStore(openDatabase(database), openDatabase(database));
+        const std::int64_t grace = options.contestGrace.value_or(
+            std::min<std::int64_t>(kLongestGrace, options.contestLength / 10));
+        ContestApi contests(store, contestStore, ContestCalendar(options.contestLength, grace),
+                            options.rate != 0);
+        Api api(store, limiter, metrics, site.get(), &contests);
         serve(options.host, options.port, api, HttpLimits{}, [](const std::string& url) {
             std::printf("skarmo-server: serving %s\n", url.c_str());
             std::fflush(stdout);

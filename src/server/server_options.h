@@ -13,9 +13,15 @@ struct ServerOptions {
     unsigned short port = 8080;
     // "sqlite:PATH" or a postgresql:// URI; empty for the SQLite file in the state folder.
     std::string database;
+    // A postgresql:// URI of a hot standby that the tables are read from; empty for none.
+    std::string readDatabase;
     std::string site;
     // Submissions a minute from one client; 0 lifts the limit.
     std::int64_t rate = 60;
+    // Seconds a contest lasts, from the epoch on, and the grace after its close; none for 600
+    // or a tenth of a shorter contest.
+    std::int64_t contestLength = 86400;
+    std::optional<std::int64_t> contestGrace;
     bool help = false;
     bool version = false;
 };

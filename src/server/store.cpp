@@ -1,5 +1,6 @@
 #include "server/store.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -18,6 +19,31 @@ struct Migration {
     std::vector<std::string_view> sqlite;
     std::vector<std::string_view> postgres;
 };
+
+constexpr std::string_view kContestSecret =
+    "CREATE TABLE contest_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)";
+constexpr std::string_view kContests =
+    "CREATE TABLE contests (id TEXT PRIMARY KEY, nonce TEXT NOT NULL, commitment TEXT NOT NULL, "
+    "settled INTEGER NOT NULL, opened TEXT NOT NULL)";
+// A contest's games in the order they began: the first of equal scores ranks first.
+constexpr std::string_view kContestGamesSqlite =
+    "CREATE TABLE contest_games (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "game TEXT NOT NULL UNIQUE, contest TEXT NOT NULL REFERENCES contests(id), "
+    "name TEXT NOT NULL REFERENCES players(name), address TEXT, commands TEXT NOT NULL, "
+    "snapshot TEXT NOT NULL, turns INTEGER NOT NULL, score INTEGER NOT NULL, "
+    "level INTEGER NOT NULL, outcome TEXT NOT NULL, tape TEXT, started TEXT NOT NULL, "
+    "UNIQUE (contest, name), UNIQUE (contest, address))";
+constexpr std::string_view kContestGamesPostgres =
+    "CREATE TABLE contest_games (seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+    "game TEXT NOT NULL UNIQUE, contest TEXT NOT NULL REFERENCES contests(id), "
+    "name TEXT NOT NULL REFERENCES players(name), address TEXT, commands TEXT NOT NULL, "
+    "snapshot TEXT NOT NULL, turns INTEGER NOT NULL, score INTEGER NOT NULL, "
+    "level INTEGER NOT NULL, outcome TEXT NOT NULL, tape TEXT, started TEXT NOT NULL, "
+    "UNIQUE (contest, name), UNIQUE (contest, address))";
+constexpr std::string_view kContestGamesBest =
+    "CREATE INDEX contest_games_best ON contest_games (contest, score DESC, seq)";
+constexpr std::string_view kContestGamesOpen =
+    "CREATE INDEX contest_games_open ON contest_games (contest, outcome)";
 
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all = {
@@ -57,6 +83,11 @@ const std::vector<Migration>& migrations() {
           "RETURN NULL; END $$",
           "CREATE TRIGGER games_counted AFTER INSERT OR DELETE ON games FOR EACH ROW "
           "EXECUTE FUNCTION count_score()"}},
+        // The contests: the one secret their seeds come from, each contest's nonce and
+        // commitment, and each game's commands with a snapshot of the game after them.
+        {3,
+         {kContestSecret, kContests, kContestGamesSqlite, kContestGamesBest, kContestGamesOpen},
+         {kContestSecret, kContests, kContestGamesPostgres, kContestGamesBest, kContestGamesOpen}},
     };
     return all;
 }
@@ -102,6 +133,20 @@ GameRow gameRow(const Row& row) {
     return {text(row[0]),   text(row[1]),   number(row[2]),
             number(row[3]), number(row[4]), text(row[5]),
             text(row[6]),   text(row[7]),   0};
+}
+
+// None behind a primary, or a standby streaming that has replayed all it received; else the time
+// since the last transaction it replayed, unknown when it has replayed none since it started.
+constexpr std::string_view kReadLag =
+    "SELECT CASE WHEN NOT pg_is_in_recovery() THEN 0 "
+    "WHEN pg_last_wal_receive_lsn() = pg_last_wal_replay_lsn() "
+    "AND EXISTS (SELECT 1 FROM pg_stat_wal_receiver) THEN 0 "
+    "ELSE EXTRACT(EPOCH FROM clock_timestamp() - pg_last_xact_replay_timestamp()) END";
+
+ReadLag readLag(Database& reads) {
+    const std::vector<Row> rows = reads.run(kReadLag, {});
+    const std::optional<std::string>& seconds = rows.at(0).at(0);
+    return {seconds ? std::optional(std::max(0.0, std::stod(*seconds))) : std::nullopt};
 }
 
 // A submission's statements, which decide nothing between them, so that a whole batch goes to
@@ -166,8 +211,9 @@ std::size_t readerCount(const Database& database) {
 
 }  // namespace
 
-Store::Store(std::unique_ptr<Database> database)
+Store::Store(std::unique_ptr<Database> database, std::unique_ptr<Database> reads)
     : readers_(migrated(std::move(database)), readerCount),
+      standby_(reads ? std::make_unique<ConnectionPool>(std::move(reads), readerCount) : nullptr),
       writer_(ConnectionPool::Lease(readers_)->reopen()) {}
 
 std::optional<std::string> Store::tokenDigest(const std::string& name) {
@@ -235,7 +281,7 @@ void Store::drain() {
 }
 
 TablePage Store::table(const TableQuery& query) {
-    const ConnectionPool::Lease reader(readers_);
+    const ConnectionPool::Lease reader(tableReaders());
     std::string where = "TRUE";
     std::vector<std::optional<std::string>> parameters;
     switch (query.kind) {
@@ -264,11 +310,15 @@ TablePage Store::table(const TableQuery& query) {
     }
     parameters.push_back(std::to_string(query.limit + 1));
     const std::string limit = "$" + std::to_string(parameters.size());
+    TablePage page;
+    // Read before the rows, so that the rows are at least as new as it says.
+    if (standby_) {
+        page.lag = readLag(*reader);
+    }
     std::vector<Row> rows =
         reader->run("SELECT " + std::string(kRowColumns) + " FROM games WHERE " + where +
                         " ORDER BY score DESC, id ASC LIMIT CAST(" + limit + " AS INTEGER)",
                     parameters);
-    TablePage page;
     for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(query.limit); ++i) {
         page.rows.push_back(gameRow(rows[i]));
     }
@@ -304,7 +354,7 @@ TablePage Store::table(const TableQuery& query) {
 }
 
 std::vector<std::string> Store::tapes(const std::vector<std::string>& ids) {
-    const ConnectionPool::Lease reader(readers_);
+    const ConnectionPool::Lease reader(tableReaders());
     std::vector<std::string> texts;
     for (const std::string& id : ids) {
         const std::vector<Row> rows =
@@ -347,8 +397,14 @@ Withdrawal Store::withdraw(const std::string& id, const std::string& tokenDigest
 }
 
 void Store::ping() {
-    const ConnectionPool::Lease reader(readers_);
-    reader->run("SELECT 1", {});
+    {
+        const ConnectionPool::Lease reader(readers_);
+        reader->run("SELECT 1", {});
+    }
+    if (standby_) {
+        const ConnectionPool::Lease reader(*standby_);
+        reader->run("SELECT 1", {});
+    }
 }
 
 std::unique_ptr<Database> openDatabase(const std::string& address) {

@@ -45,9 +45,17 @@ struct TableQuery {
     std::optional<TableCursor> after;
 };
 
+// How far a page read from a standby may be behind the primary.
+struct ReadLag {
+    // At most this many seconds; none when the standby cannot tell.
+    std::optional<double> seconds;
+};
+
 struct TablePage {
     std::vector<GameRow> rows;
     std::optional<TableCursor> next;
+    // Only when the tables are read from a database of their own.
+    std::optional<ReadLag> lag;
 };
 
 struct Submitted {
@@ -62,8 +70,11 @@ enum class Withdrawal { Done, NoGame, WrongToken };
 
 class Store {
 public:
-    // Applies the migrations the database lacks, one server at a time.
-    explicit Store(std::unique_ptr<Database> database);
+    // Applies the migrations the database lacks, one server at a time. The tables and their
+    // tapes are read from `reads` when given, a hot standby of `database`, which takes the
+    // migrations from it; the rest, a name's token and a game by its id among them, from
+    // `database` itself, so that a client sees its own writes at once.
+    explicit Store(std::unique_ptr<Database> database, std::unique_ptr<Database> reads = nullptr);
 
     // The digest of the name's token; none while the name is free.
     std::optional<std::string> tokenDigest(const std::string& name);
@@ -87,12 +98,16 @@ public:
     };
     std::optional<Game> game(const std::string& id);
     Withdrawal withdraw(const std::string& id, const std::string& tokenDigest);
-    // Throws StoreUnavailable when the database does not answer.
+    // Throws StoreUnavailable when a database does not answer.
     void ping();
 
 private:
+    ConnectionPool& tableReaders() { return standby_ ? *standby_ : readers_; }
+
     // Reads side by side; withdrawals.
     ConnectionPool readers_;
+    // The tables and their tapes, when read from a standby of their own.
+    std::unique_ptr<ConnectionPool> standby_;
     // Submissions, each answered once durable, committed together.
     CommitQueue writer_;
 };

@@ -1,5 +1,6 @@
 """The files an install holds, relative to its prefix: a plain `cmake --install`, and the
-Debian package, which keeps the programs in games/ and adds Debian's own files."""
+game's Debian package, which keeps the programs in games/ and adds Debian's own files; and the
+files of the server's package."""
 
 ICON_SIZES = (16, 32, 48, 64, 128)
 
@@ -30,4 +31,19 @@ def packaged_files(app_id):
         "share/doc/skarmo/copyright",
         "share/doc/skarmo/changelog.Debian.gz",
         "share/lintian/overrides/skarmo",
+    ])
+
+
+def server_packaged_files(site_files=()):
+    """The server's package, from the root: the settings and the unit outside /usr, and the
+    browser site's files (relative to the site) where the build carries one."""
+    return sorted([
+        *(f"usr/share/skarmo-server/site/{name}" for name in site_files),
+        "etc/default/skarmo-server",
+        "lib/systemd/system/skarmo-server.service",
+        "usr/bin/skarmo-server",
+        "usr/share/doc/skarmo-server/changelog.Debian.gz",
+        "usr/share/doc/skarmo-server/copyright",
+        "usr/share/lintian/overrides/skarmo-server",
+        "usr/share/man/man1/skarmo-server.1.gz",
     ])

@@ -1,11 +1,12 @@
-"""The Debian package under lintian: no tag at all, down to the pedantic ones.
+"""The Debian packages under lintian: no tag at all, down to the pedantic ones.
 
     lintian_test.py CPACK_CONFIG
 
-Makes the package and its debug symbols' package in a temporary folder and runs lintian on
-each, first failing on errors and warnings, then at the pedantic level. The overrides that the
-package carries are each explained in its data/lintian-overrides; the debug package, which may
-carry no file of lintian's, has one tag that the list below allows.
+Makes the game's and the server's packages and their debug symbols' packages in a temporary
+folder and runs lintian on each, first failing on errors and warnings, then at the pedantic
+level. The overrides that a package carries are each explained in its data/lintian-overrides
+or data/server-lintian-overrides; a debug package, which may carry no file of lintian's, has
+one tag that the list below allows.
 """
 
 import os
@@ -13,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-from debian_package import debug_package, make_package
+from debian_package import debug_package, make_packages
 from xharness import HarnessError, run_main
 
 
@@ -27,9 +28,11 @@ def lintian(package, *options):
 
 
 # A package checked on its own cannot show lintian where its documentation folder's link
-# leads: the game's folder, in the package that it depends on by its exact version.
+# leads: the folder of the package whose symbols it holds, which it depends on by its exact
+# version.
 ALLOWED = {
-    "I: skarmo-dbgsym: cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package",
+    f"I: {name}-dbgsym: cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package"
+    for name in ("skarmo", "skarmo-server")
 }
 
 
@@ -53,9 +56,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     with tempfile.TemporaryDirectory() as folder:
-        package = make_package(sys.argv[1], folder)
-        check(package)
-        check(debug_package(package))
+        for package in make_packages(sys.argv[1], folder).values():
+            check(package)
+            check(debug_package(package))
     return 0
 
 

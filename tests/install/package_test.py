@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
-from debian_package import debug_package, make_package, run  # noqa: E402
+from debian_package import check_debug_symbols, check_hardening, make_packages, run  # noqa: E402
 from layout import packaged_files  # noqa: E402
 from xharness import HarnessError, XServer, game_caption, run_main  # noqa: E402
 
@@ -58,47 +58,6 @@ def check_depends(package):
     if recommends != "speech-dispatcher":
         raise HarnessError(f"Recommends: {recommends!r}, not speech-dispatcher for --speak")
     print(f"ok: Recommends: {recommends}", flush=True)
-
-
-def build_id(binary):
-    for line in run("readelf", "-n", binary).splitlines():
-        if "Build ID:" in line:
-            return line.split("Build ID:")[1].strip()
-    raise HarnessError(f"{binary} has no build id")
-
-
-def check_hardening(game):
-    """hardening-check exits 1 on any protection it misses; stack clash protection may read
-    "unknown" where no function has a frame large enough to need the probes."""
-    result = subprocess.run(["hardening-check", game], capture_output=True, text=True,
-                            timeout=120)
-    if result.returncode != 0 or " no" in result.stdout.replace("unknown, no", ""):
-        raise HarnessError(f"hardening-check {game} exits {result.returncode}:\n"
-                           f"{result.stdout}{result.stderr}")
-    print(f"ok: hardening-check passes:\n{result.stdout.strip()}", flush=True)
-
-
-def check_debug_symbols(package, folder):
-    """The game is stripped, and the debug package holds its debug file by its build id."""
-    unpacked = os.path.join(folder, "unpacked")
-    run("dpkg-deb", "-x", package, unpacked)
-    game = unpacked + GAME
-    sections = run("readelf", "-S", "-W", game)
-    if ".debug_info" in sections or ".symtab" in sections or ".comment" in sections:
-        raise HarnessError(f"the packaged game keeps sections it should not:\n{sections}")
-    identity = build_id(game)
-    debug_file = f"./usr/lib/debug/.build-id/{identity[:2]}/{identity[2:]}.debug"
-    debug = debug_package(package)
-    listed = [line.split()[-1] for line in run("dpkg-deb", "-c", debug).splitlines()]
-    if debug_file not in listed:
-        raise HarnessError(f"{os.path.basename(debug)} lacks {debug_file}: {listed}")
-    symbols = os.path.join(folder, "symbols")
-    run("dpkg-deb", "-x", debug, symbols)
-    if ".debug_info" not in run("readelf", "-S", "-W", os.path.join(symbols, debug_file)):
-        raise HarnessError(f"{debug_file} holds no debug information")
-    print(f"ok: the game is stripped, and {os.path.basename(debug)} holds its debug "
-          f"information as {debug_file}", flush=True)
-    return game
 
 
 def installed():
@@ -141,10 +100,10 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     signal.signal(signal.SIGINT, lambda *_: sys.exit("interrupted"))
     with tempfile.TemporaryDirectory() as folder:
-        package = make_package(config, folder)
+        package = make_packages(config, folder)[PACKAGE]
         check_contents(package, app_id)
         check_depends(package)
-        check_hardening(check_debug_symbols(package, folder))
+        check_hardening(check_debug_symbols(package, GAME, folder))
         if os.geteuid() != 0:
             print("skipped: installing the package needs root", flush=True)
             return SKIPPED

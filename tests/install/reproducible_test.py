@@ -1,11 +1,11 @@
-"""Two builds of the package from two copies of the source at different paths, with
-SOURCE_DATE_EPOCH set from the last commit, give the same bytes.
+"""Two builds of the packages from two copies of the source at different paths, with
+SOURCE_DATE_EPOCH set from the last commit, give the same bytes, the game's and the server's.
 
     reproducible_test.py SOURCE_DIR BUILD_DIR
 
-The first package comes from this build; the second from a copy of the same source files
+The first packages come from this build; the second from a copy of the same source files
 (those git tracks, and new ones it does not ignore) at another path, configured as this build
-is for the package but with the tests and the benchmarks off, which keeps the second build
+is for the packages but with the tests and the benchmarks off, which keeps the second build
 short. On a difference it names the files inside the packages that differ.
 """
 
@@ -17,13 +17,14 @@ import subprocess
 import sys
 import tempfile
 
-from debian_package import make_package, run
+from debian_package import make_packages, run
 from xharness import HarnessError, run_main
 
 SKIPPED = 77
 # The settings of the first build that the package depends on, given to the second.
 FORWARDED = ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "CMAKE_CXX_FLAGS", "SKARMO_FONT_FILE",
-             "SKARMO_PACKAGE_MAINTAINER", "SKARMO_HOMEPAGE", "SKARMO_DEBIAN_REVISION")
+             "SKARMO_PACKAGE_MAINTAINER", "SKARMO_HOMEPAGE", "SKARMO_DEBIAN_REVISION",
+             "SKARMO_SERVER_SITE")
 JOBS = "4"
 
 
@@ -82,24 +83,28 @@ def main():
         return SKIPPED
     env = dict(os.environ, SOURCE_DATE_EPOCH=commit.stdout.strip())
     with tempfile.TemporaryDirectory() as scratch:
-        first = make_package(os.path.join(build, "CPackConfig.cmake"),
-                             os.path.join(scratch, "first package"), env)
+        firsts = make_packages(os.path.join(build, "CPackConfig.cmake"),
+                               os.path.join(scratch, "first package"), env)
         other = os.path.join(scratch, "another place", "skarmo-second-copy")
         other_build = os.path.join(other, "build")
         copy_source(source, other)
         run("cmake", "-S", other, "-B", other_build, *cached_settings(build),
             "-DSKARMO_BUILD_TESTS=OFF", "-DSKARMO_BUILD_BENCHMARKS=OFF", timeout=300)
         run("cmake", "--build", other_build, "-j", JOBS, timeout=1200)
-        second = make_package(os.path.join(other_build, "CPackConfig.cmake"),
-                              os.path.join(scratch, "second package"), env)
-        sums = digest(first), digest(second)
+        seconds = make_packages(os.path.join(other_build, "CPackConfig.cmake"),
+                                os.path.join(scratch, "second package"), env)
         print(f"SOURCE_DATE_EPOCH={env['SOURCE_DATE_EPOCH']}", flush=True)
-        print(f"sha256 {sums[0]}  {build} -> {os.path.basename(first)}", flush=True)
-        print(f"sha256 {sums[1]}  {other} -> {os.path.basename(second)}", flush=True)
-        if sums[0] != sums[1]:
-            changed = differences(first, second, scratch)
-            raise HarnessError(f"the two packages differ, in {changed or 'their archive only'}")
-        print("ok: the two packages are byte for byte the same", flush=True)
+        for name, first in firsts.items():
+            second = seconds[name]
+            sums = digest(first), digest(second)
+            print(f"sha256 {sums[0]}  {build} -> {os.path.basename(first)}", flush=True)
+            print(f"sha256 {sums[1]}  {other} -> {os.path.basename(second)}", flush=True)
+            if sums[0] != sums[1]:
+                os.makedirs(os.path.join(scratch, name))
+                changed = differences(first, second, os.path.join(scratch, name))
+                raise HarnessError(f"the two packages {name} differ, in "
+                                   f"{changed or 'their archive only'}")
+            print(f"ok: the two packages {name} are byte for byte the same", flush=True)
     return 0
 
 

@@ -24,6 +24,20 @@ TEST(ServerOptions, ReadsEachOptionAndSaysWhatIsWrong) {
         {{"--rate", "-1"}, "--rate takes a whole number from 0, not -1"},
         {{"--rate"}, "--rate needs a value"},
         {{"--port", "1"}, "an option it does not know: --port"},
+        {{"--database", "postgresql://p/t", "--read-database", "postgres://r/t"}, ""},
+        {{"--read-database", "postgresql://r/t", "--database", "postgresql://p/t"}, ""},
+        {{"--database", "postgresql://p/t", "--read-database", "sqlite:/tmp/t.sqlite"},
+         "--read-database takes postgresql://..., not sqlite:/tmp/t.sqlite"},
+        {{"--database", "sqlite:/tmp/t.sqlite", "--read-database", "postgresql://r/t"},
+         "--read-database needs a postgresql:// --database"},
+        {{"--read-database", "postgresql://r/t"},
+         "--read-database needs a postgresql:// --database"},
+        {{"--contest-length", "3600", "--contest-grace", "0"}, ""},
+        {{"--contest-length", "0"}, "--contest-length takes whole seconds from 1, not 0"},
+        {{"--contest-length", "86400.5"},
+         "--contest-length takes whole seconds from 1, not 86400.5"},
+        {{"--contest-grace", "-5"}, "--contest-grace takes whole seconds, not -5"},
+        {{"--contest-grace", "31622401"}, "--contest-grace takes whole seconds, not 31622401"},
     };
     for (const Case& each : cases) {
         const OptionsReading reading = readServerOptions(each.arguments);
@@ -35,6 +49,16 @@ TEST(ServerOptions, ReadsEachOptionAndSaysWhatIsWrong) {
     EXPECT_EQ(options.host, "::1");
     EXPECT_EQ(options.port, 8081);
     EXPECT_EQ(options.rate, 7);
+    EXPECT_EQ(
+        readServerOptions({"--database", "postgresql://p", "--read-database", "postgresql://r"})
+            .options->readDatabase,
+        "postgresql://r");
+    EXPECT_EQ(options.contestLength, 86400);
+    EXPECT_FALSE(options.contestGrace.has_value());
+    const ServerOptions contest =
+        *readServerOptions({"--contest-length", "10", "--contest-grace", "3"}).options;
+    EXPECT_EQ(contest.contestLength, 10);
+    EXPECT_EQ(contest.contestGrace, 3);
 }
 
 TEST(ServerOptions, TheDefaultStoreIsInTheStateFolder) {

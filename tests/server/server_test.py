@@ -34,7 +34,7 @@ VERDICT = re.compile(r"^(defeat|victory) on level (\d+), score (\d+), (\d+) turn
 class Server:
     """A skarmo-server of its own, on a free port, stopped by its process id."""
 
-    def __init__(self, *extra, database=None, site=None):
+    def __init__(self, *extra, database=None, site=None, env=None):
         self.folder = tempfile.mkdtemp(prefix="skarmo-server-test-")
         if database is None:
             database = (f"sqlite:{self.folder}/table.sqlite" if ARGS.store == "sqlite"
@@ -43,7 +43,8 @@ class Server:
         if site:
             command += ["--site", site]
         self.log = open(os.path.join(self.folder, "stderr"), "w+")
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.log, text=True)
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.log, text=True,
+                                        env=env)
         line = [None]
         reader = threading.Thread(target=lambda: line.__setitem__(0, self.process.stdout.readline()))
         reader.start()
@@ -121,8 +122,9 @@ class Fresh(unittest.TestCase):
 
     def setUp(self):
         if ARGS.store == "postgresql":
-            subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS games, players, "
-                            "schema_migrations, score_counts; DROP FUNCTION IF EXISTS "
+            subprocess.run(["psql", "-q", "-c", "DROP TABLE IF EXISTS contest_games, contests, "
+                            "contest_secret, games, players, schema_migrations, score_counts; "
+                            "DROP FUNCTION IF EXISTS "
                             "count_score()"], check=True, capture_output=True)
         self.server = Server("--rate", "0")
 

@@ -105,7 +105,8 @@ for (const mode of ['a', 'g']) {
 test('the browser keeps its own keys, and the game\'s keys do nothing else', async () => {
   const site = await openSite(browser);
   try {
-    const game = await site.open();
+    // The teleports that probe each key land the same way each run.
+    const game = await site.open('#seed=20270104');
     await showsFrame(game, reference.splash, 'the splash');
     await game.press('a');
     await game.waitForState('board');

@@ -96,14 +96,15 @@ export async function launchBrowser() {
 
 // A fresh profile (browser context) with the site (by default this build's) served by a server
 // of its own (by default the static one; `serve` starts another and gives its url and stop).
+// `open` takes the address's fragment, such as '#seed=7', for a run that is the same each time.
 export async function openSite(browser, contextOptions = {}, site = siteDir, serve = startServer) {
   const server = await serve(site);
   const context = await browser.newContext({viewport: {width: 1300, height: 1000},
                                             ...contextOptions});
   await context.addInitScript(instrument);
-  const open = async () => {
+  const open = async (fragment = '') => {
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(server.url + fragment);
     return new Game(page);
   };
   const close = async () => {

@@ -129,7 +129,8 @@ export async function checkTurns(game, send, turns, label) {
   await waitFor(async () => (await game.changes()) >= before + turns + 1,
                 async () => `the turns of ${label} and the teleport drawn${game.problems()}; ` +
                             `the screen reads:\n${screenText(await game.cells())}`);
-  const cells = await game.cells();
+  // Drawn to the end: a teleport that loses draws the board and then the defeat picture.
+  const cells = await game.settledState();
   if (classify(cells) === 'board') {
     assert.equal(await game.changes(), before + turns + 1, `${label}: ${turns} turns`);
     assert.ok(readBoard(cells).player, `${label}: the board still shows the player`);

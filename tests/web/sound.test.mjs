@@ -94,7 +94,8 @@ test('a turn\'s cue is heard only with the setting on, placed at the nearest rob
   const site = await openSite(browser);
   await site.context.addInitScript(recordSounds);
   try {
-    const game = await site.open();
+    // A seed of its own, so that the turns the loop below waits for come the same way each run.
+    const game = await site.open('#seed=20270104');
     const page = game.page;
     assert.ok(!await page.isChecked('#sound'), 'off until asked');
     const listener = new Listener(page);

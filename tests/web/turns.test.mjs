@@ -22,7 +22,8 @@ test('without Web Locks two pages ending at once keep both entries, ten rounds r
     await site.context.addInitScript(() => {
       Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined});
     });
-    const players = [await site.open(), await site.open()];
+    // Seeded, so that the games each round plays come the same way each run.
+    const players = [await site.open('#seed=20270104'), await site.open('#seed=20270105')];
     assert.equal(await players[0].page.evaluate(() => navigator.locks), undefined);
     for (const player of players) {
       await startGame(player);
