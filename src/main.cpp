@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/desktop_contest.h"
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/run.h"
@@ -31,6 +32,7 @@ constexpr std::string_view kHelp =
     "       skarmo --replay FILE [--high-contrast] [--speak]\n"
     "       skarmo --verify FILE...\n"
     "       skarmo --send URL [--name NAME] [FILE...]\n"
+    "       skarmo --contest URL [--name NAME] [--high-contrast] [--speak]\n"
     "       skarmo --help | --version\n"
     "\n"
     "Skarmo is a turn-based chase game in a window of its own: every key press is one step\n"
@@ -87,8 +89,11 @@ constexpr std::string_view kHelp =
     "                   shared table at the http:// or https:// address URL and print\n"
     "                   each one's rank or the server's refusal; exit status 0 only\n"
     "                   when every one is ranked\n"
-    "  --name NAME      the name to send under, needed until one is kept: the name and\n"
-    "                   the token its first game brings are kept in\n"
+    "  --contest URL    play the contest of the day on the server at URL: the board is\n"
+    "                   the server's, unknown to anyone until the contest closes, and\n"
+    "                   each turn is played there; one game a name a contest\n"
+    "  --name NAME      the name to send or play under, needed until one is kept: the\n"
+    "                   name and the token its first game brings are kept in\n"
     "                   $XDG_CONFIG_HOME/skarmo/table-names, for that server alone\n"
     "  --high-contrast  draw the board in colours that stand at 7:1 or more against black\n"
     "  --speak          speak each moment through speech-dispatcher; with it the sounds\n"
@@ -145,7 +150,7 @@ int inWindow(const skarmo::app::Options& options, Run run) {
     const skarmo::platform::BackendScope scope(
         speaking ? static_cast<skarmo::platform::Backend&>(*speaking) : backend);
     const int exitCode = run();
-    if (exitCode != 0) {
+    if (exitCode != 0 && !backend.failure().empty()) {
         std::fprintf(stderr, "skarmo: %s\n", backend.failure().c_str());
     }
     return exitCode;
@@ -169,6 +174,19 @@ int replay(const skarmo::app::Options& options) {
     }
     return inWindow(options,
                     [&] { return skarmo::app::replayTape(*reading.tape, options.highContrast); });
+}
+
+// The name and its token are read before any window opens.
+int contest(const skarmo::app::Options& options) {
+    int status = 0;
+    std::optional<skarmo::app::NamesOnServer> names = skarmo::app::openNamesOnServer(
+        options,
+        skarmo::platform::configFolderOf(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+        "the first contest game on", status);
+    if (!names) {
+        return status;
+    }
+    return inWindow(options, [&] { return skarmo::app::playContestOnServer(options, *names); });
 }
 
 }  // namespace
@@ -196,6 +214,8 @@ int main(int argc, char** argv) {
                                                  std::getenv("HOME")),
                 skarmo::platform::stateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
                 stdout);
+        case Request::Contest:
+            return contest(options);
         case Request::Play:
             break;
     }

@@ -10,15 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "app/contest.h"
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/run.h"
 #include "app/run_setup.h"
 #include "app/tape_files.h"
 #include "game/tape.h"
+#include "game/tape_verifier.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/web/web_backend.h"
+#include "platform/web/web_contest.h"
 
 namespace {
 
@@ -78,8 +81,20 @@ std::optional<skarmo::game::Tape> tapeOf(const std::string& fragment) {
     return std::move(reading.tape);
 }
 
+// "#contest": the contest of the day on the server that served the page. A refusal is said on
+// the screen and by the page, which then offers a run of its own.
+int playContest(const skarmo::app::Options& options) {
+    skarmo::platform::announceRun(false);
+    skarmo::platform::WebContest contest;
+    const skarmo::app::ContestEnd end = skarmo::app::playContest(contest, options.highContrast);
+    return end.refusal.empty() ? end.exitCode : 0;
+}
+
 // A replay of the address's tape, or else the run it asks for.
 int runFromAddress(const std::vector<std::string>& settings, const std::string& fragment) {
+    if (fragment == "#contest") {
+        return playContest(skarmo::app::parseOptions(settings));
+    }
     const std::optional<skarmo::game::Tape> tape = tapeOf(fragment);
     skarmo::platform::announceRun(tape.has_value());
     const skarmo::app::Options options = optionsOf(settings, fragment);
@@ -107,14 +122,24 @@ int runPage(int argc, char** argv) {
             return exitCode;
         }
         skarmo::platform::waitForNewRun();
-        // After a link's replay, a new run is a game of its own.
-        if (fragment.starts_with("#tape=")) {
+        // After a link's replay or the contest's one game, a new run is a game of its own.
+        if (fragment.starts_with("#tape=") || fragment == "#contest") {
             fragment.clear();
         }
     }
 }
 
 }  // namespace
+
+// The page's check of a tape, by the text of its link: the verdict of --verify, or why the tape
+// cannot be read. Called by the page between the game's waits; the verdict stands until the
+// next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skarmo_verify_link(const char* link) {
+    static std::string verdict;
+    const skarmo::game::TapeReading reading = skarmo::app::tapeOfLink(link);
+    verdict = reading.tape ? skarmo::game::verifyTape(*reading.tape).text : reading.error;
+    return verdict.c_str();
+}
 
 int main(int argc, char** argv) {
     try {

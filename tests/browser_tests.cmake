@@ -15,7 +15,7 @@ add_custom_target(skarmo_reference ALL DEPENDS ${reference}/splash.argb)
 add_dependencies(skarmo_reference skarmo_host_tools)
 
 foreach(suite game scores page gamepad quiet words tapes update start storage turns sound
-        shared_table)
+        shared_table contest)
     add_test(NAME browser.${suite}
         COMMAND ${SKARMO_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/${suite}.test.mjs
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/web)
@@ -25,12 +25,13 @@ foreach(suite game scores page gamepad quiet words tapes update start storage tu
         TIMEOUT 900
         RESOURCE_LOCK chromium)
 endforeach()
-# The shared table's suite runs the server of the native Release build, which scripts/test builds
+# The shared table's and the contest's suites run the server of the native Release build, which scripts/test builds
 # before this one.
 set(SKARMO_SERVER_PROGRAM ${PROJECT_SOURCE_DIR}/build/release/src/server/skarmo-server
     CACHE FILEPATH "The skarmo-server that the browser tests of the shared table start")
 set_property(TEST browser.shared_table APPEND PROPERTY ENVIRONMENT
     SKARMO_SERVER=${SKARMO_SERVER_PROGRAM} SKARMO_TAPES=${PROJECT_SOURCE_DIR}/tests/tapes)
+set_property(TEST browser.contest APPEND PROPERTY ENVIRONMENT SKARMO_SERVER=${SKARMO_SERVER_PROGRAM})
 # Fifty whole games, played by listening.
 set_tests_properties(browser.words PROPERTIES TIMEOUT 1800)
 

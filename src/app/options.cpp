@@ -9,7 +9,7 @@ namespace skarmo::app {
 namespace {
 
 constexpr const char* kOneAtATime =
-    "only one of --seed, --daily, --replay, --verify and --send at a time";
+    "only one of --seed, --daily, --replay, --verify, --send and --contest at a time";
 constexpr const char* kSeeHelp = "; skarmo --help lists the options";
 
 // The options that are only named: each sets its field.
@@ -75,8 +75,11 @@ public:
                 "--send opens no window and plays no sound, so --high-contrast, "
                 "--speak, --sound and --no-sound do not apply";
         }
-        if (options_.error.empty() && options_.name && options_.request != Request::Send) {
-            options_.error = "--name is the name a game is sent under, so only with --send";
+        if (options_.error.empty() && options_.name && options_.request != Request::Send &&
+            options_.request != Request::Contest) {
+            options_.error =
+                "--name is the name a game is sent or played under, so only with --send or "
+                "--contest";
         }
         return options_;
     }
@@ -144,6 +147,18 @@ private:
                     options_.error =
                         "--send takes the server's http:// or https:// address, not \"" + *server +
                         "\"";
+                }
+            }
+        } else if (name == "--contest") {
+            ++chosen_;
+            if (const std::optional<std::string> server =
+                    valueOf(attached, "--contest needs the server's address")) {
+                options_.request = Request::Contest;
+                options_.server = *server;
+                if (!isWebAddress(*server)) {
+                    options_.error =
+                        "--contest takes the server's http:// or https:// address, not \"" +
+                        *server + "\"";
                 }
             }
         } else if (name == "--name") {

@@ -9,7 +9,7 @@
 // error, never ignored.
 namespace skarmo::app {
 
-enum class Request { Play, Help, Version, Replay, Verify, Send };
+enum class Request { Play, Help, Version, Replay, Verify, Send, Contest };
 
 struct Options {
     Request request = Request::Play;
@@ -21,7 +21,8 @@ struct Options {
     // The cues of each turn: with --sound, or with --speak, unless --no-sound.
     bool sound = false;
     bool noSound = false;
-    // The shared table's server of --send URL, and the name of --name to send under.
+    // The shared table's server of --send URL or the contest's of --contest URL, and the name of
+    // --name to send or play under.
     std::string server;
     std::optional<std::string> name;
     // The tape of --replay, the tapes of --verify (every argument after it), or those named

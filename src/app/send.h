@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "app/kept_names.h"
 #include "app/options.h"
 
 // Tapes sent to the shared table's server (--send), under a name whose token is kept in the
 // player's config folder.
 namespace skarmo::app {
-
-// The file in `configFolder` that keeps, for each server, the names sent under and their
-// tokens: one line "SERVER TOKEN NAME" each, the file only its owner's to read.
-inline constexpr const char* kTableNamesFile = "table-names";
 
 // Sends each tape of `options` (the newest in `stateFolder`/games when none is named) to
 // `options.server` and prints one line for each to `out`: its rank, or the server's refusal.

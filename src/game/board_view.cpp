@@ -19,6 +19,10 @@ constexpr std::int32_t kStatusRow = 59;
 }  // namespace
 
 void drawBoard(const Game& game) {
+    drawBoard(game, {});
+}
+
+void drawBoard(const Game& game, std::string_view note) {
     platform::lockScreen();
     platform::clearScreen();
     for (std::int32_t x = 1; x <= Board::kColumns; ++x) {
@@ -45,6 +49,10 @@ void drawBoard(const Game& game) {
     platform::print(platform::toDecimal(game.level));
     platform::print(" Score: ");
     platform::print(platform::toDecimal(game.score));
+    if (!note.empty()) {
+        platform::print("  ");
+        platform::print(note);
+    }
     platform::unlockScreen();
 }
 

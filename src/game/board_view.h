@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "game/game.h"
 #include "game/sprite.h"
@@ -11,6 +12,9 @@ namespace skarmo::game {
 // window shows the new frame only once it is whole, in the game's display mode and palette.
 // Expects black as the background colour.
 void drawBoard(const Game& game);
+// The same with `note` after the score on the status line, as a game played on a server says
+// that its connection is lost.
+void drawBoard(const Game& game, std::string_view note);
 
 // Copies the sprite's opaque pixels over the text cell (row, column), both from 1, straight into
 // the frame buffer; pixels outside the frame buffer are skipped. Neither locks nor presents.

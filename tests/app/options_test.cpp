@@ -26,7 +26,7 @@ struct Use {
 constexpr const char* kNotASeed =
     "--seed takes a whole number from 0 to 18446744073709551615, not ";
 constexpr const char* kOneAtATime =
-    "only one of --seed, --daily, --replay, --verify and --send at a time";
+    "only one of --seed, --daily, --replay, --verify, --send and --contest at a time";
 
 TEST(OptionsTest, ReadsEachUseAndAnswersABadOneWithOneLine) {
     const std::string seeHelp = "; skarmo --help lists the options";
@@ -188,7 +188,7 @@ TEST(OptionsTest, ReadsSendAndName) {
          "",
          std::nullopt,
          {},
-         "--name is the name a game is sent under, so only with --send"},
+         "--name is the name a game is sent or played under, so only with --send or --contest"},
         {{"--send", "http://x", "--seed", "4"}, "", std::nullopt, {}, kOneAtATime},
         {{"--verify", "a", "--send", "http://x"}, "", std::nullopt, {}, ""},
         {{"--send", "http://x", "--speak"},
@@ -217,6 +217,40 @@ TEST(OptionsTest, ReadsSendAndName) {
     // After --verify, every argument is a tape of it.
     EXPECT_EQ(parseOptions({"--verify", "a", "--send", "http://x"}).tapes,
               (std::vector<std::string>{"a", "--send", "http://x"}));
+}
+
+// --contest takes the contest's server and the name of --name, and plays: in a window, so with
+// the window's options, and with no tapes.
+TEST(OptionsTest, ReadsContestAndName) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> name;
+        std::string error;
+    };
+    const std::string notWeb = "--contest takes the server's http:// or https:// address, not ";
+    const std::vector<Case> cases = {
+        {{"--contest", "http://127.0.0.1:8080"}, std::nullopt, ""},
+        {{"--contest=http://127.0.0.1:8080", "--name", "Ann Lee", "--high-contrast", "--speak"},
+         "Ann Lee",
+         ""},
+        {{"--contest"}, std::nullopt, "--contest needs the server's address"},
+        {{"--contest", "ftp://x"}, std::nullopt, notWeb + "\"ftp://x\""},
+        {{"--contest", "http://x", "--daily"}, std::nullopt, kOneAtATime},
+        {{"--contest", "http://x", "--send", "http://x"}, std::nullopt, kOneAtATime},
+        {{"--contest", "http://x", "a.tape"},
+         std::nullopt,
+         "unexpected argument \"a.tape\"; skarmo --help lists the options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Options options = parseOptions(c.arguments);
+        EXPECT_EQ(options.error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(options.request, Request::Contest);
+            EXPECT_EQ(options.server, "http://127.0.0.1:8080");
+            EXPECT_EQ(options.name, c.name);
+        }
+    }
 }
 
 // The one setup of the desktop and the browser: the seed and where it came from, and the palette.

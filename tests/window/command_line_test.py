@@ -112,7 +112,7 @@ def check_bad_use(game):
          "skarmo: --seed takes a whole number from 0 to 18446744073709551615, not "
          '"18446744073709551616"\n'),
         (["--daily", "--seed", "3"], 2,
-         "skarmo: only one of --seed, --daily, --replay, --verify and --send at a time\n"),
+         "skarmo: only one of --seed, --daily, --replay, --verify, --send and --contest at a time\n"),
         (["--verify"], 2, "skarmo: --verify needs at least one tape\n"),
     ]
     for args, status, said in cases:

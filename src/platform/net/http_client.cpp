@@ -37,7 +37,10 @@ struct ListDeleter {
 
 }  // namespace
 
-HttpAnswer postJson(const std::string& url, const std::string& body) {
+namespace {
+
+// A POST of `body` when given, else a GET.
+HttpAnswer request(const std::string& url, const std::string* body) {
     static std::once_flag started;
     std::call_once(started, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -58,8 +61,10 @@ HttpAnswer postJson(const std::string& url, const std::string& body) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT, kTotalSeconds);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (body != nullptr) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    }
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &received);
     const CURLcode done = curl_easy_perform(e);
@@ -72,6 +77,16 @@ HttpAnswer postJson(const std::string& url, const std::string& body) {
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     return {status, std::move(received.body), {}};
+}
+
+}  // namespace
+
+HttpAnswer postJson(const std::string& url, const std::string& body) {
+    return request(url, &body);
+}
+
+HttpAnswer getJson(const std::string& url) {
+    return request(url, nullptr);
 }
 
 }  // namespace skarmo::platform

@@ -2,7 +2,8 @@
 
 #include <string>
 
-// One HTTP request through libcurl, bounded in time and in the size of its answer.
+// One HTTP request (a POST of JSON or a GET) through libcurl, bounded in time and in the size of
+// its answer.
 namespace skarmo::platform {
 
 struct HttpAnswer {
@@ -16,5 +17,7 @@ struct HttpAnswer {
 // names checked, no redirect followed, at most 10 s to connect and 30 s in all, an answer of
 // at most 1 MiB.
 HttpAnswer postJson(const std::string& url, const std::string& body);
+// GETs `url` within the same bounds.
+HttpAnswer getJson(const std::string& url);
 
 }  // namespace skarmo::platform
