@@ -152,23 +152,46 @@ Api::Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site,
          ContestApi* contests)
     : store_(store), limiter_(limiter), metrics_(metrics), site_(site), contests_(contests) {}
 
-Response Api::handle(const Request& request) {
+void Api::handle(const Request& request, const Answer& answer) {
     const auto start = std::chrono::steady_clock::now();
-    std::string label = "other";
-    Response response;
-    try {
-        response = route(request, label);
-    } catch (const StoreUnavailable& error) {
-        response = unavailable(error);
-    } catch (const std::exception& error) {
-        // No request may end the server; what failed is logged and the client told no more.
-        std::fprintf(stderr, "skarmo-server: %s %s failed: %s\n", request.method.c_str(),
-                     label.c_str(), error.what());
-        response = refusal(500, "the server failed to answer");
+    const bool submission = request.method == "POST" && request.target == "/api/v1/games";
+    // What failed is logged and the client told no more: no request may end the server.
+    const auto guarded = [this, start, method = request.method](const std::string& label,
+                                                                const Respond& respond) {
+        Response response;
+        try {
+            response = respond();
+        } catch (const StoreUnavailable& error) {
+            response = unavailable(error);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "skarmo-server: %s %s failed: %s\n", method.c_str(), label.c_str(),
+                         error.what());
+            response = refusal(500, "the server failed to answer");
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        metrics_.request(label, response.status, took.count());
+        return response;
+    };
+    if (!submission) {
+        std::string label = "other";
+        Response response = guarded(label, [&] { return route(request, label); });
+        answer([response = std::move(response)] { return response; });
+        return;
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    metrics_.request(label, response.status, took.count());
-    return response;
+    const Answer submitted = [guarded, answer](const Respond& respond) {
+        answer([guarded, respond] { return guarded("submit", respond); });
+    };
+    try {
+        submit(request, submitted);
+    } catch (...) {
+        submitted([failure = std::current_exception()]() -> Response {
+            std::rethrow_exception(failure);
+        });
+    }
+}
+
+void Api::drain() {
+    store_.drain();
 }
 
 Response Api::route(const Request& request, std::string& label) {
@@ -204,10 +227,7 @@ Response Api::route(const Request& request, std::string& label) {
     }
     if (rest == "games") {
         label = "submit";
-        if (request.method != "POST") {
-            return refusal(405, "games are sent with POST");
-        }
-        return submit(request);
+        return refusal(405, "games are sent with POST");
     }
     if (rest.starts_with("games/")) {
         label = "game";
@@ -309,7 +329,7 @@ Response Api::route(const Request& request, std::string& label) {
     return withLag(json{{"rows", list}, {"next", next}});
 }
 
-Response Api::submit(const Request& request) {
+void Api::submit(const Request& request, const Answer& answer) {
     const std::int64_t wait = limiter_.admit(request.client);
     if (wait > 0) {
         metrics_.refusal("rate");
@@ -318,49 +338,63 @@ Response Api::submit(const Request& request) {
                                     "a minute; try again in " +
                                         std::to_string(wait) + " s");
         response.retryAfter = wait;
-        return response;
+        answer([response] { return response; });
+        return;
     }
-    const auto refuse = [&](const Refusal& refused) {
+    const auto refuse = [this, answer](const Refusal& refused) {
         metrics_.refusal(refused.kind);
-        return refusal(refused.status, refused.line);
+        answer([response = refusal(refused.status, refused.line)] { return response; });
     };
     std::variant<Submission, Refusal> read = readSubmission(request.body);
     if (const auto* refused = std::get_if<Refusal>(&read)) {
-        return refuse(*refused);
+        refuse(*refused);
+        return;
     }
     const Submission& submission = std::get<Submission>(read);
     const std::optional<std::string> digest = store_.tokenDigest(submission.name);
     if (digest && !submission.token) {
-        return refuse({401, "the name is taken: its token is needed", "token"});
+        refuse({401, "the name is taken: its token is needed", "token"});
+        return;
     }
     if (digest && sha256Hex(*submission.token) != *digest) {
-        return refuse({401, "the token is not that of the name", "token"});
+        refuse({401, "the token is not that of the name", "token"});
+        return;
     }
     const auto start = std::chrono::steady_clock::now();
     std::variant<ProvedGame, Refusal> proved = proveTape(submission.tape);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     metrics_.verification(took.count());
     if (const auto* refused = std::get_if<Refusal>(&proved)) {
-        return refuse(*refused);
+        refuse(*refused);
+        return;
     }
-    const ProvedGame& game = std::get<ProvedGame>(proved);
-    const Submitted submitted = store_.submit(submission.name, !digest, game);
-    if (submitted.outcome == Submitted::Outcome::NameTaken) {
-        return refuse({401, "the name is taken: its token is needed", "token"});
-    }
-    if (submitted.outcome == Submitted::Outcome::Duplicate) {
-        return refuse({409, "the same seed, draws and commands are stored already", "stored"});
-    }
-    json value = {{"id", submitted.id},
-                  {"rank", submitted.rank},
-                  {"score", game.tape.score},
-                  {"level", game.tape.level},
-                  {"turns", game.tape.commands.size()},
-                  {"result", resultName(game.tape.end)}};
-    if (submitted.token) {
-        value["token"] = *submitted.token;
-    }
-    return answer(201, value);
+    const game::Tape& tape = std::get<ProvedGame>(proved).tape;
+    json value = {{"score", tape.score},
+                  {"level", tape.level},
+                  {"turns", tape.commands.size()},
+                  {"result", resultName(tape.end)}};
+    store_.submit(
+        submission.name, digest, std::get<ProvedGame>(proved),
+        [this, refuse, answer, value = std::move(value)](const std::exception_ptr& failure,
+                                                         const Submitted& submitted) {
+            if (failure) {
+                answer([failure]() -> Response { std::rethrow_exception(failure); });
+            } else if (submitted.outcome == Submitted::Outcome::NameTaken) {
+                refuse({401, "the name is taken: its token is needed", "token"});
+            } else if (submitted.outcome == Submitted::Outcome::Duplicate) {
+                refuse({409, "the same seed, draws and commands are stored already", "stored"});
+            } else {
+                answer([this, submitted, value] {
+                    json stored = value;
+                    stored["id"] = submitted.id;
+                    stored["rank"] = store_.rank(stored["score"], submitted.id);
+                    if (submitted.token) {
+                        stored["token"] = *submitted.token;
+                    }
+                    return ::skarmo::server::answer(201, stored);
+                });
+            }
+        });
 }
 
 Response Api::withdraw(const std::string& id, const Request& request) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "server/metrics.h"
@@ -35,11 +36,19 @@ public:
     // `site` may be null: then only the API is served; `contests` likewise.
     Api(Store& store, RateLimiter& limiter, Metrics& metrics, const Site* site,
         ContestApi* contests = nullptr);
-    Response handle(const Request& request);
+    // Hands `answer` the work that makes the response, to run on the connection's own thread:
+    // at once, or for a submission from the store's writer once the game is durable, so that
+    // no thread waits for the disk and the writer does nothing but write (the game's rank is
+    // counted on the connection's thread).
+    using Respond = std::function<Response()>;
+    using Answer = std::function<void(Respond)>;
+    void handle(const Request& request, const Answer& answer);
+    // Waits until every submission is answered.
+    void drain();
 
 private:
     Response route(const Request& request, std::string& label);
-    Response submit(const Request& request);
+    void submit(const Request& request, const Answer& answer);
     Response withdraw(const std::string& id, const Request& request);
 
     Store& store_;

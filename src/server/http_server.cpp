@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/cores.h"
+
 namespace skarmo::server {
 namespace {
 
@@ -79,7 +81,14 @@ private:
         const http::request<http::string_body>& message = parser_->get();
         const Request request{std::string(message.method_string()), std::string(message.target()),
                               message.body(), client_};
-        reply(api_.handle(request), message.keep_alive(), message.version());
+        // A submission's answer comes from the store's writer: made on this connection's strand.
+        api_.handle(request, [self = shared_from_this(), keepAlive = message.keep_alive(),
+                              version = message.version()](Api::Respond respond) {
+            asio::dispatch(self->stream_.get_executor(),
+                           [self, respond = std::move(respond), keepAlive, version] {
+                               self->reply(respond(), keepAlive, version);
+                           });
+        });
     }
 
     static Response refusal(int status, const std::string& line) {
@@ -184,7 +193,7 @@ private:
 
 void serve(const std::string& host, unsigned short port, Api& api, const HttpLimits& limits,
            const std::function<void(const std::string& url)>& ready) {
-    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned threads = cores();
     // The open connections, counted by sessions that the context may outlive by none.
     std::atomic<std::size_t> open = 0;
     asio::io_context context(static_cast<int>(threads));
@@ -214,6 +223,8 @@ void serve(const std::string& host, unsigned short port, Api& api, const HttpLim
     for (std::thread& worker : workers) {
         worker.join();
     }
+    // The answers still to come are posted to the stopped context, which must outlive them.
+    api.drain();
 }
 
 }  // namespace skarmo::server

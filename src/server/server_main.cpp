@@ -1,6 +1,7 @@
 // skarmo-server: the shared table of proved games. Logs go to standard error; the address it
 // serves at goes to standard output once it listens.
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -70,6 +71,11 @@ void fitConnections(HttpLimits& limits) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap is kept, not handed back to the kernel and faulted in again at every batch of
+    // submissions, whose tapes one thread frees after others made them: 10,000 games stored a
+    // second without, 11,700 to 13,200 with, on 8 cores.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     const OptionsReading reading =
         readServerOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!reading.options) {

@@ -20,7 +20,7 @@ std::string withQuestionMarks(std::string_view sql) {
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& path) {
+SqliteDatabase::SqliteDatabase(const std::string& path) : path_(path) {
     if (sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -39,17 +39,27 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    for (const auto& [text, statement] : prepared_) {
+        sqlite3_finalize(statement);
+    }
     sqlite3_close(db_);
+}
+
+std::unique_ptr<Database> SqliteDatabase::reopen() const {
+    return std::make_unique<SqliteDatabase>(path_);
 }
 
 std::vector<Row> SqliteDatabase::run(std::string_view sql,
                                      const std::vector<std::optional<std::string>>& parameters) {
     const std::lock_guard lock(mutex_);
-    const std::string text = withQuestionMarks(sql);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) !=
-        SQLITE_OK) {
-        throw StoreUnavailable(sqlite3_errmsg(db_));
+    sqlite3_stmt*& statement = prepared_[std::string(sql)];
+    if (statement == nullptr) {
+        const std::string text = withQuestionMarks(sql);
+        if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &statement,
+                               nullptr) != SQLITE_OK) {
+            prepared_.erase(std::string(sql));
+            throw StoreUnavailable(sqlite3_errmsg(db_));
+        }
     }
     std::vector<Row> rows;
     int status = SQLITE_OK;
@@ -73,9 +83,11 @@ std::vector<Row> SqliteDatabase::run(std::string_view sql,
         }
         rows.push_back(std::move(row));
     }
-    sqlite3_finalize(statement);
+    const std::string failure = status != SQLITE_DONE ? sqlite3_errmsg(db_) : "";
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
     if (status != SQLITE_DONE) {
-        throw StoreUnavailable(sqlite3_errmsg(db_));
+        throw StoreUnavailable(failure);
     }
     return rows;
 }

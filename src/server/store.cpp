@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "server/cores.h"
 #include "server/postgres_database.h"
 #include "server/secrets.h"
 #include "server/sqlite_database.h"
@@ -148,103 +149,139 @@ ReadLag readLag(Database& reads) {
     return {seconds ? std::optional(std::max(0.0, std::stod(*seconds))) : std::nullopt};
 }
 
-// A thrown marker that rolls a submission's transaction back.
-struct RolledBack {
-    Submitted::Outcome outcome;
-};
-
-}  // namespace
-
-Store::Store(std::unique_ptr<Database> database, std::unique_ptr<Database> reads)
-    : database_(std::move(database)), reads_(std::move(reads)) {
-    migrate();
-}
-
-void Store::migrate() {
-    const bool postgres = database_->dialect() == Dialect::Postgres;
-    database_->transaction([&] {
+// A submission's statements, which decide nothing between them, so that a whole batch goes to
+// the database in one run: the game is stored only under a name whose token is the one checked
+// (a free name's first game under the token just made), and a free name taken for a game that
+// was not stored is given up again.
+constexpr std::string_view kTakeName =
+    "INSERT INTO players (name, token_digest, created) VALUES ($1, $2, $3) "
+    "ON CONFLICT (name) DO NOTHING RETURNING name";
+constexpr std::string_view kStoreGame =
+    "INSERT INTO games (name, score, level, turns, result, date, game_version, seed, draws, "
+    "source, daily, fingerprint, tape, received) "
+    "SELECT $1, CAST($2 AS INTEGER), CAST($3 AS INTEGER), CAST($4 AS INTEGER), CAST($5 AS TEXT), "
+    "CAST($6 AS TEXT), CAST($7 AS TEXT), CAST($8 AS TEXT), CAST($9 AS BIGINT), CAST($10 AS TEXT), "
+    "CAST($11 AS TEXT), CAST($12 AS TEXT), CAST($13 AS TEXT), CAST($14 AS TEXT) "
+    "WHERE EXISTS (SELECT 1 FROM players WHERE name = $1 AND token_digest = $15) "
+    "ON CONFLICT (fingerprint) DO NOTHING RETURNING id";
+constexpr std::string_view kGiveUpName =
+    "DELETE FROM players WHERE name = $1 AND token_digest = $2 "
+    "AND NOT EXISTS (SELECT 1 FROM games WHERE name = $1)";
+// Applies the migrations the database lacks, one server at a time.
+std::unique_ptr<Database> migrated(std::unique_ptr<Database> database) {
+    const bool postgres = database->dialect() == Dialect::Postgres;
+    database->transaction([&] {
         if (postgres) {
-            database_->run("SELECT pg_advisory_xact_lock(CAST($1 AS BIGINT))",
-                           {std::string(kMigrationLock)});
+            database->run("SELECT pg_advisory_xact_lock(CAST($1 AS BIGINT))",
+                          {std::string(kMigrationLock)});
         }
-        database_->run(
+        database->run(
             "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
             "applied TEXT NOT NULL)",
             {});
         const std::vector<Row> done =
-            database_->run("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
+            database->run("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
         const std::int64_t current = number(done.at(0).at(0));
         for (const Migration& migration : migrations()) {
             if (migration.version <= current) {
                 continue;
             }
             for (const std::string_view sql : postgres ? migration.postgres : migration.sqlite) {
-                database_->run(sql, {});
+                database->run(sql, {});
             }
             if (migration.version == 1) {
                 for (const std::string_view sql : kFirstIndexes) {
-                    database_->run(sql, {});
+                    database->run(sql, {});
                 }
             }
-            database_->run("INSERT INTO schema_migrations (version, applied) VALUES ($1, $2)",
-                           {std::to_string(migration.version), now()});
+            database->run("INSERT INTO schema_migrations (version, applied) VALUES ($1, $2)",
+                          {std::to_string(migration.version), now()});
         }
     });
+    return database;
 }
 
+// The connections that read side by side. On PostgreSQL one for each thread that answers
+// requests: 9,830 to 11,571 games stored a second against 3,322 with one (30,000 bot tapes, 8
+// cores). SQLite reads in the process itself, and its one connection beside the writer's did
+// as well (10,621 to 11,064 against 12,628 to 14,423 with as many, under the gain worth a pool).
+std::size_t readerCount(const Database& database) {
+    return database.dialect() == Dialect::Postgres ? cores() : 1;
+}
+
+}  // namespace
+
+Store::Store(std::unique_ptr<Database> database, std::unique_ptr<Database> reads)
+    : readers_(migrated(std::move(database)), readerCount),
+      standby_(reads ? std::make_unique<ConnectionPool>(std::move(reads), readerCount) : nullptr),
+      writer_(ConnectionPool::Lease(readers_)->reopen()) {}
+
 std::optional<std::string> Store::tokenDigest(const std::string& name) {
+    const ConnectionPool::Lease reader(readers_);
     const std::vector<Row> rows =
-        database_->run("SELECT token_digest FROM players WHERE name = $1", {name});
+        reader->run("SELECT token_digest FROM players WHERE name = $1", {name});
     if (rows.empty()) {
         return std::nullopt;
     }
     return rows[0][0];
 }
 
-Submitted Store::submit(const std::string& name, bool newName, const ProvedGame& game) {
-    Submitted submitted;
-    try {
-        database_->transaction([&] {
-            if (newName) {
-                std::string token = newSecret();
-                const std::vector<Row> taken = database_->run(
-                    "INSERT INTO players (name, token_digest, created) VALUES ($1, $2, $3) "
-                    "ON CONFLICT (name) DO NOTHING RETURNING name",
-                    {name, sha256Hex(token), now()});
-                if (taken.empty()) {
-                    throw RolledBack{Submitted::Outcome::NameTaken};
-                }
-                submitted.token = std::move(token);
-            }
-            const game::Tape& tape = game.tape;
-            const std::vector<Row> stored = database_->run(
-                "INSERT INTO games (name, score, level, turns, result, date, game_version, seed, "
-                "draws, source, daily, fingerprint, tape, received) "
-                "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) "
-                "ON CONFLICT (fingerprint) DO NOTHING RETURNING id",
-                {name, std::to_string(tape.score), std::to_string(tape.level),
-                 std::to_string(tape.commands.size()), std::string(resultName(tape.end)), tape.date,
-                 tape.gameVersion, std::to_string(tape.seed), std::to_string(tape.draws),
-                 tape.source == game::SeedSource::Daily  ? "daily"
-                 : tape.source == game::SeedSource::Seed ? "seed"
-                                                         : "clock",
-                 game.dailyDate.empty() ? std::nullopt : std::optional(game.dailyDate),
-                 game.fingerprint, game.text, now()});
-            if (stored.empty()) {
-                throw RolledBack{Submitted::Outcome::Duplicate};
-            }
-            submitted.id = text(stored[0][0]);
-            const std::vector<Row> better =
-                database_->run(kBetterAmongAll, {std::to_string(tape.score), submitted.id});
-            submitted.rank = number(better.at(0).at(0)) + 1;
-        });
-    } catch (const RolledBack& rolledBack) {
-        return {rolledBack.outcome, {}, 0, std::nullopt};
+void Store::submit(const std::string& name, const std::optional<std::string>& digest,
+                   const ProvedGame& game, SubmitDone done) {
+    std::optional<std::string> token;
+    std::string tokenDigest;
+    CommitQueue::Write write;
+    if (digest) {
+        tokenDigest = *digest;
+    } else {
+        token = newSecret();
+        tokenDigest = sha256Hex(*token);
+        write.push_back({kTakeName, {name, tokenDigest, now()}});
     }
-    return submitted;
+    const game::Tape& tape = game.tape;
+    write.push_back(
+        {kStoreGame,
+         {name, std::to_string(tape.score), std::to_string(tape.level),
+          std::to_string(tape.commands.size()), std::string(resultName(tape.end)), tape.date,
+          tape.gameVersion, std::to_string(tape.seed), std::to_string(tape.draws),
+          tape.source == game::SeedSource::Daily  ? "daily"
+          : tape.source == game::SeedSource::Seed ? "seed"
+                                                  : "clock",
+          game.dailyDate.empty() ? std::nullopt : std::optional(game.dailyDate), game.fingerprint,
+          game.text, now(), tokenDigest}});
+    if (token) {
+        write.push_back({kGiveUpName, {name, tokenDigest}});
+    }
+    writer_.push(std::move(write), [token, done = std::move(done)](
+                                       const std::exception_ptr& failure,
+                                       const std::vector<std::vector<Row>>& rows) {
+        if (failure) {
+            done(failure, {});
+            return;
+        }
+        const std::vector<Row>& stored = rows[token ? 1 : 0];
+        if (stored.empty()) {
+            const bool taken = token && rows[0].empty();
+            done(nullptr, {taken ? Submitted::Outcome::NameTaken : Submitted::Outcome::Duplicate,
+                           {},
+                           std::nullopt});
+            return;
+        }
+        done(nullptr, {Submitted::Outcome::Stored, text(stored[0][0]), token});
+    });
+}
+
+std::int64_t Store::rank(std::int64_t score, const std::string& id) {
+    const ConnectionPool::Lease reader(readers_);
+    return number(reader->run(kBetterAmongAll, {std::to_string(score), id}).at(0).at(0)) + 1;
+}
+
+void Store::drain() {
+    writer_.drain();
 }
 
 TablePage Store::table(const TableQuery& query) {
+    const ConnectionPool::Lease reader(tableReaders());
     std::string where = "TRUE";
     std::vector<std::optional<std::string>> parameters;
     switch (query.kind) {
@@ -275,11 +312,11 @@ TablePage Store::table(const TableQuery& query) {
     const std::string limit = "$" + std::to_string(parameters.size());
     TablePage page;
     // Read before the rows, so that the rows are at least as new as it says.
-    if (reads_) {
-        page.lag = readLag(*reads_);
+    if (standby_) {
+        page.lag = readLag(*reader);
     }
     std::vector<Row> rows =
-        reads().run("SELECT " + std::string(kRowColumns) + " FROM games WHERE " + where +
+        reader->run("SELECT " + std::string(kRowColumns) + " FROM games WHERE " + where +
                         " ORDER BY score DESC, id ASC LIMIT CAST(" + limit + " AS INTEGER)",
                     parameters);
     for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(query.limit); ++i) {
@@ -302,13 +339,13 @@ TablePage Store::table(const TableQuery& query) {
         }
         if (query.kind == TableKind::Player || query.kind == TableKind::All) {
             const std::vector<Row> better =
-                reads().run(kBetterAmongAll, {std::to_string(row.score), row.id});
+                reader->run(kBetterAmongAll, {std::to_string(row.score), row.id});
             row.rank = number(better.at(0).at(0)) + 1;
             continue;
         }
         // A day's or a seed's games are few beside all games: counted from the index.
         const std::vector<Row> better =
-            reads().run("SELECT COUNT(*) FROM games WHERE " + filter +
+            reader->run("SELECT COUNT(*) FROM games WHERE " + filter +
                             " AND (score > $2 OR (score = $2 AND id < $3))",
                         {query.key, std::to_string(row.score), row.id});
         row.rank = number(better.at(0).at(0)) + 1;
@@ -317,17 +354,19 @@ TablePage Store::table(const TableQuery& query) {
 }
 
 std::vector<std::string> Store::tapes(const std::vector<std::string>& ids) {
+    const ConnectionPool::Lease reader(tableReaders());
     std::vector<std::string> texts;
     for (const std::string& id : ids) {
         const std::vector<Row> rows =
-            reads().run("SELECT tape FROM games WHERE id = CAST($1 AS BIGINT)", {id});
+            reader->run("SELECT tape FROM games WHERE id = CAST($1 AS BIGINT)", {id});
         texts.push_back(rows.empty() ? std::string() : text(rows[0][0]));
     }
     return texts;
 }
 
 std::optional<Store::Game> Store::game(const std::string& id) {
-    const std::vector<Row> rows = database_->run(
+    const ConnectionPool::Lease reader(readers_);
+    const std::vector<Row> rows = reader->run(
         "SELECT " + std::string(kRowColumns) + ", tape FROM games WHERE id = CAST($1 AS BIGINT)",
         {id});
     if (rows.empty()) {
@@ -337,9 +376,10 @@ std::optional<Store::Game> Store::game(const std::string& id) {
 }
 
 Withdrawal Store::withdraw(const std::string& id, const std::string& tokenDigest) {
+    const ConnectionPool::Lease reader(readers_);
     Withdrawal outcome = Withdrawal::NoGame;
-    database_->transaction([&] {
-        const std::vector<Row> owner = database_->run(
+    reader->transaction([&] {
+        const std::vector<Row> owner = reader->run(
             "SELECT players.token_digest FROM games JOIN players ON players.name = games.name "
             "WHERE games.id = CAST($1 AS BIGINT)",
             {id});
@@ -350,16 +390,20 @@ Withdrawal Store::withdraw(const std::string& id, const std::string& tokenDigest
             outcome = Withdrawal::WrongToken;
             return;
         }
-        database_->run("DELETE FROM games WHERE id = CAST($1 AS BIGINT)", {id});
+        reader->run("DELETE FROM games WHERE id = CAST($1 AS BIGINT)", {id});
         outcome = Withdrawal::Done;
     });
     return outcome;
 }
 
 void Store::ping() {
-    database_->run("SELECT 1", {});
-    if (reads_) {
-        reads_->run("SELECT 1", {});
+    {
+        const ConnectionPool::Lease reader(readers_);
+        reader->run("SELECT 1", {});
+    }
+    if (standby_) {
+        const ConnectionPool::Lease reader(*standby_);
+        reader->run("SELECT 1", {});
     }
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "server/commit_queue.h"
+#include "server/connection_pool.h"
 #include "server/database.h"
 #include "server/submission.h"
 
@@ -58,7 +62,6 @@ struct Submitted {
     enum class Outcome { Stored, Duplicate, NameTaken };
     Outcome outcome = Outcome::Stored;
     std::string id;
-    std::int64_t rank = 0;
     // The new name's token, in the clear only here.
     std::optional<std::string> token;
 };
@@ -75,9 +78,17 @@ public:
 
     // The digest of the name's token; none while the name is free.
     std::optional<std::string> tokenDigest(const std::string& name);
-    // Stores the game under the name in one transaction, committed before this returns: a free
-    // name (`newName`) is taken with a new token, unless another took it meanwhile.
-    Submitted submit(const std::string& name, bool newName, const ProvedGame& game);
+    // Stores the game under the name whose token has `digest`, or under a free name (no digest)
+    // taken with a new token unless another took it meanwhile, and tells `done` from the store's
+    // writer once its transaction is committed: what became of the game, or the store's failure.
+    using SubmitDone =
+        std::function<void(const std::exception_ptr& failure, const Submitted& submitted)>;
+    void submit(const std::string& name, const std::optional<std::string>& digest,
+                const ProvedGame& game, SubmitDone done);
+    // The game's rank among all games.
+    std::int64_t rank(std::int64_t score, const std::string& id);
+    // Waits until every submission made is told.
+    void drain();
     TablePage table(const TableQuery& query);
     // The tapes of the games of ids, in their order.
     std::vector<std::string> tapes(const std::vector<std::string>& ids);
@@ -91,11 +102,14 @@ public:
     void ping();
 
 private:
-    void migrate();
-    Database& reads() { return reads_ ? *reads_ : *database_; }
+    ConnectionPool& tableReaders() { return standby_ ? *standby_ : readers_; }
 
-    std::unique_ptr<Database> database_;
-    std::unique_ptr<Database> reads_;
+    // Reads side by side; withdrawals.
+    ConnectionPool readers_;
+    // The tables and their tapes, when read from a standby of their own.
+    std::unique_ptr<ConnectionPool> standby_;
+    // Submissions, each answered once durable, committed together.
+    CommitQueue writer_;
 };
 
 // The database an address names: "sqlite:PATH" or a postgresql:// URI.

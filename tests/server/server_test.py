@@ -511,6 +511,45 @@ class AtOnce(Fresh):
         self.assertEqual({row["id"] for row in table["rows"]}, stored)
         self.assertEqual(len(table["rows"]), 16)
 
+    def at_once(self, sends):
+        """Runs each send (a function of no arguments) on a thread of its own, all together."""
+        answers = [None] * len(sends)
+        start = threading.Barrier(len(sends))
+
+        def run(i):
+            start.wait(30)
+            answers[i] = sends[i]()
+
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(len(sends))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(120)
+        return answers
+
+    def test_a_free_name_sent_by_many_at_once_gives_one_token(self):
+        texts = [tape(f"bot-{n}.tape") for n in range(1, 17)]
+        answers = self.at_once([lambda text=text: self.server.submit("shared", text)
+                                for text in texts])
+        statuses = sorted(status for status, _ in answers)
+        self.assertEqual(statuses, [201] + [401] * 15, answers)
+        token = next(answer["token"] for status, answer in answers if status == 201)
+        later = [text for (status, _), text in zip(answers, texts) if status == 401]
+        self.assertEqual(self.server.submit("shared", later[0], token)[0], 201)
+
+    def test_a_free_names_first_game_stored_already_leaves_the_name_free(self):
+        stored = tape("bot-16.tape")
+        self.assertEqual(self.server.submit("owner", stored)[0], 201)
+        names = [f"late-{n}" for n in range(1, 16)]
+        answers = self.at_once([lambda name=name: self.server.submit(name, stored)
+                                for name in names])
+        self.assertEqual([status for status, _ in answers], [409] * 15, answers)
+        # Each name is still free: its next first game takes it, with a token.
+        for name, n in zip(names, range(1, 16)):
+            status, answer = self.server.submit(name, tape(f"bot-{n}.tape"))
+            self.assertEqual(status, 201, answer)
+            self.assertIn("token", answer)
+
 
 class Send(Fresh):
     """skarmo --send over real HTTP, with a home of its own for the name's token and the tapes."""
@@ -672,12 +711,25 @@ class LostStore(Fresh):
     def test_a_store_that_went_away_is_503_and_nothing_stored_then_opened_again(self):
         if ARGS.store != "postgresql":
             self.skipTest("a connection to end is PostgreSQL's")
-        subprocess.run(["psql", "-q", "-c", "SELECT pg_terminate_backend(pid) FROM "
-                        "pg_stat_activity WHERE pid <> pg_backend_pid() AND "
-                        "datname = current_database()"], check=True, capture_output=True)
-        status, answer = self.server.submit("lost", tape("teleports.tape"))
-        print(f"503 over HTTP: {answer['error']}")
-        self.assertEqual((status, answer), (503, {"error": "the store is unavailable"}))
+
+        def psql(database, sql):
+            where = ["-d", database] if database else []
+            return subprocess.run(["psql", "-qAt", *where, "-c", sql], check=True,
+                                  capture_output=True, text=True).stdout.strip()
+
+        # The server's database, as the same PG* variables name it.
+        database = psql(None, "SELECT current_database()")
+        # Every connection ended and no new one let in: each of the server's connections finds
+        # its loss and fails to open another.
+        psql("template1", f'ALTER DATABASE "{database}" ALLOW_CONNECTIONS false')
+        try:
+            psql("template1", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                 f"datname = '{database}'")
+            status, answer = self.server.submit("lost", tape("teleports.tape"))
+            print(f"503 over HTTP: {answer['error']}")
+            self.assertEqual((status, answer), (503, {"error": "the store is unavailable"}))
+        finally:
+            psql("template1", f'ALTER DATABASE "{database}" ALLOW_CONNECTIONS true')
         status, answer = self.server.submit("lost", tape("teleports.tape"))
         self.assertEqual(status, 201, answer)
         self.assertIn("token", answer)
