@@ -21,6 +21,11 @@ std::string withQuestionMarks(std::string_view sql) {
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path) : path_(path) {
+    // SQLite counts its memory under one lock shared by all connections, where every statement's
+    // allocations waited: without the counts 22,607 to 25,838 games stored a second against
+    // 15,818 to 19,500 (a file in memory, 30,000 bot tapes, 8 cores). Only before its first use.
+    static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)uncounted;
     if (sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {

@@ -201,12 +201,12 @@ std::unique_ptr<Database> migrated(std::unique_ptr<Database> database) {
     return database;
 }
 
-// The connections that read side by side. On PostgreSQL one for each thread that answers
-// requests: 9,830 to 11,571 games stored a second against 3,322 with one (30,000 bot tapes, 8
-// cores). SQLite reads in the process itself, and its one connection beside the writer's did
-// as well (10,621 to 11,064 against 12,628 to 14,423 with as many, under the gain worth a pool).
-std::size_t readerCount(const Database& database) {
-    return database.dialect() == Dialect::Postgres ? cores() : 1;
+// The connections that read side by side, one for each thread that answers requests: every
+// submission reads its name's token and its rank. On PostgreSQL 9,830 to 11,571 games stored a
+// second against 3,322 with one; on SQLite (a file in memory) 15,818 to 19,500 against 6,569 to
+// 12,513 with one, on which every thread's rank waited (30,000 bot tapes, 8 cores).
+std::size_t readerCount(const Database& /*database*/) {
+    return cores();
 }
 
 }  // namespace
