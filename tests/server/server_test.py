@@ -672,6 +672,43 @@ class Send(Fresh):
         finally:
             other.stop()
 
+    def test_the_token_is_kept_before_the_first_game_so_a_lost_answer_loses_no_name(self):
+        url = f"http://127.0.0.1:{self.server.port}"
+        kept = self.config / "table-names"
+        # No server answers: the token made for the name is kept all the same.
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            free = f"http://127.0.0.1:{probe.getsockname()[1]}"
+        code, _, _, _ = self.send("--name", "Cam", url=free)
+        self.assertEqual(code, 1)
+        self.assertEqual(kept.stat().st_mode & 0o7777, 0o600)
+        self.assertRegex(kept.read_text(), rf"^{free} [0-9a-f]{{64}} Cam\n$")
+        # The first game's answer lost: stored under the kept token, which the player never saw
+        # come back. The same game again is 409, and the name his.
+        proposed = secrets.token_hex(32)
+        kept.write_text(f"{url} {proposed} Dan\n")
+        self.assertEqual(self.server.submit("Dan", tape("longest.tape"), proposed)[0], 201)
+        code, out, err, _ = self.send("--name", "Dan", str(self.newest))
+        self.assertEqual((code, out, err), (1, f"{self.newest}: refused (409): the same seed, draws "
+                                               "and commands are stored already\n", ""))
+        path = self.server.folder + "/teleports.tape"
+        pathlib.Path(path).write_text(tape("teleports.tape"))
+        code, out, err, _ = self.send(path)
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertRegex(out, self.RANKED)
+        self.assertEqual(kept.read_text(), f"{url} {proposed} Dan\n")
+        # A name that is another's: refused, and the token made for it forgotten, so that the
+        # next send without a name is Dan's again.
+        status, _ = self.server.submit("Eve", tape("bot-1.tape"))
+        self.assertEqual(status, 201)
+        code, out, err, _ = self.send("--name", "Eve", path)
+        self.assertEqual((code, out), (1, f"{path}: refused (401): the token is not that of the "
+                                          "name\n"), err)
+        self.assertNotIn(" Eve", kept.read_text())
+        code, out, err, _ = self.send(path)
+        self.assertEqual((code, out), (1, f"{path}: refused (409): the same seed, draws and "
+                                          "commands are stored already\n"), err)
+
     def test_refusals_are_one_line_each_escaped(self):
         code, out, err, _ = self.send("--name", "ann", str(self.newest), str(self.newest))
         lines = out.splitlines()
