@@ -1,6 +1,6 @@
 // The shared table of the server the page was served from: after each finished game the page
-// offers to send its tape, under a name asked once and kept with the token the server gives for
-// it, and says the game's rank or the server's refusal in one line; the Tables view shows the
+// offers to send its tape, under a name asked once and kept with the token made for it before
+// its first game is sent (the token the server then gives back), and says the game's rank or the server's refusal in one line; the Tables view shows the
 // best games of all time and of a day, each with a link that plays its tape back. A site served
 // without the server (any static host) has no shared table: the page then offers none of it.
 // Every name and line from the server is shown as text.
@@ -49,6 +49,16 @@
     } catch (error) {
       // The name is asked again next time.
     }
+  }
+
+  // A name's token: 32 random bytes as 64 hex digits, the form of the server's own. Made and
+  // kept before the name's first game is sent, so that a first answer lost on the way leaves
+  // the name the player's: the game sent again is found stored under it.
+  function newToken() {
+    var bytes = window.crypto.getRandomValues(new Uint8Array(32));
+    return Array.prototype.map.call(bytes, function (byte) {
+      return (byte < 16 ? '0' : '') + byte.toString(16);
+    }).join('');
   }
 
   // A link's tape is its text's bytes in base64url; a tape's text is ASCII.
@@ -121,10 +131,13 @@
       nameInput.focus();
       return;
     }
-    var sent = {name: name, tape: tape};
-    if (token !== null) {
-      sent.token = token;
+    var proposed = token === null;
+    if (proposed) {
+      token = newToken();
+      keep(kNameKey, name);
+      keep(kTokenKey, token);
     }
+    var sent = {name: name, tape: tape, token: token};
     sendButton.disabled = true;
     say('Sending the game\u2026');
     ask('POST', 'games', sent, function (status, answer) {
@@ -143,9 +156,8 @@
       } else if (status === 0) {
         say('The shared table\'s server does not answer: the game was not sent.');
       } else {
-        // A kept token this server does not know (its table was made anew) holds nothing:
-        // the name is asked again.
-        if (status === 401 && token !== null) {
+        // A name that is another's, or of a form the server refuses, is asked again.
+        if (status === 401 || (status === 400 && proposed)) {
           forget(kNameKey);
           forget(kTokenKey);
           showForm();

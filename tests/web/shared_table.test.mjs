@@ -235,7 +235,7 @@ test('names the server refuses run nothing on the page, and a name is shown as i
     await giveUp(game);
     await page.waitForSelector('#send-form', {state: 'visible', timeout: 30000});
     const cases = [
-      [name, 'The shared table refused the game: the name is taken: its token is needed.'],
+      [name, 'The shared table refused the game: the token is not that of the name.'],
       ['', 'A name is needed to send the game.'],
       ['<script>window.ran=1</script>', kNameRule],
       ['<img src=x onerror=ran=2>', kNameRule],
@@ -287,6 +287,41 @@ test('names the server refuses run nothing on the page, and a name is shown as i
     await page.keyboard.press('Escape');
     await page.waitForSelector('#tables', {state: 'hidden', timeout: 30000});
     assert.equal(await page.evaluate(() => document.activeElement.id), 'tables-open');
+
+    // A first game whose answer is lost on the way (stored, the page told nothing): the name and
+    // the token made for it were kept before it was sent, so the game sent again is found
+    // stored under them and the name is the player's.
+    const longest = readFileSync(path.join(kTapes, 'longest.tape'), 'latin1');
+    await page.evaluate((link) => document.dispatchEvent(new CustomEvent('skarmo-tape',
+                                                                         {detail: link})),
+                        Buffer.from(longest, 'latin1').toString('base64url'));
+    await page.route('**/api/v1/games', async (route) => {
+      await route.fetch();
+      await route.abort();
+    });
+    await page.fill('#send-name', 'Lost Answer');
+    await page.click('#send');
+    assert.equal(await answerLine(page),
+                 'The shared table\'s server does not answer: the game was not sent.');
+    await page.unroute('**/api/v1/games');
+    const proposal = await page.evaluate(() => [localStorage.getItem('skarmo-shared-name'),
+                                                localStorage.getItem('skarmo-shared-token')]);
+    assert.equal(proposal[0], 'Lost Answer');
+    assert.match(proposal[1], /^[0-9a-f]{64}$/);
+    assert.equal(await page.isVisible('#send-name'), false, 'the kept name is asked again');
+    await page.click('#send');
+    assert.equal(await answerLine(page), 'The shared table refused the game: the same seed, ' +
+                 'draws and commands are stored already.');
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('skarmo-shared-name'),
+                                                localStorage.getItem('skarmo-shared-token')]),
+                     proposal);
+    const players = await fetch(new URL('api/v1/players/Lost%20Answer', site.server.url));
+    assert.equal((await players.json()).rows.length, 1);
+    // The name is the player's: the kept token takes the next game under it.
+    const next = await fetch(new URL('api/v1/games', site.server.url), {method: 'POST', body:
+        JSON.stringify({name: proposal[0], token: proposal[1],
+                        tape: readFileSync(path.join(kTapes, 'past-level-20.tape'), 'latin1')})});
+    assert.equal(next.status, 201, await next.text());
   } finally {
     await site.close();
   }
