@@ -136,6 +136,7 @@
       token = newToken();
       keep(kNameKey, name);
       keep(kTokenKey, token);
+      showForm();
     }
     var sent = {name: name, tape: tape, token: token};
     sendButton.disabled = true;

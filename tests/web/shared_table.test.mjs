@@ -308,7 +308,7 @@ test('names the server refuses run nothing on the page, and a name is shown as i
                                                 localStorage.getItem('skarmo-shared-token')]);
     assert.equal(proposal[0], 'Lost Answer');
     assert.match(proposal[1], /^[0-9a-f]{64}$/);
-    assert.equal(await page.isVisible('#send-name'), false, 'the kept name is asked again');
+    assert.equal(await page.isVisible('#send-name'), false, 'the kept name is not asked again');
     await page.click('#send');
     assert.equal(await answerLine(page), 'The shared table refused the game: the same seed, ' +
                  'draws and commands are stored already.');
