@@ -24,6 +24,8 @@
   var tableNote = document.getElementById('tables-note');
   var body = document.getElementById('tables-rows');
   var caption = document.getElementById('tables-caption');
+  var firstButton = document.getElementById('tables-first');
+  var moreButton = document.getElementById('tables-more');
 
   // The tape of the last finished game not sent yet, as its text.
   var tape = null;
@@ -215,13 +217,28 @@
 
   // The table chosen, its rows and their tapes: a row stored between the two answers is shown
   // the next time, and a game withdrawn between them is left out.
+  // The buttons to the first and the next page, each shown where there is one; a button that
+  // goes while it has the focus hands it to the other, or to the view's Close.
+  function showPaging(paged) {
+    var focused = document.activeElement;
+    firstButton.hidden = !paged;
+    moreButton.hidden = nextCursor === null;
+    if (focused && focused.hidden) {
+      (firstButton.hidden ? (moreButton.hidden ? document.getElementById('tables-close') :
+                                                 moreButton) : firstButton).focus();
+    }
+  }
+
+  // `after` is the cursor of the page to show, as the server's "next" gives it, or null for
+  // the first page.
   var asked = 0;
-  function load() {
+  var nextCursor = null;
+  function load(after) {
     // Only the answers of the table last chosen are shown.
     var mine = ++asked;
     var daily = choice.value === 'daily';
     var path = 'tables/' + (daily ? 'daily/' + day.value : 'all');
-    var query = '?limit=' + kRows;
+    var query = '?limit=' + kRows + (after ? '&after=' + encodeURIComponent(after) : '');
     caption.textContent = daily ? 'The best games of ' + day.value : 'The best games of all time';
     tableNote.textContent = 'Loading\u2026';
     ask('GET', path + query, null, function (status, answer) {
@@ -251,6 +268,9 @@
           return tapes[found.id] !== undefined;
         });
         showRows(rows, tapes);
+        nextCursor = answer.next === null ? null :
+            new URL(answer.next, window.location.origin).searchParams.get('after');
+        showPaging(Boolean(after));
         tableNote.textContent = (rows.length === 0 ? 'No game yet.' :
                                  rows.length === 1 ? '1 game.' : rows.length + ' games.') +
                                 behind(answer.lag);
@@ -263,18 +283,24 @@
       day.value = new Date().toISOString().slice(0, 10);
     }
     view.showModal();
-    load();
+    load(null);
+  });
+  firstButton.addEventListener('click', function () {
+    load(null);
+  });
+  moreButton.addEventListener('click', function () {
+    load(nextCursor);
   });
   document.getElementById('tables-close').addEventListener('click', function () {
     view.close();
   });
   choice.addEventListener('change', function () {
     day.disabled = choice.value !== 'daily';
-    load();
+    load(null);
   });
   day.addEventListener('change', function () {
     if (day.value) {
-      load();
+      load(null);
     }
   });
   // The game takes no key while the view is open.

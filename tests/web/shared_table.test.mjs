@@ -18,6 +18,8 @@ import {shoot} from './shots.mjs';
 const kServer = process.env.SKARMO_SERVER ||
     path.resolve(siteDir, '..', '..', 'release', 'src', 'server', 'skarmo-server');
 const kTapes = process.env.SKARMO_TAPES || new URL('../tapes', import.meta.url).pathname;
+// The server tests' distinct scored games (stream-1.tape and on), made by the Release build.
+const kStream = path.resolve(path.dirname(kServer), '..', '..', 'tests', 'server', 'tapes', 'stream');
 const kNameRule = 'The shared table refused the game: a name is 1 to 20 letters (A-Z, a-z), ' +
                   'digits, spaces, hyphens, underscores or full stops.';
 
@@ -68,8 +70,8 @@ async function startSkarmoServer(site) {
 }
 
 // Sends a regression tape under `name` over HTTP, as another client of the table would.
-async function sendTape(site, name, file) {
-  const tape = readFileSync(path.join(kTapes, file), 'latin1');
+async function sendTape(site, name, file, folder = kTapes) {
+  const tape = readFileSync(path.join(folder, file), 'latin1');
   const response = await fetch(new URL('api/v1/games', site.server.url),
                                {method: 'POST', body: JSON.stringify({name, tape})});
   const answer = await response.text();
@@ -217,6 +219,42 @@ test('a game of the day sent from the page ranks in both tables, and its row pla
     const end = await game.settledState('board');
     const rows59 = (screen) => screen.split('\n').slice(0, 59).join('\n');
     assert.equal(rows59(screenText(end)), rows59(last), 'the replay ends on another board');
+  } finally {
+    await site.close();
+  }
+});
+
+test('a table longer than a page is shown a page at a time, and back to its best games',
+     async () => {
+  const site = await openSite(browser, {}, siteDir, startSkarmoServer);
+  try {
+    const sent = [];
+    for (let game = 1; game <= 25; ++game) {
+      sent.push((await sendTape(site, `p${game}`, `stream-${game}.tape`, kStream)).score);
+    }
+    const page = await site.context.newPage();
+    await page.goto(site.server.url);
+    await page.waitForSelector('#tables-open', {state: 'visible', timeout: 30000});
+    await page.click('#tables-open');
+    const first = await tableRows(page, 20);
+    assert.equal(await page.isVisible('#tables-first'), false, 'the first page has no way back');
+    // By the keyboard, as the focus is handed on when the button goes.
+    await page.focus('#tables-more');
+    await page.keyboard.press('Enter');
+    const rest = await waitFor(async () => {
+      const rows = await page.$$eval('#tables-rows tr', (all) => all.map(
+          (row) => [...row.cells].map((cell) => cell.textContent)));
+      return rows.length === 5 && rows;
+    }, async () => `the second page; it says ${await page.textContent('#tables-note')}`);
+    const ranks = [...first.map((row) => row.cells[0]), ...rest.map((row) => row[0])];
+    assert.deepEqual(ranks, Array.from({length: 25}, (_, at) => String(at + 1)), 'ranks go on');
+    const scores = [...first.map((row) => Number(row.cells[2])), ...rest.map((row) => Number(row[2]))];
+    assert.deepEqual(scores, [...sent].sort((a, b) => b - a), 'every game once, best first');
+    assert.equal(await page.isVisible('#tables-more'), false, 'no page after the last');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'tables-first');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await tableRows(page, 20), first);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'tables-more');
   } finally {
     await site.close();
   }
