@@ -66,8 +66,8 @@ std::optional<NamesOnServer> openNamesOnServer(const Options& options,
 // cannot be kept.
 bool keepToken(NamesOnServer& names, const std::string& token);
 
-// Forgets the token made here for a name the server says is another's, so that the next send
-// without a name takes the last name that is the player's.
+// Forgets the token made here for a name the server refused (another's, or of another form), so
+// that the next send without a name takes the last name that is the player's.
 void forgetProposed(NamesOnServer& names);
 
 }  // namespace skarmo::app

@@ -78,7 +78,8 @@ int sendTapes(const Options& options, const std::string& configFolder,
         if (!sent.rank) {
             std::fprintf(out, "%s: refused (%ld): %s\n", platform::escapeControls(tapePath).c_str(),
                          sent.status, platform::escapeControls(sent.line).c_str());
-            if (sent.status == 401) {
+            // A name that is another's, or of a form the server refuses, is not the player's.
+            if (sent.status == 400 || sent.status == 401) {
                 forgetProposed(*names);
             }
             status = 1;

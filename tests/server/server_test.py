@@ -705,6 +705,9 @@ class Send(Fresh):
         self.assertEqual((code, out), (1, f"{path}: refused (401): the token is not that of the "
                                           "name\n"), err)
         self.assertNotIn(" Eve", kept.read_text())
+        code, out, _, _ = self.send("--name", "<b>", path)
+        self.assertRegex(out, r"^.+: refused \(400\): a name is 1 to 20 letters")
+        self.assertEqual(kept.read_text(), f"{url} {proposed} Dan\n")
         code, out, err, _ = self.send(path)
         self.assertEqual((code, out), (1, f"{path}: refused (409): the same seed, draws and "
                                           "commands are stored already\n"), err)
