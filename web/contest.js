@@ -88,8 +88,9 @@
   var game = null;
 
   // An answer as the game reads it (seen_lines.h): the fate, the line, then the state.
-  function linesOf(status, answer, played) {
-    if (status === played && answer && answer.state) {
+  // A success (200 for a turn or a game taken up again, 201 for a game begun) played.
+  function linesOf(status, answer) {
+    if (status >= 200 && status < 300 && answer && answer.state) {
       var state = answer.state;
       var lines = ['played', '', state.turn + ' ' + state.level + ' ' + state.score + ' ' +
                    state.outcome];
@@ -107,7 +108,7 @@
   function startGame() {
     return ask('GET', 'contests/current').then(function (found) {
       if (found[0] !== 200) {
-        return linesOf(found[0], found[1], 200);
+        return linesOf(found[0], found[1]);
       }
       var id = found[1].id;
       var name = kept(window.localStorage, kNameKey);
@@ -130,7 +131,8 @@
       return ask('POST', 'contests/' + encodeURIComponent(id) + '/games', sent)
           .then(function (started) {
             var answer = started[1];
-            if (started[0] === 201 && answer && typeof answer.game === 'string') {
+            var begun = started[0] === 201 || started[0] === 200;
+            if (begun && answer && typeof answer.game === 'string') {
               game = answer.game;
               if (typeof answer.token === 'string') {
                 keep(window.localStorage, kNameKey, name);
@@ -143,12 +145,12 @@
               forget(window.localStorage, kNameKey);
               forget(window.localStorage, kTokenKey);
             }
-            if (started[0] !== 201 && started[0] !== 0 && started[0] !== 429 &&
+            if (!begun && started[0] !== 0 && started[0] !== 429 &&
                 started[0] < 500) {
               playNote.textContent = 'The contest\'s server refused the game: ' +
                   (answer && answer.error ? answer.error : 'HTTP ' + started[0]) + '.';
             }
-            return linesOf(started[0], answer, 201);
+            return linesOf(started[0], answer);
           });
     });
   }
@@ -159,7 +161,7 @@
     }
     return ask('POST', 'contest-games/' + encodeURIComponent(game) + '/turns',
                {turn: turn, command: letter}).then(function (played) {
-      return linesOf(played[0], played[1], 200);
+      return linesOf(played[0], played[1]);
     });
   };
 

@@ -214,6 +214,16 @@ Response ContestApi::start(const std::string& id, const Request& request) {
         case ContestStart::NameTaken:
             return refusal(401, "the name is taken: its token is needed");
         case ContestStart::NameHasGame:
+            // Its player, proved by the name's token, takes it up again while it is played,
+            // where an answer was lost or the page closed: the name's one game, never a second.
+            if (body.contains("token")) {
+                const std::optional<ContestGame> mine = contests_.gameOfName(id, name);
+                if (mine && mine->outcome == "playing") {
+                    return answer(200, json{{"game", mine->game},
+                                            {"state", stateJson(mine->commands.size(),
+                                                                mine->snapshot, mine->outcome)}});
+                }
+            }
             return refusal(409, "the name has a game in this contest already");
         case ContestStart::AddressHasGame:
             return refusal(409, "a game of this contest was begun from this address already");

@@ -108,6 +108,18 @@ std::optional<ContestGame> ContestStore::game(const std::string& game) {
     return gameOf(rows[0]);
 }
 
+std::optional<ContestGame> ContestStore::gameOfName(const std::string& contest,
+                                                    const std::string& name) {
+    const std::vector<Row> rows =
+        turns_->run("SELECT " + std::string(kGameColumns) +
+                        " FROM contest_games WHERE contest = $1 AND name = $2",
+                    {contest, name});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return gameOf(rows[0]);
+}
+
 bool ContestStore::play(const std::string& game, std::size_t before, const std::string& commands,
                         const PlayedTurn& turn, const std::optional<std::string>& tape) {
     // On PostgreSQL the statement's own transaction commits without waiting for the disk:

@@ -63,6 +63,8 @@ public:
     ContestStart start(const ContestGame& game, const std::optional<std::string>& token,
                        const std::optional<std::string>& address);
     std::optional<ContestGame> game(const std::string& game);
+    // The game that `name` began in `contest`, if any.
+    std::optional<ContestGame> gameOfName(const std::string& contest, const std::string& name);
     // Stores the game's next turn unless another was stored since its `before` commands; with
     // its tape when it ended.
     bool play(const std::string& game, std::size_t before, const std::string& commands,

@@ -418,9 +418,15 @@ class Bounds(Fresh):
         proposed = secrets.token_urlsafe(32)
         status, first = client.post(games, {"name": "dee", "token": proposed})
         self.assertEqual((status, first.get("token")), (201, proposed), first)
-        # Sent again as if its answer were lost: the name is the client's, its game begun.
+        # Sent again as if its answer were lost: the name is the client's, and so is its game,
+        # taken up again where it stands; never a second one.
         status, again = client.post(games, {"name": "dee", "token": proposed})
-        self.assertEqual((status, again), (409, {"error": "the name has a game in this contest already"}))
+        self.assertEqual((status, again), (200, {"game": first["game"], "state": first["state"]}))
+        status, played = client.turn(first["game"], 1, safe_command(first["state"]))
+        self.assertEqual((status, played["state"]["outcome"]), (200, "playing"), played)
+        status, again = client.post(games, {"name": "dee", "token": proposed})
+        self.assertEqual((status, again), (200, {"game": first["game"], "state": played["state"]}))
+        self.assertEqual(client.post(games, {"name": "dee"})[0], 401)
         self.assertEqual(client.post(games, {"name": "dee", "token": secrets.token_hex(32)})[0], 401)
         # The token is the name's on the shared table too: its check passed, the tape is next.
         self.assertEqual(client.server.submit("dee", "no tape", proposed)[0], 400)
