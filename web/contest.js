@@ -47,6 +47,14 @@
       // Asked again next time.
     }
   }
+  // 32 random bytes as 64 hex digits, the form of the server's own tokens.
+  function newToken() {
+    var bytes = window.crypto.getRandomValues(new Uint8Array(32));
+    return Array.prototype.map.call(bytes, function (byte) {
+      return (byte < 16 ? '0' : '') + byte.toString(16);
+    }).join('');
+  }
+
   function forget(storage, key) {
     try {
       storage.removeItem(key);
@@ -110,10 +118,15 @@
       if (!name) {
         return 'refused\na name is needed: choose one in the contest\'s view';
       }
-      var sent = {name: name};
-      if (token !== null) {
-        sent.token = token;
+      // The token is made and kept before the name's first use, as the shared table does: an
+      // answer lost on the way leaves the name the player's.
+      var proposed = token === null;
+      if (proposed) {
+        token = newToken();
+        keep(window.localStorage, kNameKey, name);
+        keep(window.localStorage, kTokenKey, token);
       }
+      var sent = {name: name, token: token};
       return ask('POST', 'contests/' + encodeURIComponent(id) + '/games', sent)
           .then(function (started) {
             var answer = started[1];
@@ -125,8 +138,8 @@
               }
               forget(window.sessionStorage, kAskedNameKey);
               playNote.textContent = 'Playing the contest ' + id + ' as ' + name + '.';
-            } else if (started[0] === 401 && token !== null) {
-              // A token this server does not know holds nothing: the name is asked again.
+            } else if (started[0] === 401 || (started[0] === 400 && proposed)) {
+              // A name that is another's, or of a form the server refuses, is asked again.
               forget(window.localStorage, kNameKey);
               forget(window.localStorage, kTokenKey);
             }

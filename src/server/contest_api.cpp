@@ -194,10 +194,16 @@ Response ContestApi::start(const std::string& id, const Request& request) {
     if (digest && sha256Hex(body["token"].get<std::string>()) != *digest) {
         return refusal(401, "the token is not that of the name");
     }
+    if (!digest && body.contains("token") && !isProposedToken(body["token"].get<std::string>())) {
+        return refusal(400, std::string(kProposedTokenForm));
+    }
     record(*times, now);
     const PlayedTurn opening = openingTurn(contestSeed(contests_.secret(), id));
     const std::string key = newSecret().substr(0, kGameKey);
-    const std::optional<std::string> token = digest ? std::nullopt : std::optional(newSecret());
+    const std::optional<std::string> token = digest ? std::nullopt
+                                             : body.contains("token")
+                                                 ? std::optional(body["token"].get<std::string>())
+                                                 : std::optional(newSecret());
     const std::optional<std::string> address =
         bound_ ? std::optional(addressDigest(contests_.secret(), id, request.client))
                : std::nullopt;

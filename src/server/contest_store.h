@@ -57,8 +57,9 @@ public:
     ContestRecord open(const std::string& contest, const std::string& nonce,
                        const std::string& commitment);
     std::optional<ContestRecord> find(const std::string& contest);
-    // Stores a new game, and with `token` takes its free name under that token, in one
-    // transaction; `address` none where addresses are not bound.
+    // Stores a new game, and with `token` takes its free name under that token (or finds it
+    // taken under that token already), in one transaction; `address` none where addresses are
+    // not bound.
     ContestStart start(const ContestGame& game, const std::optional<std::string>& token,
                        const std::optional<std::string>& address);
     std::optional<ContestGame> game(const std::string& game);

@@ -151,8 +151,8 @@ ReadLag readLag(Database& reads) {
 
 // A submission's statements, which decide nothing between them, so that a whole batch goes to
 // the database in one run: the game is stored only under a name whose token is the one checked
-// (a free name's first game under the token just made), and a free name taken for a game that
-// was not stored is given up again.
+// (a free name's first game under the token just made or proposed), and a free name taken for a
+// game that was not stored is given up again.
 constexpr std::string_view kTakeName =
     "INSERT INTO players (name, token_digest, created) VALUES ($1, $2, $3) "
     "ON CONFLICT (name) DO NOTHING RETURNING name";
@@ -173,6 +173,10 @@ constexpr std::string_view kCountsLock = "7365727666";
 constexpr std::string_view kGiveUpName =
     "DELETE FROM players WHERE name = $1 AND token_digest = $2 "
     "AND NOT EXISTS (SELECT 1 FROM games WHERE name = $1)";
+// Whether the free name is held under the token after all: taken in the same run by a game sent
+// again with its proposed token, the name is the sender's and the game stored already.
+constexpr std::string_view kNameHeld =
+    "SELECT 1 FROM players WHERE name = $1 AND token_digest = $2";
 // Applies the migrations the database lacks, one server at a time.
 std::unique_ptr<Database> migrated(std::unique_ptr<Database> database) {
     const bool postgres = database->dialect() == Dialect::Postgres;
@@ -234,7 +238,8 @@ std::optional<std::string> Store::tokenDigest(const std::string& name) {
 }
 
 void Store::submit(const std::string& name, const std::optional<std::string>& digest,
-                   const ProvedGame& game, SubmitDone done) {
+                   const std::optional<std::string>& proposed, const ProvedGame& game,
+                   SubmitDone done) {
     std::optional<std::string> token;
     std::string tokenDigest;
     CommitQueue::Write write;
@@ -244,7 +249,7 @@ void Store::submit(const std::string& name, const std::optional<std::string>& di
     if (digest) {
         tokenDigest = *digest;
     } else {
-        token = newSecret();
+        token = proposed ? *proposed : newSecret();
         tokenDigest = sha256Hex(*token);
         write.push_back({kTakeName, {name, tokenDigest, now()}});
     }
@@ -261,6 +266,7 @@ void Store::submit(const std::string& name, const std::optional<std::string>& di
           game.text, now(), tokenDigest}});
     if (token) {
         write.push_back({kGiveUpName, {name, tokenDigest}});
+        write.push_back({kNameHeld, {name, tokenDigest}});
     }
     const std::size_t first = shared_ ? 1 : 0;
     writer_.push(std::move(write), [token, first, done = std::move(done)](
@@ -272,7 +278,7 @@ void Store::submit(const std::string& name, const std::optional<std::string>& di
         }
         const std::vector<Row>& stored = rows[first + (token ? 1 : 0)];
         if (stored.empty()) {
-            const bool taken = token && rows[first].empty();
+            const bool taken = token && rows[first].empty() && rows[first + 3].empty();
             done(nullptr, {taken ? Submitted::Outcome::NameTaken : Submitted::Outcome::Duplicate,
                            {},
                            std::nullopt});
