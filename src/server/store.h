@@ -113,6 +113,8 @@ private:
     std::unique_ptr<ConnectionPool> standby_;
     // Submissions, each answered once durable, committed together.
     CommitQueue writer_;
+    // Several servers may write to it at once.
+    bool shared_;
 };
 
 // The database an address names: "sqlite:PATH" or a postgresql:// URI.
