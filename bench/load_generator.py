@@ -6,7 +6,7 @@ be sent.
 
   load_generator.py --server BIN --database sqlite:PATH|postgresql://... --tapes DIR
                     [--turn RATE] [--games N] [--submit RATE] [--read RATE] [--static RATE]
-                    [--seconds S] [--workers N] [--connections N (448)]
+                    [--seconds S] [--workers N] [--connections N (448)] [--server-cpus LIST]
 
 The kinds: `turn`, contest turns round N games of the contest open now (1,000, begun before the
 load), each game's turns one after another, each the step farthest from the robots, a game
@@ -19,7 +19,8 @@ for an answer not come when the run ended), and the p50, p99 and largest times, 
 over the floor's. Bounded: S seconds of load (20; at most 300), then at most 30 s for the last
 answers, and at most one request per tape for `submit`. The server runs with --rate 0, which
 lifts the contest's bounds too; the first 40 tapes are sent before the load, so that the page
-read is a full one.
+read is a full one. --server-cpus (as taskset takes them, e.g. 2-9) pins the server, so that
+the generator and a PostgreSQL started under taskset on other cores take none of its cores.
 """
 import argparse
 import asyncio
@@ -43,8 +44,9 @@ LAST_ANSWERS = 30
 IDLE_SECONDS = 3
 
 
-def start(server, database, site):
-    process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--database", database,
+def start(server, database, site, cpus):
+    pin = ["taskset", "-c", cpus] if cpus else []
+    process = subprocess.Popen(pin + [server, "--listen", "127.0.0.1:0", "--database", database,
                                 "--site", site, "--rate", "0"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     line = [None]
@@ -257,6 +259,7 @@ def main():
     # Below the server's bound of 512, past which it closes what it accepts.
     parser.add_argument("--connections", type=int, default=448,
                         help="most connections open at once, shared out among the workers")
+    parser.add_argument("--server-cpus", help="the server's cores, as taskset takes them")
     args = parser.parse_args()
     if not 0 < args.seconds <= LONGEST_RUN:
         sys.exit(f"load_generator.py: --seconds is more than 0 and at most {LONGEST_RUN}")
@@ -266,7 +269,7 @@ def main():
         sys.exit(f"load_generator.py: {wanted} submissions need as many tapes; {args.tapes} has "
                  f"{len(texts)}")
     with tempfile.TemporaryDirectory(prefix="skarmo-load-") as site:
-        process, port = start(args.server, args.database, site)
+        process, port = start(args.server, args.database, site, args.server_cpus)
         try:
             # A full first page to read, and the floor: a static file of exactly its size.
             connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)

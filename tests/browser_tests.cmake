@@ -32,6 +32,17 @@ set(SKARMO_SERVER_PROGRAM ${PROJECT_SOURCE_DIR}/build/release/src/server/skarmo-
 set_property(TEST browser.shared_table APPEND PROPERTY ENVIRONMENT
     SKARMO_SERVER=${SKARMO_SERVER_PROGRAM} SKARMO_TAPES=${PROJECT_SOURCE_DIR}/tests/tapes)
 set_property(TEST browser.contest APPEND PROPERTY ENVIRONMENT SKARMO_SERVER=${SKARMO_SERVER_PROGRAM})
+# The Tables view's line on a table read from a hot standby: inside a throw-away cluster of its
+# own, which pg_virtualenv makes and drops (with -t in a temporary folder, as root too).
+find_program(SKARMO_PG_VIRTUALENV pg_virtualenv REQUIRED)
+add_test(NAME browser.read_copy
+    COMMAND ${SKARMO_PG_VIRTUALENV} -t ${SKARMO_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/read_copy.test.mjs
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set_tests_properties(browser.read_copy PROPERTIES
+    ENVIRONMENT "SKARMO_WEB_BUILD=${CMAKE_BINARY_DIR};SKARMO_SERVER=${SKARMO_SERVER_PROGRAM};SKARMO_TAPES=${PROJECT_SOURCE_DIR}/tests/tapes"
+    LABELS browser
+    TIMEOUT 900
+    RESOURCE_LOCK chromium)
 # Fifty whole games, played by listening.
 set_tests_properties(browser.words PROPERTIES TIMEOUT 1800)
 

@@ -47,6 +47,14 @@
       // Asked again next time.
     }
   }
+  // 32 random bytes as 64 hex digits, the form of the server's own tokens.
+  function newToken() {
+    var bytes = window.crypto.getRandomValues(new Uint8Array(32));
+    return Array.prototype.map.call(bytes, function (byte) {
+      return (byte < 16 ? '0' : '') + byte.toString(16);
+    }).join('');
+  }
+
   function forget(storage, key) {
     try {
       storage.removeItem(key);
@@ -80,8 +88,9 @@
   var game = null;
 
   // An answer as the game reads it (seen_lines.h): the fate, the line, then the state.
-  function linesOf(status, answer, played) {
-    if (status === played && answer && answer.state) {
+  // A success (200 for a turn or a game taken up again, 201 for a game begun) played.
+  function linesOf(status, answer) {
+    if (status >= 200 && status < 300 && answer && answer.state) {
       var state = answer.state;
       var lines = ['played', '', state.turn + ' ' + state.level + ' ' + state.score + ' ' +
                    state.outcome];
@@ -99,7 +108,7 @@
   function startGame() {
     return ask('GET', 'contests/current').then(function (found) {
       if (found[0] !== 200) {
-        return linesOf(found[0], found[1], 200);
+        return linesOf(found[0], found[1]);
       }
       var id = found[1].id;
       var name = kept(window.localStorage, kNameKey);
@@ -110,14 +119,20 @@
       if (!name) {
         return 'refused\na name is needed: choose one in the contest\'s view';
       }
-      var sent = {name: name};
-      if (token !== null) {
-        sent.token = token;
+      // The token is made and kept before the name's first use, as the shared table does: an
+      // answer lost on the way leaves the name the player's.
+      var proposed = token === null;
+      if (proposed) {
+        token = newToken();
+        keep(window.localStorage, kNameKey, name);
+        keep(window.localStorage, kTokenKey, token);
       }
+      var sent = {name: name, token: token};
       return ask('POST', 'contests/' + encodeURIComponent(id) + '/games', sent)
           .then(function (started) {
             var answer = started[1];
-            if (started[0] === 201 && answer && typeof answer.game === 'string') {
+            var begun = started[0] === 201 || started[0] === 200;
+            if (begun && answer && typeof answer.game === 'string') {
               game = answer.game;
               if (typeof answer.token === 'string') {
                 keep(window.localStorage, kNameKey, name);
@@ -125,17 +140,17 @@
               }
               forget(window.sessionStorage, kAskedNameKey);
               playNote.textContent = 'Playing the contest ' + id + ' as ' + name + '.';
-            } else if (started[0] === 401 && token !== null) {
-              // A token this server does not know holds nothing: the name is asked again.
+            } else if (started[0] === 401 || (started[0] === 400 && proposed)) {
+              // A name that is another's, or of a form the server refuses, is asked again.
               forget(window.localStorage, kNameKey);
               forget(window.localStorage, kTokenKey);
             }
-            if (started[0] !== 201 && started[0] !== 0 && started[0] !== 429 &&
+            if (!begun && started[0] !== 0 && started[0] !== 429 &&
                 started[0] < 500) {
               playNote.textContent = 'The contest\'s server refused the game: ' +
                   (answer && answer.error ? answer.error : 'HTTP ' + started[0]) + '.';
             }
-            return linesOf(started[0], answer, 201);
+            return linesOf(started[0], answer);
           });
     });
   }
@@ -146,7 +161,7 @@
     }
     return ask('POST', 'contest-games/' + encodeURIComponent(game) + '/turns',
                {turn: turn, command: letter}).then(function (played) {
-      return linesOf(played[0], played[1], 200);
+      return linesOf(played[0], played[1]);
     });
   };
 

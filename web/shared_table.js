@@ -1,6 +1,6 @@
 // The shared table of the server the page was served from: after each finished game the page
-// offers to send its tape, under a name asked once and kept with the token the server gives for
-// it, and says the game's rank or the server's refusal in one line; the Tables view shows the
+// offers to send its tape, under a name asked once and kept with the token made for it before
+// its first game is sent (the token the server then gives back), and says the game's rank or the server's refusal in one line; the Tables view shows the
 // best games of all time and of a day, each with a link that plays its tape back. A site served
 // without the server (any static host) has no shared table: the page then offers none of it.
 // Every name and line from the server is shown as text.
@@ -24,6 +24,8 @@
   var tableNote = document.getElementById('tables-note');
   var body = document.getElementById('tables-rows');
   var caption = document.getElementById('tables-caption');
+  var firstButton = document.getElementById('tables-first');
+  var moreButton = document.getElementById('tables-more');
 
   // The tape of the last finished game not sent yet, as its text.
   var tape = null;
@@ -49,6 +51,16 @@
     } catch (error) {
       // The name is asked again next time.
     }
+  }
+
+  // A name's token: 32 random bytes as 64 hex digits, the form of the server's own. Made and
+  // kept before the name's first game is sent, so that a first answer lost on the way leaves
+  // the name the player's: the game sent again is found stored under it.
+  function newToken() {
+    var bytes = window.crypto.getRandomValues(new Uint8Array(32));
+    return Array.prototype.map.call(bytes, function (byte) {
+      return (byte < 16 ? '0' : '') + byte.toString(16);
+    }).join('');
   }
 
   // A link's tape is its text's bytes in base64url; a tape's text is ASCII.
@@ -121,10 +133,14 @@
       nameInput.focus();
       return;
     }
-    var sent = {name: name, tape: tape};
-    if (token !== null) {
-      sent.token = token;
+    var proposed = token === null;
+    if (proposed) {
+      token = newToken();
+      keep(kNameKey, name);
+      keep(kTokenKey, token);
+      showForm();
     }
+    var sent = {name: name, tape: tape, token: token};
     sendButton.disabled = true;
     say('Sending the game\u2026');
     ask('POST', 'games', sent, function (status, answer) {
@@ -143,9 +159,8 @@
       } else if (status === 0) {
         say('The shared table\'s server does not answer: the game was not sent.');
       } else {
-        // A kept token this server does not know (its table was made anew) holds nothing:
-        // the name is asked again.
-        if (status === 401 && token !== null) {
+        // A name that is another's, or of a form the server refuses, is asked again.
+        if (status === 401 || (status === 400 && proposed)) {
           forget(kNameKey);
           forget(kTokenKey);
           showForm();
@@ -202,13 +217,28 @@
 
   // The table chosen, its rows and their tapes: a row stored between the two answers is shown
   // the next time, and a game withdrawn between them is left out.
+  // The buttons to the first and the next page, each shown where there is one; a button that
+  // goes while it has the focus hands it to the other, or to the view's Close.
+  function showPaging(paged) {
+    var focused = document.activeElement;
+    firstButton.hidden = !paged;
+    moreButton.hidden = nextCursor === null;
+    if (focused && focused.hidden) {
+      (firstButton.hidden ? (moreButton.hidden ? document.getElementById('tables-close') :
+                                                 moreButton) : firstButton).focus();
+    }
+  }
+
+  // `after` is the cursor of the page to show, as the server's "next" gives it, or null for
+  // the first page.
   var asked = 0;
-  function load() {
+  var nextCursor = null;
+  function load(after) {
     // Only the answers of the table last chosen are shown.
     var mine = ++asked;
     var daily = choice.value === 'daily';
     var path = 'tables/' + (daily ? 'daily/' + day.value : 'all');
-    var query = '?limit=' + kRows;
+    var query = '?limit=' + kRows + (after ? '&after=' + encodeURIComponent(after) : '');
     caption.textContent = daily ? 'The best games of ' + day.value : 'The best games of all time';
     tableNote.textContent = 'Loading\u2026';
     ask('GET', path + query, null, function (status, answer) {
@@ -238,6 +268,9 @@
           return tapes[found.id] !== undefined;
         });
         showRows(rows, tapes);
+        nextCursor = answer.next === null ? null :
+            new URL(answer.next, window.location.origin).searchParams.get('after');
+        showPaging(Boolean(after));
         tableNote.textContent = (rows.length === 0 ? 'No game yet.' :
                                  rows.length === 1 ? '1 game.' : rows.length + ' games.') +
                                 behind(answer.lag);
@@ -250,18 +283,24 @@
       day.value = new Date().toISOString().slice(0, 10);
     }
     view.showModal();
-    load();
+    load(null);
+  });
+  firstButton.addEventListener('click', function () {
+    load(null);
+  });
+  moreButton.addEventListener('click', function () {
+    load(nextCursor);
   });
   document.getElementById('tables-close').addEventListener('click', function () {
     view.close();
   });
   choice.addEventListener('change', function () {
     day.disabled = choice.value !== 'daily';
-    load();
+    load(null);
   });
   day.addEventListener('change', function () {
     if (day.value) {
-      load();
+      load(null);
     }
   });
   // The game takes no key while the view is open.

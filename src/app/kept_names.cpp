@@ -1,9 +1,12 @@
 #include "app/kept_names.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -18,6 +21,21 @@ namespace {
 // Far more than any player's names; a larger file is no file of ours.
 constexpr off_t kLargestNamesFile = 64 * 1024;
 constexpr std::size_t kLongestNameLine = 1024;
+
+// 32 bytes of the system's random source as 64 hex digits, the form of the server's own tokens.
+std::optional<std::string> newToken() {
+    std::array<unsigned char, 32> bytes{};
+    if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        return std::nullopt;
+    }
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token.push_back(kDigits[byte >> 4]);
+        token.push_back(kDigits[byte & 15]);
+    }
+    return token;
+}
 
 }  // namespace
 
@@ -145,6 +163,20 @@ std::optional<NamesOnServer> openNamesOnServer(const Options& options,
             names.token = entry.token;
         }
     }
+    // A name that cannot stand in the file is no name the server takes: sent without a token,
+    // it is refused with the server's own line.
+    if (names.token.empty() && fitsLine(names.name, true)) {
+        const std::optional<std::string> token = newToken();
+        if (!token) {
+            sayProblem(std::string("the system gave no random bytes for the name's token: ") +
+                       std::strerror(errno));
+            return std::nullopt;
+        }
+        if (!keepToken(names, *token)) {
+            return std::nullopt;
+        }
+        names.proposed = true;
+    }
     status = 0;
     return names;
 }
@@ -165,6 +197,21 @@ bool keepToken(NamesOnServer& names, const std::string& token) {
         return false;
     }
     return true;
+}
+
+void forgetProposed(NamesOnServer& names) {
+    if (!names.proposed) {
+        return;
+    }
+    names.proposed = false;
+    names.token.clear();
+    std::erase_if(names.kept, [&](const KeptName& entry) {
+        return entry.server == names.server && entry.name == names.name;
+    });
+    std::string why;
+    if (!keepNames(names.config.folder.get(), names.path, names.kept, why)) {
+        sayProblem(why);
+    }
 }
 
 }  // namespace skarmo::app

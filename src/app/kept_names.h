@@ -44,17 +44,20 @@ struct NamesOnServer {
     // The server's address without a final slash.
     std::string server;
     std::string name;
-    // Empty until the server has given one for the name.
+    // The name's token: the one kept, or one made at random and kept before the name's first
+    // game is sent, so that the name stays the player's when the server's answer is lost.
     std::string token;
+    // Whether `token` was made here, for a name the server may not have given the player yet.
+    bool proposed = false;
     platform::OwnFolder config;
     std::string path;
     std::vector<KeptName> kept;
 };
 
-// The name of `options` (else the last kept for its server) and its kept token, from the file
-// in `configFolder`, a folder nobody else may write; nothing after a line on standard error,
-// with `status` 2 when no name is given or kept (`use` says what needs it: "the first game
-// sent to"), 1 when the file cannot be read.
+// The name of `options` (else the last kept for its server) and its kept token, else a new one
+// kept at once, from the file in `configFolder`, a folder nobody else may write; nothing after
+// a line on standard error, with `status` 2 when no name is given or kept (`use` says what
+// needs it: "the first game sent to"), 1 when the file cannot be read or the new token kept.
 std::optional<NamesOnServer> openNamesOnServer(const Options& options,
                                                const std::string& configFolder,
                                                std::string_view use, int& status);
@@ -62,5 +65,9 @@ std::optional<NamesOnServer> openNamesOnServer(const Options& options,
 // Keeps the token the server gave for the name; false after a line on standard error when it
 // cannot be kept.
 bool keepToken(NamesOnServer& names, const std::string& token);
+
+// Forgets the token made here for a name the server refused (another's, or of another form), so
+// that the next send without a name takes the last name that is the player's.
+void forgetProposed(NamesOnServer& names);
 
 }  // namespace skarmo::app

@@ -78,6 +78,10 @@ int sendTapes(const Options& options, const std::string& configFolder,
         if (!sent.rank) {
             std::fprintf(out, "%s: refused (%ld): %s\n", platform::escapeControls(tapePath).c_str(),
                          sent.status, platform::escapeControls(sent.line).c_str());
+            // A name that is another's, or of a form the server refuses, is not the player's.
+            if (sent.status == 400 || sent.status == 401) {
+                forgetProposed(*names);
+            }
             status = 1;
             continue;
         }
@@ -85,7 +89,8 @@ int sendTapes(const Options& options, const std::string& configFolder,
                      platform::escapeControls(tapePath).c_str(), *sent.rank,
                      platform::escapeControls(server).c_str(),
                      platform::escapeControls(sent.id).c_str());
-        if (!sent.token.empty() && !keepToken(*names, sent.token)) {
+        names->proposed = false;
+        if (!sent.token.empty() && sent.token != names->token && !keepToken(*names, sent.token)) {
             status = 1;
         }
     }

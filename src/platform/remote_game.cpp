@@ -40,8 +40,8 @@ std::optional<SeenOutcome> seenOutcomeOf(std::string_view word) {
     return lookUp(kOutcomes, word);
 }
 
-SeenFate fateOfStatus(long status, long played) {
-    if (status == played) {
+SeenFate fateOfStatus(long status) {
+    if (status >= 200 && status < 300) {
         return SeenFate::Played;
     }
     if (status == 0 || status == 429 || status >= 500) {

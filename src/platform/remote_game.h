@@ -57,9 +57,10 @@ struct SeenAnswer {
     std::string line;
 };
 
-// The HTTP status an answer came with, as a fate: 0 (no answer), 429 and 5xx are lost, every
-// other status but `played` a refusal.
-SeenFate fateOfStatus(long status, long played);
+// The HTTP status an answer came with, as a fate: a success (200 for a turn or a game taken up
+// again, 201 for a game begun) played; 0 (no answer), 429 and 5xx are lost; every other status
+// a refusal.
+SeenFate fateOfStatus(long status);
 
 // The line to the server of one game. Each request may be sent again as it is: the server
 // answers a turn it has played already with the same state.

@@ -360,6 +360,10 @@ void Api::submit(const Request& request, const Answer& answer) {
         refuse({401, "the token is not that of the name", "token"});
         return;
     }
+    if (!digest && submission.token && !isProposedToken(*submission.token)) {
+        refuse({400, std::string(kProposedTokenForm), "token"});
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     std::variant<ProvedGame, Refusal> proved = proveTape(submission.tape);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -374,7 +378,8 @@ void Api::submit(const Request& request, const Answer& answer) {
                   {"turns", tape.commands.size()},
                   {"result", resultName(tape.end)}};
     store_.submit(
-        submission.name, digest, std::get<ProvedGame>(proved),
+        submission.name, digest, digest ? std::nullopt : submission.token,
+        std::get<ProvedGame>(proved),
         [this, refuse, answer, value = std::move(value)](const std::exception_ptr& failure,
                                                          const Submitted& submitted) {
             if (failure) {

@@ -194,10 +194,16 @@ Response ContestApi::start(const std::string& id, const Request& request) {
     if (digest && sha256Hex(body["token"].get<std::string>()) != *digest) {
         return refusal(401, "the token is not that of the name");
     }
+    if (!digest && body.contains("token") && !isProposedToken(body["token"].get<std::string>())) {
+        return refusal(400, std::string(kProposedTokenForm));
+    }
     record(*times, now);
     const PlayedTurn opening = openingTurn(contestSeed(contests_.secret(), id));
     const std::string key = newSecret().substr(0, kGameKey);
-    const std::optional<std::string> token = digest ? std::nullopt : std::optional(newSecret());
+    const std::optional<std::string> token = digest ? std::nullopt
+                                             : body.contains("token")
+                                                 ? std::optional(body["token"].get<std::string>())
+                                                 : std::optional(newSecret());
     const std::optional<std::string> address =
         bound_ ? std::optional(addressDigest(contests_.secret(), id, request.client))
                : std::nullopt;
@@ -208,6 +214,16 @@ Response ContestApi::start(const std::string& id, const Request& request) {
         case ContestStart::NameTaken:
             return refusal(401, "the name is taken: its token is needed");
         case ContestStart::NameHasGame:
+            // Its player, proved by the name's token, takes it up again while it is played,
+            // where an answer was lost or the page closed: the name's one game, never a second.
+            if (body.contains("token")) {
+                const std::optional<ContestGame> mine = contests_.gameOfName(id, name);
+                if (mine && mine->outcome == "playing") {
+                    return answer(200, json{{"game", mine->game},
+                                            {"state", stateJson(mine->commands.size(),
+                                                                mine->snapshot, mine->outcome)}});
+                }
+            }
             return refusal(409, "the name has a game in this contest already");
         case ContestStart::AddressHasGame:
             return refusal(409, "a game of this contest was begun from this address already");

@@ -64,11 +64,17 @@ ContestStart ContestStore::start(const ContestGame& game, const std::optional<st
     try {
         database_->transaction([&] {
             if (token) {
+                const std::string digest = sha256Hex(*token);
                 const std::vector<Row> taken = database_->run(
                     "INSERT INTO players (name, token_digest, created) VALUES ($1, $2, $3) "
                     "ON CONFLICT (name) DO NOTHING RETURNING name",
-                    {game.name, sha256Hex(*token), isoTime(secondsNow())});
-                if (taken.empty()) {
+                    {game.name, digest, isoTime(secondsNow())});
+                // Taken meanwhile with the same proposed token, the name is the client's.
+                if (taken.empty() &&
+                    database_
+                        ->run("SELECT 1 FROM players WHERE name = $1 AND token_digest = $2",
+                              {game.name, digest})
+                        .empty()) {
                     throw Refused{ContestStart::NameTaken};
                 }
             }
@@ -96,6 +102,18 @@ ContestStart ContestStore::start(const ContestGame& game, const std::optional<st
 std::optional<ContestGame> ContestStore::game(const std::string& game) {
     const std::vector<Row> rows = turns_->run(
         "SELECT " + std::string(kGameColumns) + " FROM contest_games WHERE game = $1", {game});
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return gameOf(rows[0]);
+}
+
+std::optional<ContestGame> ContestStore::gameOfName(const std::string& contest,
+                                                    const std::string& name) {
+    const std::vector<Row> rows =
+        turns_->run("SELECT " + std::string(kGameColumns) +
+                        " FROM contest_games WHERE contest = $1 AND name = $2",
+                    {contest, name});
     if (rows.empty()) {
         return std::nullopt;
     }

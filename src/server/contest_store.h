@@ -57,11 +57,14 @@ public:
     ContestRecord open(const std::string& contest, const std::string& nonce,
                        const std::string& commitment);
     std::optional<ContestRecord> find(const std::string& contest);
-    // Stores a new game, and with `token` takes its free name under that token, in one
-    // transaction; `address` none where addresses are not bound.
+    // Stores a new game, and with `token` takes its free name under that token (or finds it
+    // taken under that token already), in one transaction; `address` none where addresses are
+    // not bound.
     ContestStart start(const ContestGame& game, const std::optional<std::string>& token,
                        const std::optional<std::string>& address);
     std::optional<ContestGame> game(const std::string& game);
+    // The game that `name` began in `contest`, if any.
+    std::optional<ContestGame> gameOfName(const std::string& contest, const std::string& name);
     // Stores the game's next turn unless another was stored since its `before` commands; with
     // its tape when it ended.
     bool play(const std::string& game, std::size_t before, const std::string& commands,

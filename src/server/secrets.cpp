@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -28,6 +29,14 @@ std::string newSecret() {
         throw std::runtime_error("the system gave no random bytes");
     }
     return hex(bytes.data(), bytes.size());
+}
+
+bool isProposedToken(std::string_view token) {
+    return token.size() >= 32 && token.size() <= 128 &&
+           std::all_of(token.begin(), token.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+           });
 }
 
 std::string sha256Hex(std::string_view text) {

@@ -151,8 +151,8 @@ ReadLag readLag(Database& reads) {
 
 // A submission's statements, which decide nothing between them, so that a whole batch goes to
 // the database in one run: the game is stored only under a name whose token is the one checked
-// (a free name's first game under the token just made), and a free name taken for a game that
-// was not stored is given up again.
+// (a free name's first game under the token just made or proposed), and a free name taken for a
+// game that was not stored is given up again.
 constexpr std::string_view kTakeName =
     "INSERT INTO players (name, token_digest, created) VALUES ($1, $2, $3) "
     "ON CONFLICT (name) DO NOTHING RETURNING name";
@@ -164,9 +164,19 @@ constexpr std::string_view kStoreGame =
     "CAST($11 AS TEXT), CAST($12 AS TEXT), CAST($13 AS TEXT), CAST($14 AS TEXT) "
     "WHERE EXISTS (SELECT 1 FROM players WHERE name = $1 AND token_digest = $15) "
     "ON CONFLICT (fingerprint) DO NOTHING RETURNING id";
+// Each game stored counts its score in a row of score_counts, locked until the commit. Batches
+// of two servers at once lock those rows in no common order and deadlock, PostgreSQL ending one
+// of them after a second (two servers stored 319 to 444 games a second, one 3,095 to 5,568): one
+// lock taken first makes every server's batches take turns.
+constexpr std::string_view kTakeTurn = "SELECT pg_advisory_xact_lock(CAST($1 AS BIGINT))";
+constexpr std::string_view kCountsLock = "7365727666";
 constexpr std::string_view kGiveUpName =
     "DELETE FROM players WHERE name = $1 AND token_digest = $2 "
     "AND NOT EXISTS (SELECT 1 FROM games WHERE name = $1)";
+// Whether the free name is held under the token after all: taken in the same run by a game sent
+// again with its proposed token, the name is the sender's and the game stored already.
+constexpr std::string_view kNameHeld =
+    "SELECT 1 FROM players WHERE name = $1 AND token_digest = $2";
 // Applies the migrations the database lacks, one server at a time.
 std::unique_ptr<Database> migrated(std::unique_ptr<Database> database) {
     const bool postgres = database->dialect() == Dialect::Postgres;
@@ -214,7 +224,8 @@ std::size_t readerCount(const Database& /*database*/) {
 Store::Store(std::unique_ptr<Database> database, std::unique_ptr<Database> reads)
     : readers_(migrated(std::move(database)), readerCount),
       standby_(reads ? std::make_unique<ConnectionPool>(std::move(reads), readerCount) : nullptr),
-      writer_(ConnectionPool::Lease(readers_)->reopen()) {}
+      writer_(ConnectionPool::Lease(readers_)->reopen()),
+      shared_(ConnectionPool::Lease(readers_)->dialect() == Dialect::Postgres) {}
 
 std::optional<std::string> Store::tokenDigest(const std::string& name) {
     const ConnectionPool::Lease reader(readers_);
@@ -227,14 +238,18 @@ std::optional<std::string> Store::tokenDigest(const std::string& name) {
 }
 
 void Store::submit(const std::string& name, const std::optional<std::string>& digest,
-                   const ProvedGame& game, SubmitDone done) {
+                   const std::optional<std::string>& proposed, const ProvedGame& game,
+                   SubmitDone done) {
     std::optional<std::string> token;
     std::string tokenDigest;
     CommitQueue::Write write;
+    if (shared_) {
+        write.push_back({kTakeTurn, {std::string(kCountsLock)}});
+    }
     if (digest) {
         tokenDigest = *digest;
     } else {
-        token = newSecret();
+        token = proposed ? *proposed : newSecret();
         tokenDigest = sha256Hex(*token);
         write.push_back({kTakeName, {name, tokenDigest, now()}});
     }
@@ -251,17 +266,19 @@ void Store::submit(const std::string& name, const std::optional<std::string>& di
           game.text, now(), tokenDigest}});
     if (token) {
         write.push_back({kGiveUpName, {name, tokenDigest}});
+        write.push_back({kNameHeld, {name, tokenDigest}});
     }
-    writer_.push(std::move(write), [token, done = std::move(done)](
+    const std::size_t first = shared_ ? 1 : 0;
+    writer_.push(std::move(write), [token, first, done = std::move(done)](
                                        const std::exception_ptr& failure,
                                        const std::vector<std::vector<Row>>& rows) {
         if (failure) {
             done(failure, {});
             return;
         }
-        const std::vector<Row>& stored = rows[token ? 1 : 0];
+        const std::vector<Row>& stored = rows[first + (token ? 1 : 0)];
         if (stored.empty()) {
-            const bool taken = token && rows[0].empty();
+            const bool taken = token && rows[first].empty() && rows[first + 3].empty();
             done(nullptr, {taken ? Submitted::Outcome::NameTaken : Submitted::Outcome::Duplicate,
                            {},
                            std::nullopt});

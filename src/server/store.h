@@ -79,12 +79,15 @@ public:
     // The digest of the name's token; none while the name is free.
     std::optional<std::string> tokenDigest(const std::string& name);
     // Stores the game under the name whose token has `digest`, or under a free name (no digest)
-    // taken with a new token unless another took it meanwhile, and tells `done` from the store's
-    // writer once its transaction is committed: what became of the game, or the store's failure.
+    // taken with the client's `proposed` token, else a new one, unless another took it meanwhile
+    // (a name taken meanwhile with the same token serves as well), and tells `done` from the
+    // store's writer once its transaction is committed: what became of the game, or the store's
+    // failure.
     using SubmitDone =
         std::function<void(const std::exception_ptr& failure, const Submitted& submitted)>;
     void submit(const std::string& name, const std::optional<std::string>& digest,
-                const ProvedGame& game, SubmitDone done);
+                const std::optional<std::string>& proposed, const ProvedGame& game,
+                SubmitDone done);
     // The game's rank among all games.
     std::int64_t rank(std::int64_t score, const std::string& id);
     // Waits until every submission made is told.
@@ -110,6 +113,8 @@ private:
     std::unique_ptr<ConnectionPool> standby_;
     // Submissions, each answered once durable, committed together.
     CommitQueue writer_;
+    // Several servers may write to it at once.
+    bool shared_;
 };
 
 // The database an address names: "sqlite:PATH" or a postgresql:// URI.

@@ -63,7 +63,9 @@ TEST(ContestClientTest, SendsAgainOnlyWhatWasLostOrPutOff) {
         SeenFate fate;
     };
     for (const Case& c : std::vector<Case>{{200, SeenFate::Played},
-                                           {201, SeenFate::Refused},
+                                           {201, SeenFate::Played},
+                                           {204, SeenFate::Played},
+                                           {302, SeenFate::Refused},
                                            {0, SeenFate::Lost},
                                            {429, SeenFate::Lost},
                                            {500, SeenFate::Lost},
@@ -72,7 +74,7 @@ TEST(ContestClientTest, SendsAgainOnlyWhatWasLostOrPutOff) {
                                            {403, SeenFate::Refused},
                                            {404, SeenFate::Refused},
                                            {409, SeenFate::Refused}}) {
-        EXPECT_EQ(fateOfStatus(c.status, 200), c.fate) << c.status;
+        EXPECT_EQ(fateOfStatus(c.status), c.fate) << c.status;
     }
 }
 

@@ -14,11 +14,13 @@ import json
 import os
 import pathlib
 import re
+import secrets
 import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -393,6 +395,7 @@ class Bounds(Fresh):
             ("a name of another form", "POST", games, {"name": "<b>"}, 400),
             ("a taken name without its token", "POST", games, {"name": "ann"}, 401),
             ("a taken name with another token", "POST", games, {"name": "ann", "token": "0" * 64}, 401),
+            ("a free name with a token of another form", "POST", games, {"name": "new", "token": "0" * 31}, 400),
             ("no game of that key", "POST", "/api/v1/contest-games/" + "0" * 32 + "/turns",
              {"turn": 1, "command": "8"}, 404),
             ("turn 0", "POST", f"/api/v1/contest-games/{ann['game']}/turns", {"turn": 0, "command": "8"}, 400),
@@ -407,6 +410,44 @@ class Bounds(Fresh):
                 status, answer, _ = client.request(method, path, body)
                 self.assertEqual(status, expected, answer)
                 self.assertEqual(set(answer), {"error"})
+
+    def test_a_token_proposed_with_a_free_name_keeps_the_name_when_the_answer_is_lost(self):
+        client = Client(self.start("--rate", "0"))
+        contest = client.current()
+        games = f"/api/v1/contests/{contest['id']}/games"
+        proposed = secrets.token_urlsafe(32)
+        status, first = client.post(games, {"name": "dee", "token": proposed})
+        self.assertEqual((status, first.get("token")), (201, proposed), first)
+        # Sent again as if its answer were lost: the name is the client's, and so is its game,
+        # taken up again where it stands; never a second one.
+        status, again = client.post(games, {"name": "dee", "token": proposed})
+        self.assertEqual((status, again), (200, {"game": first["game"], "state": first["state"]}))
+        status, played = client.turn(first["game"], 1, safe_command(first["state"]))
+        self.assertEqual((status, played["state"]["outcome"]), (200, "playing"), played)
+        status, again = client.post(games, {"name": "dee", "token": proposed})
+        self.assertEqual((status, again), (200, {"game": first["game"], "state": played["state"]}))
+        self.assertEqual(client.post(games, {"name": "dee"})[0], 401)
+        self.assertEqual(client.post(games, {"name": "dee", "token": secrets.token_hex(32)})[0], 401)
+        # The token is the name's on the shared table too: its check passed, the tape is next.
+        self.assertEqual(client.server.submit("dee", "no tape", proposed)[0], 400)
+        self.assertEqual(client.server.submit("dee", "no tape", secrets.token_hex(32))[0], 401)
+        # A free name proposed with many tokens at once goes to one of them.
+        tokens = [secrets.token_hex(32) for _ in range(8)]
+        answers = [None] * len(tokens)
+        barrier = threading.Barrier(len(tokens))
+
+        def begin(i):
+            barrier.wait(30)
+            answers[i] = client.post(games, {"name": "raced", "token": tokens[i]})
+
+        threads = [threading.Thread(target=begin, args=(i,)) for i in range(len(tokens))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(60)
+        self.assertEqual(sorted(status for status, _ in answers), [201] + [401] * 7, answers)
+        winner = next(i for i, (status, _) in enumerate(answers) if status == 201)
+        self.assertEqual(answers[winner][1]["token"], tokens[winner])
 
     def test_a_day_long_contest_is_named_by_its_day(self):
         server = server_test.Server("--rate", "0", database=self.database)

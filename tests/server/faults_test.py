@@ -20,6 +20,7 @@ import os
 import pathlib
 import re
 import resource
+import secrets
 import selectors
 import shutil
 import socket
@@ -204,8 +205,13 @@ class Clients:
 
 
 class Stream(Clients):
-    """Clients each sending its own tapes one after another under a name of its own, each tape
-    again until it is answered 201 or 409, as a player's client does after a lost answer."""
+    """Clients each sending its own tapes one after another, each tape again until it is answered
+    201 or 409, as a player's client does after a lost answer. Each client takes a new name every
+    few tapes, with a token it made before that name's first game, so that first games too are
+    under way when a fault comes."""
+
+    # Tapes sent under each name.
+    PER_NAME = 4
 
     def __init__(self, port, texts, clients):
         super().__init__(port, clients)
@@ -214,6 +220,8 @@ class Stream(Clients):
         self.attempts = []
         self.ids = {}
         self.allowed = len(texts)
+        # Each name taken or being taken, with the token its client proposed.
+        self.names = {}
 
     def post(self, name, index, token):
         body = {"name": name, "tape": self.texts[index]}
@@ -230,16 +238,14 @@ class Stream(Clients):
         return status, answer
 
     def start(self):
-        """Each client takes its name with its first tape, answered before the stream begins."""
         for number in range(self.clients):
-            indices = list(range(number, len(self.texts), self.clients))
-            status, answer = self.post(f"stream-{number}", indices[0], None)
-            if status != 201:
-                raise AssertionError(f"a name's first game: {status} {answer}")
-            self.begin(self.send, f"stream-{number}", indices[1:], answer["token"])
+            self.begin(self.send, number, list(range(number, len(self.texts), self.clients)))
 
-    def send(self, name, indices, token):
-        for index in indices:
+    def send(self, number, indices):
+        for count, index in enumerate(indices):
+            name = f"stream-{number}-{count // self.PER_NAME}"
+            with self.changed:
+                token = self.names.setdefault(name, secrets.token_hex(32))
             self.gate(lambda: len(self.ids) < self.allowed)
             while self.going():
                 self.gate()
@@ -248,6 +254,13 @@ class Stream(Clients):
                     break
                 # A client's pause before it sends again.
                 threading.Event().wait(0.02)
+
+    def shut_out(self):
+        """The names whose proposed token the server no longer takes: its check passed, a tape
+        that is none is refused 400, never 401."""
+        return [name for name, token in self.names.items()
+                if exchange(self.port, "/api/v1/games",
+                            {"name": name, "token": token, "tape": "none"})[0] != 400]
 
     def allow(self, acknowledged):
         """No tape begun once this many are acknowledged, until allowed more."""
@@ -478,6 +491,10 @@ class Faults(unittest.TestCase):
                          if i == index and at > killed_at and status is not None]
                 self.assertEqual(after[:1], [409 if times[digests[index]] else 201], index)
             self.check_everything_stored_once(stream)
+            shut_out = stream.shut_out()
+            print(f"kill -9 ({ARGS.store}): {len(stream.names)} names taken by the stream, "
+                  f"shut out {len(shut_out)}")
+            self.assertEqual(shut_out, [])
         finally:
             stream.end()
             players.end()

@@ -17,6 +17,7 @@ import re
 import resource
 import shutil
 import socket
+import secrets
 import ssl
 import subprocess
 import sys
@@ -280,6 +281,40 @@ class Names(Fresh):
         self.assertEqual(self.server.request("DELETE", f"/api/v1/games/{first['id']}",
                                              {"token": token})[0], 404)
 
+    def test_a_token_proposed_before_the_first_game_keeps_the_name_when_its_answer_is_lost(self):
+        proposed = secrets.token_hex(32)
+        status, first = self.server.submit("keeper", tape("teleports.tape"), proposed)
+        self.assertEqual((status, first.get("token")), (201, proposed), first)
+        # The same game again, as a client does that never saw the answer: the name is its own.
+        status, again = self.server.submit("keeper", tape("teleports.tape"), proposed)
+        self.assertEqual((status, again), (409, {"error": "the same seed, draws and commands are "
+                                                          "stored already"}))
+        status, later = self.server.submit("keeper", tape("longest.tape"), proposed)
+        self.assertEqual(status, 201, later)
+        self.assertNotIn("token", later)
+        # A proposed token never takes a name taken already.
+        status, answer = self.server.submit("keeper", tape("bot-1.tape"), secrets.token_hex(32))
+        self.assertEqual((status, answer["error"]), (401, "the token is not that of the name"))
+
+    def test_the_forms_of_a_proposed_token(self):
+        accepted = [("32 hex digits", secrets.token_hex(16)), ("43 of base64url", secrets.token_urlsafe(32)),
+                    ("128 characters", "A-_z" * 32)]
+        refused = [("31 characters", "a" * 31), ("129 characters", "a" * 129), ("empty", ""),
+                   ("base64's padding", secrets.token_urlsafe(32) + "="),
+                   ("base64's plus and slash", "+/" * 20), ("a space", "a" * 20 + " " + "b" * 20),
+                   ("a byte over 127", "\u00e9" * 40), ("a control", "a" * 40 + "\n")]
+        for n, (what, token) in enumerate(refused):
+            with self.subTest(what):
+                status, answer = self.server.submit(f"form {n}", tape(f"bot-{n + 1}.tape"), token)
+                self.assertEqual(status, 400, answer)
+                self.assertTrue(answer["error"].startswith("a token sent with a free name is 32 to 128"))
+        print(f"400 over HTTP: {answer['error']}")
+        # Nothing taken by a refused token: each name's next game takes it.
+        for n, (what, token) in enumerate(accepted):
+            with self.subTest(what):
+                status, answer = self.server.submit(f"form {n}", tape(f"bot-{n + 1}.tape"), token)
+                self.assertEqual((status, answer.get("token")), (201, token), answer)
+
     def test_sql_in_every_field_is_only_text(self):
         sql = "'; DROP TABLE games; --"
         # The game's version is kept as the tape says it.
@@ -537,6 +572,27 @@ class AtOnce(Fresh):
         later = [text for (status, _), text in zip(answers, texts) if status == 401]
         self.assertEqual(self.server.submit("shared", later[0], token)[0], 201)
 
+    def test_a_free_name_proposed_with_many_tokens_at_once_goes_to_one_of_them(self):
+        texts = [tape(f"bot-{n}.tape") for n in range(1, 17)]
+        tokens = [secrets.token_hex(32) for _ in texts]
+        answers = self.at_once([lambda text=text, token=token: self.server.submit("raced", text, token)
+                                for text, token in zip(texts, tokens)])
+        self.assertEqual(sorted(status for status, _ in answers), [201] + [401] * 15, answers)
+        winner = next(n for n, (status, _) in enumerate(answers) if status == 201)
+        self.assertEqual(answers[winner][1]["token"], tokens[winner])
+        loser = (winner + 1) % len(texts)
+        self.assertEqual(self.server.submit("raced", texts[loser], tokens[loser])[0], 401)
+        self.assertEqual(self.server.submit("raced", texts[loser], tokens[winner])[0], 201)
+
+    def test_a_first_game_sent_many_times_at_once_with_its_proposed_token_is_stored_once(self):
+        # A client that sent again before the first answer came: one 201, the rest 409, none 401.
+        proposed = secrets.token_hex(32)
+        answers = self.at_once([lambda: self.server.submit("eager", tape("bot-3.tape"), proposed)
+                                for _ in range(8)])
+        self.assertEqual(sorted(status for status, _ in answers), [201] + [409] * 7, answers)
+        _, rows, _ = self.server.request("GET", "/api/v1/players/eager")
+        self.assertEqual(len(rows["rows"]), 1)
+
     def test_a_free_names_first_game_stored_already_leaves_the_name_free(self):
         stored = tape("bot-16.tape")
         self.assertEqual(self.server.submit("owner", stored)[0], 201)
@@ -615,6 +671,46 @@ class Send(Fresh):
             self.assertNotIn(token, lines[1])
         finally:
             other.stop()
+
+    def test_the_token_is_kept_before_the_first_game_so_a_lost_answer_loses_no_name(self):
+        url = f"http://127.0.0.1:{self.server.port}"
+        kept = self.config / "table-names"
+        # No server answers: the token made for the name is kept all the same.
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            free = f"http://127.0.0.1:{probe.getsockname()[1]}"
+        code, _, _, _ = self.send("--name", "Cam", url=free)
+        self.assertEqual(code, 1)
+        self.assertEqual(kept.stat().st_mode & 0o7777, 0o600)
+        self.assertRegex(kept.read_text(), rf"^{free} [0-9a-f]{{64}} Cam\n$")
+        # The first game's answer lost: stored under the kept token, which the player never saw
+        # come back. The same game again is 409, and the name his.
+        proposed = secrets.token_hex(32)
+        kept.write_text(f"{url} {proposed} Dan\n")
+        self.assertEqual(self.server.submit("Dan", tape("longest.tape"), proposed)[0], 201)
+        code, out, err, _ = self.send("--name", "Dan", str(self.newest))
+        self.assertEqual((code, out, err), (1, f"{self.newest}: refused (409): the same seed, draws "
+                                               "and commands are stored already\n", ""))
+        path = self.server.folder + "/teleports.tape"
+        pathlib.Path(path).write_text(tape("teleports.tape"))
+        code, out, err, _ = self.send(path)
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertRegex(out, self.RANKED)
+        self.assertEqual(kept.read_text(), f"{url} {proposed} Dan\n")
+        # A name that is another's: refused, and the token made for it forgotten, so that the
+        # next send without a name is Dan's again.
+        status, _ = self.server.submit("Eve", tape("bot-1.tape"))
+        self.assertEqual(status, 201)
+        code, out, err, _ = self.send("--name", "Eve", path)
+        self.assertEqual((code, out), (1, f"{path}: refused (401): the token is not that of the "
+                                          "name\n"), err)
+        self.assertNotIn(" Eve", kept.read_text())
+        code, out, _, _ = self.send("--name", "<b>", path)
+        self.assertRegex(out, r"^.+: refused \(400\): a name is 1 to 20 letters")
+        self.assertEqual(kept.read_text(), f"{url} {proposed} Dan\n")
+        code, out, err, _ = self.send(path)
+        self.assertEqual((code, out), (1, f"{path}: refused (409): the same seed, draws and "
+                                          "commands are stored already\n"), err)
 
     def test_refusals_are_one_line_each_escaped(self):
         code, out, err, _ = self.send("--name", "ann", str(self.newest), str(self.newest))

@@ -159,6 +159,14 @@ test('a contest game is played in the page to its end with the keys, the pad and
     return {url: server.url, stop: () => server.close()};
   });
   try {
+    // Near UTC midnight the day's contest is waited out, so that the game and the table read
+    // after it are of one contest: they take well under two minutes.
+    const {answer: today} = await server.ask('GET', 'contests/current');
+    const closes = Date.parse(today.closes);
+    if (closes - Date.now() < 120000) {
+      await waitFor(() => Date.now() > closes + 1000, () => `the close at ${today.closes}`,
+                    180000);
+    }
     // Every state the server answers, in order.
     const states = [];
     const game = await site.open();
@@ -327,7 +335,13 @@ test('after a contest closes the page shows its seed, checks the commitment, and
     return {url: server.url, stop: () => server.close()};
   });
   try {
-    const {answer: contest} = await server.ask('GET', 'contests/current');
+    // A contest with time left for the games below: one about to close is waited out.
+    let {answer: contest} = await server.ask('GET', 'contests/current');
+    if (Date.parse(contest.closes) - Date.now() < 10000) {
+      const closes = Date.parse(contest.closes);
+      await waitFor(() => Date.now() > closes, () => `the close at ${contest.closes}`, 60000);
+      ({answer: contest} = await server.ask('GET', 'contests/current'));
+    }
     // Two games over HTTP, as other clients play them: one given up, one left open, which the
     // grace's end closes.
     for (const [name, commands] of [['ann', ['6', '6', 't', 'e']], ['ben', ['4', '2']]]) {

@@ -18,6 +18,8 @@ import {shoot} from './shots.mjs';
 const kServer = process.env.SKARMO_SERVER ||
     path.resolve(siteDir, '..', '..', 'release', 'src', 'server', 'skarmo-server');
 const kTapes = process.env.SKARMO_TAPES || new URL('../tapes', import.meta.url).pathname;
+// The server tests' distinct scored games (stream-1.tape and on), made by the Release build.
+const kStream = path.resolve(path.dirname(kServer), '..', '..', 'tests', 'server', 'tapes', 'stream');
 const kNameRule = 'The shared table refused the game: a name is 1 to 20 letters (A-Z, a-z), ' +
                   'digits, spaces, hyphens, underscores or full stops.';
 
@@ -68,8 +70,8 @@ async function startSkarmoServer(site) {
 }
 
 // Sends a regression tape under `name` over HTTP, as another client of the table would.
-async function sendTape(site, name, file) {
-  const tape = readFileSync(path.join(kTapes, file), 'latin1');
+async function sendTape(site, name, file, folder = kTapes) {
+  const tape = readFileSync(path.join(folder, file), 'latin1');
   const response = await fetch(new URL('api/v1/games', site.server.url),
                                {method: 'POST', body: JSON.stringify({name, tape})});
   const answer = await response.text();
@@ -222,6 +224,42 @@ test('a game of the day sent from the page ranks in both tables, and its row pla
   }
 });
 
+test('a table longer than a page is shown a page at a time, and back to its best games',
+     async () => {
+  const site = await openSite(browser, {}, siteDir, startSkarmoServer);
+  try {
+    const sent = [];
+    for (let game = 1; game <= 25; ++game) {
+      sent.push((await sendTape(site, `p${game}`, `stream-${game}.tape`, kStream)).score);
+    }
+    const page = await site.context.newPage();
+    await page.goto(site.server.url);
+    await page.waitForSelector('#tables-open', {state: 'visible', timeout: 30000});
+    await page.click('#tables-open');
+    const first = await tableRows(page, 20);
+    assert.equal(await page.isVisible('#tables-first'), false, 'the first page has no way back');
+    // By the keyboard, as the focus is handed on when the button goes.
+    await page.focus('#tables-more');
+    await page.keyboard.press('Enter');
+    const rest = await waitFor(async () => {
+      const rows = await page.$$eval('#tables-rows tr', (all) => all.map(
+          (row) => [...row.cells].map((cell) => cell.textContent)));
+      return rows.length === 5 && rows;
+    }, async () => `the second page; it says ${await page.textContent('#tables-note')}`);
+    const ranks = [...first.map((row) => row.cells[0]), ...rest.map((row) => row[0])];
+    assert.deepEqual(ranks, Array.from({length: 25}, (_, at) => String(at + 1)), 'ranks go on');
+    const scores = [...first.map((row) => Number(row.cells[2])), ...rest.map((row) => Number(row[2]))];
+    assert.deepEqual(scores, [...sent].sort((a, b) => b - a), 'every game once, best first');
+    assert.equal(await page.isVisible('#tables-more'), false, 'no page after the last');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'tables-first');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await tableRows(page, 20), first);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'tables-more');
+  } finally {
+    await site.close();
+  }
+});
+
 test('names the server refuses run nothing on the page, and a name is shown as it is',
      async () => {
   const site = await openSite(browser, {}, siteDir, startSkarmoServer);
@@ -235,7 +273,7 @@ test('names the server refuses run nothing on the page, and a name is shown as i
     await giveUp(game);
     await page.waitForSelector('#send-form', {state: 'visible', timeout: 30000});
     const cases = [
-      [name, 'The shared table refused the game: the name is taken: its token is needed.'],
+      [name, 'The shared table refused the game: the token is not that of the name.'],
       ['', 'A name is needed to send the game.'],
       ['<script>window.ran=1</script>', kNameRule],
       ['<img src=x onerror=ran=2>', kNameRule],
@@ -287,6 +325,41 @@ test('names the server refuses run nothing on the page, and a name is shown as i
     await page.keyboard.press('Escape');
     await page.waitForSelector('#tables', {state: 'hidden', timeout: 30000});
     assert.equal(await page.evaluate(() => document.activeElement.id), 'tables-open');
+
+    // A first game whose answer is lost on the way (stored, the page told nothing): the name and
+    // the token made for it were kept before it was sent, so the game sent again is found
+    // stored under them and the name is the player's.
+    const longest = readFileSync(path.join(kTapes, 'longest.tape'), 'latin1');
+    await page.evaluate((link) => document.dispatchEvent(new CustomEvent('skarmo-tape',
+                                                                         {detail: link})),
+                        Buffer.from(longest, 'latin1').toString('base64url'));
+    await page.route('**/api/v1/games', async (route) => {
+      await route.fetch();
+      await route.abort();
+    });
+    await page.fill('#send-name', 'Lost Answer');
+    await page.click('#send');
+    assert.equal(await answerLine(page),
+                 'The shared table\'s server does not answer: the game was not sent.');
+    await page.unroute('**/api/v1/games');
+    const proposal = await page.evaluate(() => [localStorage.getItem('skarmo-shared-name'),
+                                                localStorage.getItem('skarmo-shared-token')]);
+    assert.equal(proposal[0], 'Lost Answer');
+    assert.match(proposal[1], /^[0-9a-f]{64}$/);
+    assert.equal(await page.isVisible('#send-name'), false, 'the kept name is not asked again');
+    await page.click('#send');
+    assert.equal(await answerLine(page), 'The shared table refused the game: the same seed, ' +
+                 'draws and commands are stored already.');
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('skarmo-shared-name'),
+                                                localStorage.getItem('skarmo-shared-token')]),
+                     proposal);
+    const players = await fetch(new URL('api/v1/players/Lost%20Answer', site.server.url));
+    assert.equal((await players.json()).rows.length, 1);
+    // The name is the player's: the kept token takes the next game under it.
+    const next = await fetch(new URL('api/v1/games', site.server.url), {method: 'POST', body:
+        JSON.stringify({name: proposal[0], token: proposal[1],
+                        tape: readFileSync(path.join(kTapes, 'past-level-20.tape'), 'latin1')})});
+    assert.equal(next.status, 201, await next.text());
   } finally {
     await site.close();
   }

@@ -16,6 +16,7 @@ Then a second name plays with --speak, against a small server of speech-dispatch
 the level's start, a reading key, every turn and the game's end must be said.
 """
 
+import calendar
 import http.client
 import json
 import os
@@ -25,6 +26,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -122,6 +124,15 @@ def speaks(binary, reader, xserver, url, folder):
             raise HarnessError(f"the speaking game ended with exit code {code}")
 
 
+def wait_out_a_closing_contest(server, timeout):
+    """Waits, near UTC midnight, for the day's contest to close, so that both games are played
+    in one contest: they take well under two minutes."""
+    _, contest = server.get("/api/v1/contests/current")
+    closes = calendar.timegm(time.strptime(contest["closes"], "%Y-%m-%dT%H:%M:%SZ"))
+    if closes - time.time() < 120:
+        wait_until(lambda: time.time() > closes + 1, timeout + 120, "the day's contest to close")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -131,6 +142,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder, XServer() as xserver:
         server = ContestServer(server_binary, folder)
         server.start()
+        wait_out_a_closing_contest(server, xserver.timeout)
         config = os.path.join(folder, "config")
         url = f"http://127.0.0.1:{server.port}"
         try:

@@ -10,6 +10,9 @@ standard error and plays on, after its tone (three short notes, centred, 0.42 s)
 audio device, here SDL's disk driver; there each key waits for the screen it is meant for, read
 back from the window, since the game drops the keys that come before its first board.
 
+A server that takes each message and keeps its reply, as a dispatcher does that cannot open
+its sound device, holds no screen: the game plays on and ends as usual.
+
 Then the real speech-dispatcher, not running: the game starts it itself, in the runtime, config
 and cache folders of the test's own home, says nothing on standard error, and waiting at the
 mode prompt it sleeps as a silent game does, at most 10 wake-ups a second. The dispatcher it
@@ -51,8 +54,13 @@ SILENT_KEYS = [
 class SpeechServer:
     """Accepts clients on a Unix socket; every message spoken lands in `messages`."""
 
-    def __init__(self, path):
+    def __init__(self, path, hold=False):
+        """With `hold` a message's text is taken and its reply kept until `release()`, as a
+        dispatcher does that cannot open its sound device."""
         self.messages = []
+        self._answer = threading.Event()
+        if not hold:
+            self._answer.set()
         self.commands = []
         # Each message's priority, and the client's stream, on which events are told.
         self.priorities = []
@@ -81,6 +89,7 @@ class SpeechServer:
                     self.priorities.append(priority)
                     self.messages.append("\n".join(receiving))
                     receiving = None
+                    self._answer.wait()
                     stream.write(f"225-{message_id}\r\n225 OK MESSAGE QUEUED\r\n".encode())
                 else:
                     # A line that starts with a dot comes with a second one before it.
@@ -99,6 +108,9 @@ class SpeechServer:
                 stream.write(b"208 OK CLIENT NAME SET\r\n")
             else:
                 stream.write(b"200 OK\r\n")
+
+    def release(self):
+        self._answer.set()
 
     def tell_end(self, message_id):
         """Tells the client that message `message_id` (counted from 1) has been spoken."""
@@ -170,6 +182,31 @@ def speaks_in_order(binary, server, folder, failures):
     expect("the question", said[5] == "Do you want to play again? [Y/N]", failures)
     cancels = sum(1 for command in speech.commands if command.upper().startswith("CANCEL"))
     expect("each message cancels the stale one first", cancels == 6, failures)
+
+
+def plays_on_while_the_dispatcher_holds_its_reply(binary, reader, server, folder, failures):
+    env = server.env()
+    path = os.path.join(folder, "speechd.sock")
+    speech = SpeechServer(path, hold=True)
+    env["SPEECHD_ADDRESS"] = f"unix_socket:{path}"
+
+    def press_keys(window, _pid):
+        game = Game(server, window, reader, SPRITE_MARKS)
+        for key, screen in SILENT_KEYS:
+            if screen is not None:
+                game.wait_for_row(*screen)
+            server.key(key)
+
+    try:
+        code, stderr = play_speaking(binary, server, folder, env, press_keys)
+    finally:
+        speech.release()
+    print("received while holding the reply:", speech.messages, flush=True)
+    expect("with the dispatcher's reply held, the game plays to its end with status 0",
+           code == 0, failures)
+    expect("nothing on standard error", stderr == "", failures)
+    expect("the splash's words reached the dispatcher", speech.messages[:1] == ["Brelloquin"],
+           failures)
 
 
 def plays_on_without_a_server(binary, reader, server, folder, failures):
@@ -254,6 +291,9 @@ def main():
     with XServer() as server:
         with tempfile.TemporaryDirectory() as folder:
             speaks_in_order(sys.argv[1], server, folder, failures)
+        with tempfile.TemporaryDirectory() as folder:
+            plays_on_while_the_dispatcher_holds_its_reply(sys.argv[1], reader, server, folder,
+                                                          failures)
         with tempfile.TemporaryDirectory() as folder:
             plays_on_without_a_server(sys.argv[1], reader, server, folder, failures)
         with tempfile.TemporaryDirectory() as folder:

@@ -81,14 +81,14 @@ SeenAnswer lost(std::string line) {
     return {SeenFate::Lost, {}, std::move(line)};
 }
 
-// The answer of a request that plays: its state when `played`, else why it was lost or refused,
-// in the server's words where it gives some.
-SeenAnswer answerOf(const HttpAnswer& answer, long played, nlohmann::json& read) {
+// The answer of a request that plays: its state when it played, else why it was lost or
+// refused, in the server's words where it gives some.
+SeenAnswer answerOf(const HttpAnswer& answer, nlohmann::json& read) {
     if (answer.status == 0) {
         return lost("no answer: " + answer.failure);
     }
     read = nlohmann::json::parse(answer.body, nullptr, false);
-    const SeenFate fate = fateOfStatus(answer.status, played);
+    const SeenFate fate = fateOfStatus(answer.status);
     const std::string status = "HTTP " + std::to_string(answer.status);
     if (fate != SeenFate::Played) {
         const std::optional<std::string> error =
@@ -132,7 +132,7 @@ SeenAnswer ContestClient::start() {
         if (current.status != 200) {
             const std::optional<std::string> error =
                 read.is_object() ? textIn(read, "error") : std::nullopt;
-            return {fateOfStatus(current.status, 200),
+            return {fateOfStatus(current.status),
                     {},
                     error ? *error : "HTTP " + std::to_string(current.status)};
         }
@@ -145,8 +145,8 @@ SeenAnswer ContestClient::start() {
     if (!token_.empty()) {
         body["token"] = token_;
     }
-    SeenAnswer answer = answerOf(
-        postJson(server_ + "/api/v1/contests/" + contest_ + "/games", body.dump()), 201, read);
+    SeenAnswer answer =
+        answerOf(postJson(server_ + "/api/v1/contests/" + contest_ + "/games", body.dump()), read);
     if (answer.fate != SeenFate::Played) {
         return answer;
     }
@@ -165,7 +165,7 @@ SeenAnswer ContestClient::play(std::int32_t turn, char letter) {
     const nlohmann::json body = {{"turn", turn}, {"command", std::string(1, letter)}};
     nlohmann::json read;
     return answerOf(postJson(server_ + "/api/v1/contest-games/" + game_ + "/turns", body.dump()),
-                    200, read);
+                    read);
 }
 
 }  // namespace skarmo::platform
