@@ -15,12 +15,11 @@ import http.client
 import json
 import multiprocessing
 import pathlib
-import re
-import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from serving import server_command, start_server
 
 TARGET = 3.0
 # The steps' letters, clockwise from up, and where each leads.
@@ -28,20 +27,6 @@ STEPS = "89632147"
 STEP_OFFSETS = [(0, -1), (1, -1), (1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1)]
 LOADERS = 4
 
-
-def start(server, database, site):
-    process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--database", database,
-                                "--site", site, "--rate", "0"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    line = [None]
-    reader = threading.Thread(target=lambda: line.__setitem__(0, process.stdout.readline()))
-    reader.start()
-    reader.join(120)
-    match = re.match(r"^skarmo-server: serving http://127\.0\.0\.1:(\d+)/\n$", line[0] or "")
-    if not match:
-        process.kill()
-        sys.exit(f"contest_latency.py: the server did not start: {line[0]!r}")
-    return process, int(match.group(1))
 
 
 def next_command(state):
@@ -141,8 +126,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="skarmo-contest-latency-") as folder:
         site = pathlib.Path(folder) / "site"
         site.mkdir()
-        process, port = start(args.server, args.database or f"sqlite:{folder}/table.sqlite",
-                              str(site))
+        process, port = start_server(server_command(
+            args.server, args.database or f"sqlite:{folder}/table.sqlite", "--site", str(site)))
         try:
             static = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
             _, _, data = call(static, "GET", "/api/v1/contests/current")

@@ -16,16 +16,16 @@ import http.client
 import json
 import multiprocessing
 import pathlib
-import re
 import resource
 import selectors
 import shutil
 import socket
-import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+from serving import server_command, start_server
 
 TARGET = 2.0
 IDLE = 1000
@@ -40,20 +40,6 @@ GARBAGE = [
     b"\x00\xff" * 200 + b"\r\n\r\n",
 ]
 
-
-def start(server, database):
-    process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--database", database,
-                                "--rate", "0"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    line = [None]
-    reader = threading.Thread(target=lambda: line.__setitem__(0, process.stdout.readline()))
-    reader.start()
-    reader.join(120)
-    match = re.match(r"^skarmo-server: serving http://127\.0\.0\.1:(\d+)/\n$", line[0] or "")
-    if not match:
-        process.kill()
-        sys.exit(f"hostile_clients.py: the server did not start: {line[0]!r}")
-    return process, int(match.group(1))
 
 
 def hostile(port, until, ready, stop):
@@ -160,7 +146,7 @@ def main():
     if hard < IDLE + SLOW + 100:
         sys.exit(f"hostile_clients.py: {hard} open files at most, too few")
     folder = tempfile.mkdtemp(prefix="skarmo-hostile-")
-    process, port = start(args.server, f"sqlite:{folder}/table.sqlite")
+    process, port = start_server(server_command(args.server, f"sqlite:{folder}/table.sqlite"))
     try:
         token = None
         for path in sorted(pathlib.Path(args.tapes).glob("*.tape"))[:200]:

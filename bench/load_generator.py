@@ -30,11 +30,11 @@ import multiprocessing
 import os
 import pathlib
 import re
-import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from serving import server_command, start_server
 
 LONGEST_RUN = 300
 # Sent before the load, so that the page read is a full one.
@@ -43,21 +43,6 @@ LAST_ANSWERS = 30
 # A kept connection idle longer than this may be one the server is closing.
 IDLE_SECONDS = 3
 
-
-def start(server, database, site, cpus):
-    pin = ["taskset", "-c", cpus] if cpus else []
-    process = subprocess.Popen(pin + [server, "--listen", "127.0.0.1:0", "--database", database,
-                                "--site", site, "--rate", "0"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    line = [None]
-    reader = threading.Thread(target=lambda: line.__setitem__(0, process.stdout.readline()))
-    reader.start()
-    reader.join(120)
-    match = re.match(r"^skarmo-server: serving http://127\.0\.0\.1:(\d+)/\n$", line[0] or "")
-    if not match:
-        process.kill()
-        sys.exit(f"load_generator.py: the server did not start: {line[0]!r}")
-    return process, int(match.group(1))
 
 
 def request_bytes(method, path, body=None):
@@ -269,7 +254,8 @@ def main():
         sys.exit(f"load_generator.py: {wanted} submissions need as many tapes; {args.tapes} has "
                  f"{len(texts)}")
     with tempfile.TemporaryDirectory(prefix="skarmo-load-") as site:
-        process, port = start(args.server, args.database, site, args.server_cpus)
+        process, port = start_server(server_command(args.server, args.database, "--site", site,
+                                                    cpus=args.server_cpus))
         try:
             # A full first page to read, and the floor: a static file of exactly its size.
             connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)

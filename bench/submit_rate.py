@@ -21,8 +21,9 @@ import pathlib
 import re
 import subprocess
 import sys
-import threading
 import time
+
+from serving import server_command, start_server
 
 TARGET = 0.7
 
@@ -34,19 +35,6 @@ def cpus_of(text):
         cpus.update(range(int(first), int(last or first) + 1))
     return sorted(cpus)
 
-
-def start(command):
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               text=True)
-    line = [None]
-    reader = threading.Thread(target=lambda: line.__setitem__(0, process.stdout.readline()))
-    reader.start()
-    reader.join(120)
-    match = re.match(r"^skarmo-server: serving http://127\.0\.0\.1:(\d+)/\n$", line[0] or "")
-    if not match:
-        process.kill()
-        sys.exit(f"submit_rate.py: the server did not start: {line[0]!r}")
-    return process, int(match.group(1))
 
 
 def request(name, token, text):
@@ -102,7 +90,6 @@ def main():
     parser.add_argument("--seconds", type=float, default=300)
     args = parser.parse_args()
     cpus = cpus_of(args.server_cpus) if args.server_cpus else sorted(os.sched_getaffinity(0))
-    pin = ["taskset", "-c", ",".join(map(str, cpus))] if args.server_cpus else []
     verified = subprocess.run(["taskset", "-c", str(cpus[-1]), args.verifier, "--verify",
                                args.tapes], capture_output=True, text=True, timeout=300)
     match = re.search(r"one thread: (\d+) tapes/s", verified.stdout)
@@ -110,8 +97,8 @@ def main():
         sys.exit(f"submit_rate.py: the verifier failed: {verified.stderr.strip()}")
     one = float(match.group(1))
     texts = [path.read_text() for path in sorted(pathlib.Path(args.tapes).glob("*.tape"))]
-    process, port = start(pin + [args.server, "--listen", "127.0.0.1:0", "--database",
-                                 args.database, "--rate", "0"])
+    process, port = start_server(server_command(
+        args.server, args.database, cpus=",".join(map(str, cpus)) if args.server_cpus else None))
     try:
         start_at = time.time() + 2
         deadline = start_at + args.seconds

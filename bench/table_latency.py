@@ -14,29 +14,14 @@ import http.client
 import json
 import os
 import pathlib
-import re
-import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from serving import server_command, start_server
 
 TARGET = 2.0
 
-
-def start(server, database, site):
-    process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--database", database,
-                                "--site", site, "--rate", "0"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    line = [None]
-    reader = threading.Thread(target=lambda: line.__setitem__(0, process.stdout.readline()))
-    reader.start()
-    reader.join(120)
-    match = re.match(r"^skarmo-server: serving http://127\.0\.0\.1:(\d+)/\n$", line[0] or "")
-    if not match:
-        process.kill()
-        sys.exit(f"table_latency.py: the server did not start: {line[0]!r}")
-    return process, int(match.group(1))
 
 
 def timed_get(connection, path):
@@ -65,7 +50,7 @@ def main():
     parser.add_argument("--submit")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="skarmo-latency-") as site:
-        process, port = start(args.server, args.database, site)
+        process, port = start_server(server_command(args.server, args.database, "--site", site))
         try:
             table = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
             static = http.client.HTTPConnection("127.0.0.1", port, timeout=60)

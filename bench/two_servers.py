@@ -23,8 +23,9 @@ import pathlib
 import re
 import subprocess
 import sys
-import threading
 import time
+
+from serving import server_command, start_server
 
 TARGET = 1.7
 
@@ -55,20 +56,6 @@ def busy(before, after, cpus):
     total = sum(after[c][1] - before[c][1] for c in cpus)
     return worked / total if total else 0
 
-
-def start(server, cores):
-    process = subprocess.Popen(["taskset", "-c", ",".join(map(str, cores)), server, "--listen",
-                                "127.0.0.1:0", "--database", "postgresql://", "--rate", "0"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    line = [None]
-    reader = threading.Thread(target=lambda: line.__setitem__(0, process.stdout.readline()))
-    reader.start()
-    reader.join(120)
-    match = re.match(r"^skarmo-server: serving http://127\.0\.0\.1:(\d+)/\n$", line[0] or "")
-    if not match:
-        process.kill()
-        sys.exit(f"two_servers.py: the server did not start: {line[0]!r}")
-    return process, int(match.group(1))
 
 
 async def connection(port, name, texts, deadline, statuses):
@@ -107,7 +94,9 @@ def rate(server, core_sets, texts, args):
     """Games stored a second by one server on each of core_sets, the connections shared out."""
     subprocess.run(["psql", "-qX", "-c", "DROP SCHEMA public CASCADE; CREATE SCHEMA public"],
                    check=True, capture_output=True)
-    servers = [start(server, cores) for cores in core_sets]
+    servers = [start_server(server_command(server, "postgresql://",
+                                           cpus=",".join(map(str, cores))))
+               for cores in core_sets]
     try:
         start_at = time.time() + 2
         deadline = start_at + args.seconds
