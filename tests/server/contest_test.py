@@ -15,7 +15,6 @@ import os
 import pathlib
 import re
 import secrets
-import socket
 import sqlite3
 import subprocess
 import sys
@@ -467,14 +466,7 @@ def main():
     parser.add_argument("--pg-virtualenv")
     ARGS, rest = parser.parse_known_args()
     server_test.ARGS = ARGS
-    if ARGS.store == "postgresql" and ARGS.pg_virtualenv and not os.environ.get("PGHOST"):
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            port = probe.getsockname()[1]
-        os.execv(ARGS.pg_virtualenv, [ARGS.pg_virtualenv, "-t", "-c", f"-p {port}",
-                                      sys.executable, *sys.argv])
-    if ARGS.store == "postgresql" and not os.environ.get("PGHOST"):
-        print("contest_test.py: --store postgresql runs inside pg_virtualenv", file=sys.stderr)
+    if not server_test.in_a_cluster_where_asked(ARGS, "contest_test.py"):
         return 1
     started = time.monotonic()
     result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result

@@ -860,6 +860,22 @@ class Site(unittest.TestCase):
             shutil.rmtree(folder)
 
 
+
+def in_a_cluster_where_asked(args, tool):
+    """For --store postgresql: runs this script again inside a throw-away cluster of
+    pg_virtualenv on a free port, where none is set up yet; False, said in a line, where there
+    is no cluster and no pg_virtualenv to make one."""
+    if args.store != "postgresql" or os.environ.get("PGHOST"):
+        return True
+    if args.pg_virtualenv:
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        os.execv(args.pg_virtualenv, [args.pg_virtualenv, "-t", "-c", f"-p {port}",
+                                      sys.executable, *sys.argv])
+    print(f"{tool}: --store postgresql runs inside pg_virtualenv", file=sys.stderr)
+    return False
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -868,14 +884,7 @@ def main():
     parser.add_argument("--store", choices=("sqlite", "postgresql"), required=True)
     parser.add_argument("--pg-virtualenv")
     ARGS, rest = parser.parse_known_args()
-    if ARGS.store == "postgresql" and ARGS.pg_virtualenv and not os.environ.get("PGHOST"):
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            port = probe.getsockname()[1]
-        os.execv(ARGS.pg_virtualenv, [ARGS.pg_virtualenv, "-t", "-c", f"-p {port}",
-                                      sys.executable, *sys.argv])
-    if ARGS.store == "postgresql" and not os.environ.get("PGHOST"):
-        print("server_test.py: --store postgresql runs inside pg_virtualenv", file=sys.stderr)
+    if not in_a_cluster_where_asked(ARGS, "server_test.py"):
         return 1
     started = time.monotonic()
     result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
